@@ -1,0 +1,65 @@
+#include "app/options.h"
+
+#include <string_view>
+
+namespace torveld::app {
+
+namespace {
+
+bool take_value(std::string_view argument, std::string_view name, std::string& value) {
+    if (!argument.starts_with(name) || argument.size() <= name.size() || argument[name.size()] != '=') return false;
+    value = std::string(argument.substr(name.size() + 1));
+    return true;
+}
+
+}  // namespace
+
+ParseResult parse_options(const std::vector<std::string>& arguments) {
+    ParseResult result;
+    Options& o = result.options;
+    for (const std::string& argument : arguments) {
+        std::string value;
+        if (argument == "--help" || argument == "-h") {
+            o.help = true;
+        } else if (argument == "--version") {
+            o.version = true;
+        } else if (take_value(argument, "--display", value)) {
+            if (value == "window") {
+                o.display = DisplayKind::window;
+            } else if (value == "terminal") {
+                o.display = DisplayKind::terminal;
+            } else if (value == "headless") {
+                o.display = DisplayKind::headless;
+            } else {
+                result.error = "unknown display '" + value + "' (choose window, terminal or headless)";
+                return result;
+            }
+        } else if (take_value(argument, "--record", value)) {
+            o.record_dir = value;
+        } else {
+            result.error = "unknown option '" + argument + "'";
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string usage_text() {
+    return "Usage: torveld [OPTION]...\n"
+           "Runs the torveld show: the notice page, the map with its flags and comments,\n"
+           "and the screenshot page. Any key ends the current pause.\n"
+           "\n"
+           "  --display=KIND  where to show it: window, terminal or headless\n"
+           "                  (default: a window where a display server is reachable,\n"
+           "                  else the terminal)\n"
+           "  --record=DIR    also write each pause's screen as a PNG into DIR, with\n"
+           "                  final.png and frames.txt (an ffmpeg concat timeline)\n"
+           "  --help          show this help and exit\n"
+           "  --version       show the version and exit\n"
+           "\n"
+           "Exit status: 0 after the whole show, 255 after a failure report,\n"
+           "2 for a bad command line or when no display can be used,\n"
+           "1 for an unexpected internal error.\n";
+}
+
+}  // namespace torveld::app

@@ -1,0 +1,33 @@
+// The command line of torveld.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torveld::app {
+
+enum class DisplayKind { automatic, window, terminal, headless };
+
+struct Options {
+    DisplayKind display = DisplayKind::automatic;
+    std::optional<std::string> record_dir;  // --record=DIR
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParseResult parse_options(const std::vector<std::string>& arguments);
+
+std::string usage_text();
+
+// Exit statuses besides those of the show itself (0 and 255).
+inline constexpr int exit_status_usage = 2;        // a bad command line
+inline constexpr int exit_status_environment = 2;  // no usable display: terminal too small, no display server
+inline constexpr int exit_status_internal = 1;     // an unexpected internal failure
+
+}  // namespace torveld::app

@@ -1,0 +1,39 @@
+#include "app/run_show.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <new>
+
+#include "platform/platform_error.h"
+#include "presentation/presentation.h"
+#include "services/program_exit.h"
+
+namespace torveld::app {
+
+int run_show(platform::Platform& platform, const Options& /*options*/, const ServiceOptions& service_options) {
+    std::unique_ptr<Services> services;
+    try {
+        services = std::make_unique<Services>(platform, service_options);
+    } catch (const std::bad_alloc&) {
+        // Before the first page: written as it stands, no line break, the
+        // display untouched. A failure to start is not a success: status 255.
+        std::fputs("Out of memory", stdout);
+        std::fflush(stdout);
+        return exit_status_failure;
+    }
+    try {
+        platform.open();
+    } catch (const platform::PlatformError& e) {
+        platform.close();
+        std::cerr << "torveld: " << e.what() << '\n';
+        return exit_status_environment;
+    }
+    try {
+        run_presentation(*services);
+    } catch (const ProgramExit& end) {
+        return end.status;
+    }
+}
+
+}  // namespace torveld::app

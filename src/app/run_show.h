@@ -1,0 +1,15 @@
+// Runs the show on a back end and gives its exit status.
+#pragma once
+
+#include "app/options.h"
+#include "platform/platform.h"
+#include "services/services.h"
+
+namespace torveld::app {
+
+// Opens the back end, runs the whole show and returns the exit status: 0 after
+// the orderly end, 255 after a failure, exit_status_environment when the back
+// end cannot start.
+int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& services = {});
+
+}  // namespace torveld::app

@@ -1,0 +1,16 @@
+// A back end that cannot start (no terminal, one too small, no display
+// server) throws this from open(); the program prints the message and exits
+// with the status for a bad environment.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace torveld::platform {
+
+class PlatformError : public std::runtime_error {
+public:
+    explicit PlatformError(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace torveld::platform

@@ -1,0 +1,7 @@
+#include "presentation/presentation.h"
+
+namespace torveld {
+
+void show_screenshot_page(Services& /*sv*/) {}
+
+}  // namespace torveld

@@ -1,0 +1,35 @@
+#include "services/display.h"
+
+namespace torveld {
+
+Display::Display(platform::Platform& platform, const Screen& screen) : platform_(platform), screen_(screen) {}
+
+void Display::refresh() {
+    const platform::Frame& frame = screen_.state().contents;
+    if (presented_once_ && frame.generation == presented_generation_) return;
+    platform_.present(frame);
+    presented_generation_ = frame.generation;
+    presented_once_ = true;
+}
+
+double Display::now_seconds() const {
+    const platform::TimeOfDay t = platform_.time_of_day();
+    const long hundredths = ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
+    return static_cast<double>(hundredths) / 100.0;
+}
+
+void Display::pause_begins() {
+    refresh();
+    if (observer_ != nullptr) observer_->pause_begins(screen_.state().contents, now_seconds());
+}
+
+void Display::pause_ends() {
+    if (observer_ != nullptr) observer_->pause_ends(now_seconds());
+}
+
+void Display::final_screen() {
+    refresh();
+    if (observer_ != nullptr) observer_->final_screen(screen_.state().contents);
+}
+
+}  // namespace torveld

@@ -1,0 +1,14 @@
+#include "services/services.h"
+
+namespace torveld {
+
+Services::Services(platform::Platform& platform, const ServiceOptions& options)
+    : termination(platform, screen, keyboard, display),
+      screen(termination),
+      display(platform, screen),
+      keyboard(platform, display),
+      clock(platform),
+      drawing(screen, termination),
+      images(screen, termination, options.directory) {}
+
+}  // namespace torveld

@@ -1,0 +1,45 @@
+// All the services of one run, each the single owner of its state: the
+// ScreenState (Screen), the ImageBuffer (ImageFiles), the RandomState
+// (Random), the key queue (Keyboard) and the MessageTable (Termination). The
+// pages reach them through this and nothing else.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "services/clock.h"
+#include "services/display.h"
+#include "services/drawing.h"
+#include "services/image_files.h"
+#include "services/keyboard.h"
+#include "services/random.h"
+#include "services/screen.h"
+#include "services/termination.h"
+
+namespace torveld {
+
+struct ServiceOptions {
+    // Where image files are looked up.
+    std::filesystem::path directory = ".";
+};
+
+class Services {
+public:
+    explicit Services(platform::Platform& platform, const ServiceOptions& options = {});
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    // Members are built in this order. Termination comes first so that every
+    // other service can report a failure through it; it only keeps references
+    // to the services after it until a failure or the end uses them.
+    Termination termination;
+    Screen screen;
+    Display display;
+    Keyboard keyboard;
+    Clock clock;
+    Drawing drawing;
+    ImageFiles images;
+    Random random;
+};
+
+}  // namespace torveld

@@ -1,0 +1,106 @@
+#include "services/termination.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace torveld {
+
+namespace {
+
+// FNV-1a over the file's own name (not its directory), folded to 16 bits, so
+// the number stays the same wherever the program was built.
+std::uint16_t unit_number(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<std::uint8_t>(c);
+        hash *= 16777619u;
+    }
+    return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
+}
+
+constexpr std::string_view line_break = "\r\n";
+// How long the prompt waits before it starts taking keys.
+constexpr int prompt_delay_ms = 100;
+
+}  // namespace
+
+std::string format_location(CallSite site) {
+    char text[10];
+    std::snprintf(text, sizeof text, "%04X:%04X", unit_number(site.file), site.line & 0xFFFFu);
+    return text;
+}
+
+std::string format_report(const MessageTable& messages, int number, CallSite site) {
+    std::string report;
+    report += line_break;
+    report += messages.lookup(error_code(error_group, static_cast<std::uint16_t>(number)));
+    report += messages.lookup(message::in);
+    // The presentation carries no line numbers, so the naming of the failing
+    // line is empty and "module " follows " in " directly.
+    report += messages.lookup(message::module);
+    report += module_name;
+    report += messages.lookup(message::at_address);
+    report += format_location(site);
+    report += line_break;
+    return report;
+}
+
+Termination::Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display)
+    : platform_(platform), screen_(screen), keyboard_(keyboard), display_(display) {}
+
+void Termination::end_program() {
+    // The loader closes its file on every path, so no file is open here.
+    close_and_exit(exit_status_orderly);
+}
+
+void Termination::report_fatal_error(int number, CallSite site) {
+    if (ending_) {
+        // A failure inside the closing steps: they cannot run twice.
+        platform_.close();
+        throw ProgramExit{exit_status_failure};
+    }
+    current_error_ = error_code(error_group, static_cast<std::uint16_t>(number));
+    write_output(format_report(messages_, number, site));
+    close_and_exit(exit_status_failure);
+}
+
+void Termination::write_output(std::string_view bytes) {
+    if (platform_.standard_output_is_console()) {
+        screen_.write_console(bytes);
+        platform_.keep_report(bytes);
+    } else {
+        platform_.write_standard_output(bytes);
+    }
+}
+
+void Termination::key_prompt() {
+    write_output(line_break);
+    write_output(messages_.lookup(message::hit_any_key));
+    display_.refresh();
+    keyboard_.wait_for_key(prompt_delay_ms);
+    keyboard_.discard_waiting();
+    while (keyboard_.poll_key().empty()) keyboard_.wait_for_key(platform::wait_forever_ms);
+    keyboard_.discard_waiting();
+    write_output(line_break);
+}
+
+void Termination::close_and_exit(int status) {
+    ending_ = true;
+    if (status != exit_status_orderly && platform_.standard_input_is_console() &&
+        platform_.standard_output_is_console()) {
+        key_prompt();
+    }
+    display_.final_screen();
+    const ScreenState& state = screen_.state();
+    if (state.touched && state.mode() != text_mode_info.mode) {
+        // Back to the start-up text mode, which clears the screen.
+        screen_.reset_to_text_mode();
+        display_.refresh();
+    }
+    platform_.close();
+    throw ProgramExit{status};
+}
+
+}  // namespace torveld

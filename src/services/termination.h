@@ -1,0 +1,54 @@
+// The two ways the program ends: the orderly end and the end after a failure.
+// Both run the same closing steps (key prompt after a failure on the console,
+// the display given back in text mode) and then throw ProgramExit.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "services/call_site.h"
+#include "services/display.h"
+#include "services/failure.h"
+#include "services/keyboard.h"
+#include "services/message_table.h"
+#include "services/program_exit.h"
+#include "services/screen.h"
+
+namespace torveld {
+
+// The module name shown in every report: seven letters and a space.
+inline constexpr std::string_view module_name = "TORVELD ";
+
+// The call site as "SSSS:OOOO": the presentation unit's number and the line
+// of the call, both in upper-case hexadecimal with leading zeros.
+std::string format_location(CallSite site);
+
+// The report's nine pieces, as written to standard output.
+std::string format_report(const MessageTable& messages, int number, CallSite site);
+
+class Termination : public Failure {
+public:
+    Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display);
+
+    [[noreturn]] void end_program();
+    [[noreturn]] void report_fatal_error(int number, CallSite site) override;
+
+    // 0 while no failure is being reported.
+    [[nodiscard]] ErrorCode current_error_code() const { return current_error_; }
+    [[nodiscard]] const MessageTable& messages() const { return messages_; }
+
+private:
+    void write_output(std::string_view bytes);
+    void key_prompt();
+    [[noreturn]] void close_and_exit(int status);
+
+    platform::Platform& platform_;
+    Screen& screen_;
+    Keyboard& keyboard_;
+    Display& display_;
+    MessageTable messages_;
+    ErrorCode current_error_ = 0;
+    bool ending_ = false;
+};
+
+}  // namespace torveld
