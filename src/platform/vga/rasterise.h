@@ -1,0 +1,17 @@
+// The screen as the monitor shows it: a Frame turned into pixels at the mode's
+// native size. Text mode gives 720 x 400 (9-dot cells of 8 x 16 glyphs, the
+// ninth column repeating the eighth for codes 0xC0 to 0xDF and background
+// otherwise); the graphics modes give their own pixels.
+#pragma once
+
+#include "platform/frame.h"
+#include "platform/vga/png.h"
+
+namespace torveld::platform::vga {
+
+inline constexpr int text_cell_width_px = 9;
+
+// blink_visible: whether blinking characters are in their visible phase.
+IndexedImage render_frame(const Frame& frame, bool blink_visible = true);
+
+}  // namespace torveld::platform::vga
