@@ -1,1 +1,134 @@
+// The orderly end, the failure report, the key prompt and the exit statuses.
 #include <gtest/gtest.h>
+
+#include <set>
+
+#include "presentation/presentation.h"
+#include "services/termination.h"
+#include "test_support.h"
+
+namespace torveld {
+namespace {
+
+using platform::HeadlessOptions;
+using platform::KeyPress;
+
+std::string screen_row(const platform::Frame& f, int row) {
+    std::string s;
+    for (int c = 1; c <= f.columns; ++c) s += static_cast<char>(f.cell(row, c).code);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+TEST(MessageTable, HasAllRowsWithUniqueCodesAndFallsBackToUnprintable) {
+    const MessageTable table;
+    EXPECT_EQ(table.rows().size(), 73u);
+    std::set<ErrorCode> codes;
+    for (const MessageRow& row : table.rows()) codes.insert(row.code);
+    EXPECT_EQ(codes.size(), 73u);
+    EXPECT_EQ(table.lookup(error_code(0x10, 53)), "File not found");
+    EXPECT_EQ(table.lookup(error_code(0x10, 75)), "Path/File access error");
+    EXPECT_EQ(table.lookup(error_code(0x80, 7)), "Hit any key to return to system");
+    EXPECT_EQ(table.lookup(error_code(0x9A, 4)), "R6004\r\n- DOS 2.10 or later required");
+    EXPECT_EQ(table.lookup(error_code(0x10, 1)), "Unprintable error");
+    EXPECT_EQ(table.lookup(error_code(0x42, 5)), "Unprintable error");
+}
+
+TEST(Report, LocationIsStableHexOfTheUnitAndLine) {
+    const CallSite a{"/any/where/screenshot_page.cpp", 0x2A};
+    const CallSite b{"/elsewhere/screenshot_page.cpp", 0x2A};
+    EXPECT_EQ(format_location(a), format_location(b));
+    EXPECT_EQ(format_location(a).size(), 9u);
+    EXPECT_EQ(format_location(a).substr(4), ":002A");
+    EXPECT_NE(format_location(a), format_location(CallSite{"notice_page.cpp", 0x2A}));
+}
+
+TEST(Report, WrittenToStandardOutputByteForByteWhenItIsAFile) {
+    test::HeadlessRun run;
+    const CallSite site{"screenshot_page.cpp", 17};
+    const int status = run.run([&](Services& sv) {
+        sv.screen.set_screen_mode(9);
+        sv.termination.report_fatal_error(53, site);
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(run.output.str(),
+              "\r\nFile not found in module TORVELD  at address " + format_location(site) + "\r\n");
+    EXPECT_EQ(run.services.termination.current_error_code(), 0x1035);
+    // No prompt: the back end's clock never moved.
+    EXPECT_EQ(run.platform.elapsed_ms(), 0);
+    // The display was given back in text mode, cleared.
+    EXPECT_EQ(run.services.screen.state().mode(), 0);
+    EXPECT_EQ(screen_row(run.platform.last_frame(), 1), "");
+    EXPECT_TRUE(run.platform.closed());
+}
+
+TEST(Report, AnUnknownNumberIsUnprintable) {
+    test::HeadlessRun run;
+    run.run([](Services& sv) { sv.termination.report_fatal_error(200, CallSite{"x.cpp", 1}); });
+    EXPECT_TRUE(run.output.str().starts_with("\r\nUnprintable error in module TORVELD  at address "));
+}
+
+TEST(Report, OnTheConsoleShowsOnScreenAndWaitsForAKeyPressedAfterThePrompt) {
+    HeadlessOptions o;
+    o.console = true;
+    // The first key is typed before the prompt and discarded; the second ends it.
+    o.keys = {{0.0, KeyPress{'a', 0}}, {7.0, KeyPress{'b', 0}}};
+    test::HeadlessRun run(o);
+    const int status = run.run([](Services& sv) {
+        sv.screen.locate(3, 1);
+        sv.screen.print_text("before", false);
+        sv.termination.report_fatal_error(5, CallSite{"notice_page.cpp", 9});
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(run.output.str(), "");
+    EXPECT_GE(run.platform.elapsed_ms(), 7000);
+    // A failure in text mode leaves the report and the prompt on the screen.
+    const platform::Frame& f = run.platform.last_frame();
+    EXPECT_EQ(screen_row(f, 3), "before");
+    EXPECT_EQ(screen_row(f, 4),
+              "Illegal function call in module TORVELD  at address " + format_location({"notice_page.cpp", 9}));
+    EXPECT_EQ(screen_row(f, 5), "");
+    EXPECT_EQ(screen_row(f, 6), "Hit any key to return to system");
+    EXPECT_EQ(run.services.screen.state().cursor.row, 7);
+}
+
+TEST(End, FromGraphicsModeGivesBackAClearedTextScreenWithStatus0) {
+    test::HeadlessRun run;
+    const int status = run.run([](Services& sv) {
+        sv.screen.set_screen_mode(9);
+        sv.screen.print_text("page", true);
+        sv.termination.end_program();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run.output.str(), "");
+    EXPECT_EQ(run.platform.elapsed_ms(), 0);
+    const ScreenState& s = run.services.screen.state();
+    EXPECT_EQ(s.mode(), 0);
+    EXPECT_EQ(s.cursor.row, 1);
+    EXPECT_EQ(s.cursor.column, 1);
+    EXPECT_EQ(run.platform.last_frame().mode, 0);
+    EXPECT_TRUE(run.platform.closed());
+}
+
+TEST(End, InTextModeKeepsTheScreen) {
+    test::HeadlessRun run;
+    run.run([](Services& sv) {
+        sv.screen.print_text("kept", false);
+        sv.termination.end_program();
+    });
+    EXPECT_EQ(screen_row(run.platform.last_frame(), 1), "kept");
+}
+
+TEST(End, AFailingServiceEndsTheRunAtThatStep) {
+    test::HeadlessRun run;
+    bool after = false;
+    const int status = run.run([&](Services& sv) {
+        sv.screen.set_screen_mode(13);
+        after = true;
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(run.output.str().starts_with("\r\nIllegal function call in module TORVELD "));
+}
+
+}  // namespace
+}  // namespace torveld

@@ -35,6 +35,10 @@ ParseResult parse_options(const std::vector<std::string>& arguments) {
                 return result;
             }
         } else if (take_value(argument, "--record", value)) {
+            if (value.empty()) {
+                result.error = "--record needs a directory";
+                return result;
+            }
             o.record_dir = value;
         } else {
             result.error = "unknown option '" + argument + "'";
