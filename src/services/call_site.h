@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace torveld {
 
@@ -12,9 +11,12 @@ struct CallSite {
     const char* file = "";
     std::uint32_t line = 0;
 
-    static constexpr CallSite current(
-        std::source_location where = std::source_location::current()) noexcept {
-        return CallSite{where.file_name(), where.line()};
+    // As a default argument, the built-ins name the caller's file and line
+    // (std::source_location does the same, but not with every compiler the
+    // fuzz build uses).
+    static constexpr CallSite current(const char* file = __builtin_FILE(),
+                                      std::uint32_t line = __builtin_LINE()) noexcept {
+        return CallSite{file, line};
     }
 };
 
