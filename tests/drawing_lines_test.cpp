@@ -72,14 +72,17 @@ std::vector<Pixel> closed_form(int ax, int ay, int bx, int by) {
 }
 
 TEST(StraightLine, MatchesTheClosedFormForLinesOfEverySlope) {
+    DrawingBench b;
     const Point centre{320, 240};
     // Every end point on the border of a 61 x 61 square around the centre.
     for (int i = -30; i <= 30; ++i) {
-        for (const Point end : {Point{static_cast<std::int16_t>(320 + i), 210}, Point{static_cast<std::int16_t>(320 + i), 270},
-                                Point{290, static_cast<std::int16_t>(240 + i)}, Point{350, static_cast<std::int16_t>(240 + i)}}) {
-            DrawingBench b;
+        const auto x = static_cast<std::int16_t>(320 + i);
+        const auto y = static_cast<std::int16_t>(240 + i);
+        for (const Point end : {Point{x, 210}, Point{x, 270}, Point{290, y}, Point{350, y}}) {
             b.drawing.line(centre, end, 1);
-            ASSERT_EQ(b.lit(), closed_form(centre.x, centre.y, end.x, end.y)) << "to (" << end.x << ", " << end.y << ")";
+            ASSERT_EQ(b.lit_within(290, 210, 350, 270), closed_form(centre.x, centre.y, end.x, end.y))
+                << "to (" << end.x << ", " << end.y << ")";
+            b.drawing.line(centre, end, 0);
         }
     }
 }

@@ -27,11 +27,13 @@ struct DrawingBench {
 
     // Every pixel that is not colour 0, in row order.
     [[nodiscard]] std::vector<Pixel> lit() const {
+        return lit_within(0, 0, state().info.width_px - 1, state().info.height_px - 1);
+    }
+    [[nodiscard]] std::vector<Pixel> lit_within(int left, int top, int right, int bottom) const {
         std::vector<Pixel> out;
-        const ScreenState& s = screen.state();
-        for (int y = 0; y < s.info.height_px; ++y) {
-            for (int x = 0; x < s.info.width_px; ++x) {
-                if (s.pixel(x, y) != 0) out.emplace_back(x, y);
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                if (pixel(x, y) != 0) out.emplace_back(x, y);
             }
         }
         return out;

@@ -114,7 +114,8 @@ constexpr std::array<MapStep, map_picture_step_count> map_steps{{
     /* 24 */ [](Services& sv) { sv.drawing.line(Point{510, 190}, Point{513, 200}, default_colour, outline); },
     /* 25 */
     [](Services& sv) {
-        polyline(sv, default_colour, {{510, 206}, {510, 226}, {500, 236}, {502, 241}, {512, 228}, {512, 208}, {510, 206}});
+        polyline(sv, default_colour,
+                 {{510, 206}, {510, 226}, {500, 236}, {502, 241}, {512, 228}, {512, 208}, {510, 206}});
     },
     /* 26 */ [](Services& sv) { sv.screen.set_color(light_green); },
     /* 27 */

@@ -23,12 +23,18 @@ struct PaintedRun {
     [[nodiscard]] bool changed() const { return changed_before_split || changed_from_split; }
 };
 
-// Whether any of the n pixels differs from colour (written so that it
-// vectorises).
+// Whether any of the n pixels differs from colour. Looks at 64 pixels at a
+// time (a loop that vectorises) and stops at the first block that differs,
+// so a run of new pixels costs one block.
 bool any_differs(const std::uint8_t* pixels, int n, std::uint8_t colour) {
-    unsigned differences = 0;
-    for (int i = 0; i < n; ++i) differences |= static_cast<unsigned>(pixels[i] ^ colour);
-    return differences != 0;
+    constexpr int block = 64;
+    for (int start = 0; start < n; start += block) {
+        const int end = start + block < n ? start + block : n;
+        unsigned differences = 0;
+        for (int i = start; i < end; ++i) differences |= static_cast<unsigned>(pixels[i] ^ colour);
+        if (differences != 0) return true;
+    }
+    return false;
 }
 
 class RegionFill {
