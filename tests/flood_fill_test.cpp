@@ -179,6 +179,15 @@ TEST(FloodFill, PaintsNothingFromABorderPixelOrOutsideTheArea) {
     }
 }
 
+TEST(FloodFill, BorderAndPaintNumbersCountLikeColourNumbers) {
+    // 31 and 266 draw as 15 and 10: the white box holds the light-green paint.
+    DrawingBench b;
+    b.drawing.line(Point{0, 0}, Point{10, 10}, 15, LineForm::outline_box);
+    b.drawing.flood_fill({5, 5}, 266, 31);
+    EXPECT_EQ(b.count(light_green), 81);
+    EXPECT_EQ(b.pixel(11, 5), 0);
+}
+
 TEST(FloodFill, QueueThatCannotTakeAnEntryIsOutOfMemory) {
     // A rectangle needs two entries waiting: the row below the start and the
     // row above the one just painted.

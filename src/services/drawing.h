@@ -40,9 +40,9 @@ class Drawing {
 public:
     // Entries the flood fill's run queue can hold: 4,096 entries of 8 bytes,
     // set aside once. The map's fills keep at most four entries waiting while
-    // a fifth is processed; a row of 640 pixels holds at most 320 runs, so
-    // even a fill through a full-width comb of one-pixel teeth, with each
-    // tooth's run and its look-backs pending, fits with room to spare.
+    // a fifth is processed. A row of 640 pixels holds at most 320 runs, and a
+    // fill through a full-width comb of one-pixel teeth keeps about that many
+    // waiting, so ordinary pictures stay far below the limit.
     static constexpr std::size_t fill_queue_capacity = 4096;
 
     // queue_capacity: for tests of a fill that runs out of room.
@@ -59,7 +59,9 @@ public:
     // Sets the pixel if it lies in the drawing area; the cursor moves to it anyway.
     void set_pixel(Point point, int colour, CallSite site = CallSite::current());
     // Paints the region around the start point up to pixels of the border
-    // colour (left out: the paint colour). A queue that overflows is error 7.
+    // colour (left out: the paint colour; a border number counts like any
+    // colour number, so 16 to 255 stand for 15). A queue that overflows is
+    // error 7.
     void flood_fill(Point start, std::optional<int> paint = std::nullopt, std::optional<int> border = std::nullopt,
                     CallSite site = CallSite::current());
     // Draws the moves of a command string from the GraphicsCursor on: C n

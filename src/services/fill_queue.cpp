@@ -2,6 +2,8 @@
 
 namespace torveld::raster {
 
+static_assert(sizeof(FillEntry) == 8, "the queue's size is documented in entries of 8 bytes");
+
 FillQueue::FillQueue(std::size_t capacity)
     : slots_(std::make_unique<FillEntry[]>(capacity)), capacity_(capacity) {}
 
