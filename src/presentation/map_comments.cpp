@@ -1,7 +1,49 @@
+// Over the finished map: a heading and five quoted user comments, printed one
+// at a time with a pause after each, the last pause longer.
+#include <array>
+#include <string_view>
+
 #include "presentation/presentation.h"
 
 namespace torveld {
 
-void show_map_comments(Services& /*sv*/) {}
+namespace {
+
+constexpr int light_cyan = 11;
+constexpr int white = 15;
+constexpr int double_quote = 34;
+constexpr int comment_column = 5;
+
+struct MapComment {
+    int row;
+    std::string_view text;
+    float pause_s;
+};
+
+constexpr std::array<MapComment, 5> map_comments{{
+    {5, "... simple, subtle, and addictive !", 1},
+    {8, "This game is fantastic. A MUST for Civil War buffs !", 1},
+    {11, "Excellent game ! The BEST IBM game I've EVER downloaded!", 1},
+    {14, "I'd just like to say that I LOVE this game!", 1},
+    {17, "... more enjoyable hours per dollar than any other game", 3},
+}};
+
+}  // namespace
+
+void show_map_comments(Services& sv) {
+    Screen& s = sv.screen;
+    s.set_color(light_cyan);
+    s.locate(3, 14);
+    s.print_text("User Comments on Grand Column Tactician", true);
+    s.set_color(white);
+    pause_seconds(sv, 1);
+    for (const MapComment& comment : map_comments) {
+        s.locate(comment.row, comment_column);
+        s.print_text(s.char_text(double_quote), false);
+        s.print_text(comment.text, false);
+        s.print_text(s.char_text(double_quote), true);
+        pause_seconds(sv, comment.pause_s);
+    }
+}
 
 }  // namespace torveld

@@ -8,7 +8,7 @@ Services::Services(platform::Platform& platform, const ServiceOptions& options)
       display(platform, screen),
       keyboard(platform, display),
       clock(platform),
-      drawing(screen, termination),
+      drawing(screen, termination, options.fill_queue_capacity),
       images(screen, termination, options.directory) {}
 
 }  // namespace torveld

@@ -21,6 +21,8 @@ namespace torveld {
 struct ServiceOptions {
     // Where image files are looked up.
     std::filesystem::path directory = ".";
+    // Entries the flood fill's queue holds (smaller only in tests).
+    std::size_t fill_queue_capacity = Drawing::fill_queue_capacity;
 };
 
 class Services {
