@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (address and undefined-behaviour
 # sanitizers) and runs them all at once, each for the given number of seconds
-# (default 600). New inputs go into fuzz/corpus/<what>/; a crashing input is
-# written to fuzz/regressions/<what>/, where CTest replays it from then on.
+# (default 600). The committed seeds of fuzz/corpus/<what>/ start each run; the
+# inputs it finds go to build-fuzz/corpus/<what>/. A crashing input is written
+# to fuzz/regressions/<what>/, where CTest replays it from then on.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,10 +20,10 @@ pids=()
 for what in "${targets[@]}"; do
   exe="$root/build-fuzz/bin/fuzz_$what"
   [ -x "$exe" ] || { echo "no fuzz target $what" >&2; exit 2; }
-  mkdir -p "$root/fuzz/corpus/$what" "$root/fuzz/regressions/$what"
+  mkdir -p "$root/build-fuzz/corpus/$what" "$root/fuzz/regressions/$what"
   ( cd "$root/fuzz/regressions/$what" &&
     "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      "$root/fuzz/corpus/$what" >"$root/build-fuzz/fuzz_$what.log" 2>&1 ) &
+      "$root/build-fuzz/corpus/$what" "$root/fuzz/corpus/$what" >"$root/build-fuzz/fuzz_$what.log" 2>&1 ) &
   pids+=($!)
 done
 status=0
