@@ -2,8 +2,8 @@
 // libpng: the notice page's picture, the final screen and the timeline.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +50,12 @@ std::vector<std::string> lines_of(const std::filesystem::path& path) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+std::string pause_file(std::size_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pause-%02zu.png", number);
+    return name;
 }
 
 Rgb at(const RgbImage& image, int x, int y) { return image.pixels[static_cast<std::size_t>(y * image.width_px + x)]; }
@@ -101,16 +107,15 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
     ASSERT_EQ(lines.size(), 2 * pauses + 3);
     ASSERT_LE(pauses, show_durations.size());
     for (std::size_t i = 0; i < pauses; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "pause-%02zu.png", i + 1);
-        EXPECT_EQ(lines[2 * i], "file '" + std::string(name) + "'");
+        const std::string name = pause_file(i + 1);
+        EXPECT_EQ(lines[2 * i], "file '" + name + "'");
         EXPECT_EQ(lines[2 * i + 1], "duration " + show_durations[i]);
         const RgbImage picture = platform::vga::read_png(show.dir / name);
         EXPECT_TRUE((picture.width_px == 720 && picture.height_px == 400) ||
                     (picture.width_px == 640 && (picture.height_px == 480 || picture.height_px == 350)))
             << name << " is " << picture.width_px << " x " << picture.height_px;
     }
-    EXPECT_FALSE(std::filesystem::exists(show.dir / ("pause-" + std::to_string(pauses + 1) + ".png")));
+    EXPECT_FALSE(std::filesystem::exists(show.dir / pause_file(pauses + 1)));
     EXPECT_EQ(lines[2 * pauses], "file 'final.png'");
     EXPECT_EQ(lines[2 * pauses + 1], "duration 1");
     EXPECT_EQ(lines[2 * pauses + 2], "file 'final.png'");
