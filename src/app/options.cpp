@@ -62,7 +62,8 @@ std::string usage_text() {
            "  --version       show the version and exit\n"
            "\n"
            "Exit status: 0 after the whole show, 255 after a failure report,\n"
-           "2 for a bad command line or when no display can be used,\n"
+           "2 for a bad command line, when no display can be used or when the\n"
+           "recording cannot be written,\n"
            "1 for an unexpected internal error.\n";
 }
 

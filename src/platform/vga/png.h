@@ -29,8 +29,9 @@ struct RgbImage {
 // the cause when it cannot.
 void write_png(const std::filesystem::path& path, const IndexedImage& image);
 
-// Reads any PNG as 8-bit RGB (alpha dropped onto black). Throws
-// std::runtime_error naming the file and the cause when it cannot.
+// Reads any PNG of at most 2^26 pixels as 8-bit RGB (alpha dropped onto
+// black). Throws std::runtime_error naming the file and the cause when it
+// cannot.
 RgbImage read_png(const std::filesystem::path& path);
 
 }  // namespace torveld::platform::vga

@@ -12,6 +12,7 @@ namespace torveld::platform::vga {
 inline constexpr int text_cell_width_px = 9;
 
 // blink_visible: whether blinking characters are in their visible phase.
+// Throws std::invalid_argument for a frame whose contents do not fill its size.
 IndexedImage render_frame(const Frame& frame, bool blink_visible = true);
 
 }  // namespace torveld::platform::vga

@@ -1,0 +1,74 @@
+// What recording costs per pause: turning the screen into pixels, and
+// encoding those as a PNG file.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/vga/colours.h"
+#include "platform/vga/png.h"
+#include "platform/vga/rasterise.h"
+
+namespace {
+
+using namespace torveld::platform;
+
+// A busy text screen: every code in every colour pair.
+Frame text_screen() {
+    Frame f;
+    f.mode = 0;
+    f.cells.resize(80 * 25);
+    for (std::size_t i = 0; i < f.cells.size(); ++i) {
+        f.cells[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i % 32),
+                      static_cast<std::uint8_t>(i / 32 % 16)};
+    }
+    f.palette = vga::default_palette(0);
+    return f;
+}
+
+// A mode 12 screen of diagonal colour bands, closer to a drawing than noise.
+Frame graphics_screen() {
+    Frame f;
+    f.mode = 12;
+    f.width_px = 640;
+    f.height_px = 480;
+    f.pixels.resize(640 * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            f.pixels[static_cast<std::size_t>(y * 640 + x)] = static_cast<std::uint8_t>((x + y) / 40 % 16);
+        }
+    }
+    f.palette = vga::default_palette(12);
+    return f;
+}
+
+void BM_RenderText(benchmark::State& state) {
+    const Frame f = text_screen();
+    for (auto _ : state) benchmark::DoNotOptimize(vga::render_frame(f));
+}
+BENCHMARK(BM_RenderText)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderMode12(benchmark::State& state) {
+    const Frame f = graphics_screen();
+    for (auto _ : state) benchmark::DoNotOptimize(vga::render_frame(f));
+}
+BENCHMARK(BM_RenderMode12)->Unit(benchmark::kMicrosecond);
+
+void write_bench(benchmark::State& state, const Frame& f) {
+    const vga::IndexedImage image = vga::render_frame(f);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("torveld-bench-" + std::to_string(::getpid()) + ".png");
+    for (auto _ : state) vga::write_png(path, image);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+}
+
+void BM_WritePngText(benchmark::State& state) { write_bench(state, text_screen()); }
+BENCHMARK(BM_WritePngText)->Unit(benchmark::kMillisecond);
+
+void BM_WritePngMode12(benchmark::State& state) { write_bench(state, graphics_screen()); }
+BENCHMARK(BM_WritePngMode12)->Unit(benchmark::kMillisecond);
+
+}  // namespace

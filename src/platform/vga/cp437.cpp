@@ -1,0 +1,114 @@
+#include "platform/vga/cp437.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace torveld::platform::vga {
+
+namespace {
+
+// The pictures the display draws for the control codes 0x00 to 0x1F. Code 0
+// is a blank cell.
+constexpr std::array<char32_t, 32> control_pictures{
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+};
+constexpr std::uint8_t delete_code = 0x7F;
+constexpr char32_t house = U'⌂';
+
+struct Tables {
+    std::array<char32_t, 256> unicode{};
+    std::array<std::string, 256> utf8;
+};
+
+// Closes the conversion descriptor on every path.
+class Converter {
+public:
+    Converter() : cd_(iconv_open("UTF-32LE", "CP437")) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            throw std::runtime_error(std::string("cannot convert from CP437 with iconv: ") + std::strerror(errno));
+        }
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() { iconv_close(cd_); }
+
+    // One byte of CP437, a single-byte character set without shift states.
+    char32_t convert(std::uint8_t code) {
+        char in[1] = {static_cast<char>(code)};
+        unsigned char out[4] = {};
+        char* in_ptr = in;
+        char* out_ptr = reinterpret_cast<char*>(out);
+        std::size_t in_left = sizeof in;
+        std::size_t out_left = sizeof out;
+        if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || out_left != 0) {
+            throw std::runtime_error("iconv cannot convert CP437 code " + std::to_string(code));
+        }
+        return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24);
+    }
+
+private:
+    iconv_t cd_;
+};
+
+Tables build_tables() {
+    Tables t;
+    Converter converter;
+    for (int code = 0; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        // iconv gives the control characters themselves for these codes.
+        if (byte < control_pictures.size()) {
+            t.unicode[byte] = control_pictures[byte];
+        } else if (byte == delete_code) {
+            t.unicode[byte] = house;
+        } else {
+            t.unicode[byte] = converter.convert(byte);
+        }
+        append_utf8(t.utf8[byte], t.unicode[byte]);
+    }
+    return t;
+}
+
+const Tables& tables() {
+    static const Tables built = build_tables();
+    return built;
+}
+
+}  // namespace
+
+char32_t cp437_to_unicode(std::uint8_t code) { return tables().unicode[code]; }
+
+std::string_view cp437_to_utf8(std::uint8_t code) { return tables().utf8[code]; }
+
+void append_utf8(std::string& out, char32_t c) {
+    auto put = [&out](std::uint32_t byte) { out += static_cast<char>(byte); };
+    const auto v = static_cast<std::uint32_t>(c);
+    if (v < 0x80) {
+        put(v);
+    } else if (v < 0x800) {
+        put(0xC0 | v >> 6);
+        put(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+        put(0xE0 | v >> 12);
+        put(0x80 | (v >> 6 & 0x3F));
+        put(0x80 | (v & 0x3F));
+    } else {
+        put(0xF0 | v >> 18);
+        put(0x80 | (v >> 12 & 0x3F));
+        put(0x80 | (v >> 6 & 0x3F));
+        put(0x80 | (v & 0x3F));
+    }
+}
+
+std::string cp437_string_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (const char byte : bytes) out += cp437_to_utf8(static_cast<std::uint8_t>(byte));
+    return out;
+}
+
+}  // namespace torveld::platform::vga

@@ -1,0 +1,30 @@
+// The characters of code page 437 as Unicode: what each of the 256 codes
+// shows as on the PC display. Shared by the font generator (to find each
+// code's glyph in the console fonts) and by the back ends that print text as
+// UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace torveld::platform::vga {
+
+// The Unicode character code page 437 code `code` shows as. Codes 0x20 to 0x7E
+// and 0x80 to 0xFF are those of the "CP437" conversion of the system's iconv.
+// The display draws the control codes as pictures, so 0x01 to 0x1F and 0x7F
+// give their customary graphic forms (0x01 U+263A smiling face ... 0x1F U+25BC
+// down-pointing triangle, 0x7F U+2302 house), and 0x00, a blank cell, gives
+// U+0020 space. Throws std::runtime_error when iconv cannot convert from CP437.
+char32_t cp437_to_unicode(std::uint8_t code);
+
+// The UTF-8 encoding of cp437_to_unicode(code): one to three bytes.
+std::string_view cp437_to_utf8(std::uint8_t code);
+
+// Appends the UTF-8 encoding of a Unicode character (up to U+10FFFF).
+void append_utf8(std::string& out, char32_t c);
+
+// A code page 437 byte string as UTF-8, one character per byte.
+std::string cp437_string_to_utf8(std::string_view bytes);
+
+}  // namespace torveld::platform::vga

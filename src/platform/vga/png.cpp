@@ -1,0 +1,135 @@
+#include "platform/vga/png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace torveld::platform::vga {
+
+namespace {
+
+[[noreturn]] void fail(const std::filesystem::path& path, const std::string& cause) {
+    throw std::runtime_error(path.string() + ": " + cause);
+}
+
+// Where libpng's error callback leaves its message before it jumps back.
+struct ErrorSink {
+    char message[256] = "unknown libpng error";
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<ErrorSink*>(png_get_error_ptr(png));
+    std::snprintf(sink->message, sizeof sink->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// A bound on what read_png allocates for a file that claims huge dimensions.
+constexpr std::uint64_t max_read_pixels = std::uint64_t{1} << 26;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The libpng part of writing, kept apart because libpng reports errors by
+// longjmp: nothing here has a destructor that such a jump could skip. Returns
+// false with the cause in `sink` on an error.
+bool write_png_stream(std::FILE* file, const IndexedImage& image, ErrorSink& sink) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
+    if (png == nullptr) {
+        std::snprintf(sink.message, sizeof sink.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        std::snprintf(sink.message, sizeof sink.message, "out of memory");
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width_px), static_cast<png_uint_32>(image.height_px), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) {
+        palette[i] = {image.palette[static_cast<std::size_t>(i)].r, image.palette[static_cast<std::size_t>(i)].g,
+                      image.palette[static_cast<std::size_t>(i)].b};
+    }
+    png_set_PLTE(png, info, palette, 16);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height_px; ++y) {
+        // libpng only reads the row; its API is not const-correct.
+        png_write_row(png, const_cast<png_bytep>(image.pixels.data() + static_cast<std::size_t>(y) * image.width_px));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+void write_png(const std::filesystem::path& path, const IndexedImage& image) {
+    if (image.width_px <= 0 || image.height_px <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width_px) * static_cast<std::size_t>(image.height_px)) {
+        fail(path, "cannot write an image whose pixels do not fill its size");
+    }
+    for (const std::uint8_t p : image.pixels) {
+        if (p >= 16) fail(path, "cannot write colour number " + std::to_string(p) + ", beyond the 16-colour palette");
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) fail(path, std::string("cannot create: ") + std::strerror(errno));
+    ErrorSink sink;
+    if (!write_png_stream(file.get(), image, sink)) fail(path, std::string("cannot write PNG: ") + sink.message);
+    if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
+        fail(path, std::string("cannot write: ") + std::strerror(errno));
+    }
+    if (std::fclose(file.release()) != 0) fail(path, std::string("cannot write: ") + std::strerror(errno));
+}
+
+RgbImage read_png(const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) fail(path, std::string("cannot open: ") + std::strerror(errno));
+
+    // The simplified API keeps its errors in the structure itself.
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_stdio(&png, file.get()) == 0) {
+        const std::string cause = png.message;
+        png_image_free(&png);
+        fail(path, "cannot read PNG: " + cause);
+    }
+    if (static_cast<std::uint64_t>(png.width) * png.height > max_read_pixels) {
+        png_image_free(&png);
+        fail(path, "cannot read PNG: " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+                       " pixels is too large");
+    }
+    png.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(png));
+    const png_color black{0, 0, 0};
+    if (png_image_finish_read(&png, &black, bytes.data(), 0, nullptr) == 0) {
+        const std::string cause = png.message;
+        png_image_free(&png);
+        fail(path, "cannot read PNG: " + cause);
+    }
+    RgbImage image;
+    image.width_px = static_cast<int>(png.width);
+    image.height_px = static_cast<int>(png.height);
+    image.pixels.resize(static_cast<std::size_t>(png.width) * png.height);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        image.pixels[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+    }
+    return image;
+}
+
+}  // namespace torveld::platform::vga

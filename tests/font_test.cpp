@@ -1,0 +1,118 @@
+// The character glyphs built from the console fonts, and the code page 437
+// mapping they were found through.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "platform/vga/cp437.h"
+#include "platform/vga/font.h"
+
+namespace torveld::platform::vga {
+namespace {
+
+std::vector<std::uint8_t> rows_of(std::uint8_t code, int height) {
+    const std::span<const std::uint8_t> g = glyph(code, height);
+    return {g.begin(), g.end()};
+}
+
+std::vector<std::uint8_t> repeated(std::initializer_list<std::uint8_t> pattern, int height) {
+    std::vector<std::uint8_t> rows;
+    while (static_cast<int>(rows.size()) < height) {
+        for (const std::uint8_t r : pattern) {
+            if (static_cast<int>(rows.size()) < height) rows.push_back(r);
+        }
+    }
+    return rows;
+}
+
+struct KnownGlyph {
+    std::uint8_t code;
+    int height;
+    std::vector<std::uint8_t> rows;
+};
+
+TEST(Glyphs, KnownGlyphsInBothHeights) {
+    const std::vector<KnownGlyph> cases{
+        {'A', 16, {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0x00}},
+        {'A', 14, {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00}},
+        // The medium shade: alternate pixels, rows of 0x55 and 0xAA.
+        {177, 16, repeated({0x55, 0xAA}, 16)},
+        {177, 14, repeated({0x55, 0xAA}, 14)},
+        // The square-root sign, the check mark of the notice page.
+        {251, 16, {0x00, 0x00, 0x03, 0x03, 0x06, 0x06, 0x06, 0x0C, 0xCC, 0x6C, 0x38, 0x18, 0x00, 0x00, 0x00, 0x00}},
+        {251, 14, {0x00, 0x00, 0x01, 0x03, 0x02, 0x06, 0x04, 0x4C, 0x68, 0x38, 0x10, 0x00, 0x00, 0x00}},
+        {0xDB, 16, repeated({0xFF}, 16)},
+        {0xDB, 14, repeated({0xFF}, 14)},
+        // The double horizontal line, which the Uni2 fonts only approximate
+        // with a single one.
+        {0xCD, 16, {0, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0}},
+        {0xCD, 14, {0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0, 0}},
+        {0xC4, 16, {0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // The dark shade, missing from Uni2-VGA16.
+        {0xB2, 16, repeated({0xDD, 0x77}, 16)},
+        {' ', 16, repeated({0x00}, 16)},
+    };
+    for (const KnownGlyph& c : cases) {
+        EXPECT_EQ(rows_of(c.code, c.height), c.rows) << "code " << int{c.code} << ", height " << c.height;
+    }
+}
+
+TEST(Glyphs, EveryCodeHasItsOwnGlyph) {
+    // Codes 0, 32 and 255 are blanks; every other code shows a glyph of its
+    // own, so none was left to a shared replacement.
+    for (const int height : {14, 16}) {
+        std::set<std::vector<std::uint8_t>> seen;
+        for (int code = 0; code < 256; ++code) {
+            const auto rows = rows_of(static_cast<std::uint8_t>(code), height);
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(height));
+            const bool blank = std::all_of(rows.begin(), rows.end(), [](std::uint8_t r) { return r == 0; });
+            if (code == 0 || code == 32 || code == 255) {
+                EXPECT_TRUE(blank) << "code " << code << ", height " << height;
+                continue;
+            }
+            EXPECT_FALSE(blank) << "code " << code << ", height " << height;
+            EXPECT_TRUE(seen.insert(rows).second) << "code " << code << " repeats a glyph, height " << height;
+        }
+    }
+}
+
+TEST(Glyphs, OtherHeightsAreTakenAsSixteen) {
+    EXPECT_EQ(rows_of('A', 8), rows_of('A', 16));
+}
+
+TEST(Cp437, MapsCodesToTheCharactersTheyShow) {
+    const std::array<std::pair<std::uint8_t, char32_t>, 12> cases{{
+        {'A', U'A'},
+        {0x00, U' '},   // a blank cell
+        {0x01, U'☺'},   // control codes show their pictures
+        {0x10, U'►'},
+        {0x1F, U'▼'},
+        {0x7F, U'⌂'},
+        {0x80, U'Ç'},
+        {0xB1, U'▒'},
+        {0xCD, U'═'},
+        {0xE1, U'ß'},
+        {0xFB, U'√'},
+        {0xFF, U'\u00A0'},
+    }};
+    for (const auto& [code, expected] : cases) {
+        EXPECT_EQ(cp437_to_unicode(code), expected) << "code " << int{code};
+    }
+}
+
+TEST(Cp437, GivesUtf8) {
+    EXPECT_EQ(cp437_to_utf8('A'), "A");
+    EXPECT_EQ(cp437_to_utf8(0x82), "\xC3\xA9");       // é
+    EXPECT_EQ(cp437_to_utf8(0xB1), "\xE2\x96\x92");   // ▒
+    EXPECT_EQ(cp437_string_to_utf8("\t\xB1 \xFB"), "\xE2\x97\x8B\xE2\x96\x92 \xE2\x88\x9A");  // ○▒ √
+    std::string four;
+    append_utf8(four, U'\U0001F600');
+    EXPECT_EQ(four, "\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+}  // namespace torveld::platform::vga

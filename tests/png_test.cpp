@@ -1,0 +1,164 @@
+// PNG files written and read back through libpng.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/vga/colours.h"
+#include "platform/vga/png.h"
+#include "temp_dir.h"
+
+namespace torveld::platform::vga {
+namespace {
+
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t big_endian(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) << 24 | static_cast<std::uint32_t>(b[at + 1]) << 16 |
+           static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+// The chunks of a PNG file by type, read straight from its bytes.
+struct PngChunks {
+    std::uint32_t width = 0, height = 0;
+    int bit_depth = 0, colour_type = -1;
+    std::vector<std::uint8_t> plte;
+};
+
+PngChunks chunks_of(const std::vector<std::uint8_t>& b) {
+    PngChunks c;
+    for (std::size_t at = 8; at + 8 <= b.size();) {
+        const std::uint32_t length = big_endian(b, at);
+        const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                               b.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        const std::size_t data = at + 8;
+        if (type == "IHDR") {
+            c.width = big_endian(b, data);
+            c.height = big_endian(b, data + 4);
+            c.bit_depth = b[data + 8];
+            c.colour_type = b[data + 9];
+        } else if (type == "PLTE") {
+            c.plte.assign(b.begin() + static_cast<std::ptrdiff_t>(data),
+                          b.begin() + static_cast<std::ptrdiff_t>(data + length));
+        }
+        at = data + length + 4;  // data and CRC
+    }
+    return c;
+}
+
+IndexedImage small_image() {
+    IndexedImage image;
+    image.width_px = 3;
+    image.height_px = 2;
+    image.pixels = {0, 1, 6, 9, 14, 15};
+    image.palette = default_palette(12);
+    return image;
+}
+
+std::string error_of(auto&& f) {
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(Png, WritesAnEightBitPalettePngThatReadsBack) {
+    const test::TempDir dir;
+    const IndexedImage image = small_image();
+    write_png(dir / "small.png", image);
+
+    const PngChunks c = chunks_of(file_bytes(dir / "small.png"));
+    EXPECT_EQ(c.width, 3u);
+    EXPECT_EQ(c.height, 2u);
+    EXPECT_EQ(c.bit_depth, 8);
+    EXPECT_EQ(c.colour_type, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(c.plte.size(), 16u * 3);
+    for (std::size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ((Rgb{c.plte[3 * i], c.plte[3 * i + 1], c.plte[3 * i + 2]}), image.palette[i]) << "entry " << i;
+    }
+
+    const RgbImage back = read_png(dir / "small.png");
+    ASSERT_EQ(back.width_px, 3);
+    ASSERT_EQ(back.height_px, 2);
+    const std::vector<Rgb> expected{{0, 0, 0},      {0, 0, 170},    {170, 85, 0},
+                                    {85, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+    EXPECT_EQ(back.pixels, expected);
+}
+
+TEST(Png, ReadsOtherKindsAsRgbWithAlphaOntoBlack) {
+    const test::TempDir dir;
+    struct Case {
+        std::uint32_t format;
+        std::vector<std::uint8_t> bytes;  // two pixels
+        std::vector<Rgb> expected;
+    };
+    const std::vector<Case> cases{
+        {PNG_FORMAT_GRAY, {85, 255}, {{85, 85, 85}, {255, 255, 255}}},
+        {PNG_FORMAT_RGBA, {255, 0, 0, 255, 255, 255, 255, 0}, {{255, 0, 0}, {0, 0, 0}}},
+        {PNG_FORMAT_RGB, {1, 2, 3, 250, 251, 252}, {{1, 2, 3}, {250, 251, 252}}},
+    };
+    for (const Case& c : cases) {
+        png_image png;
+        std::memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        png.width = 2;
+        png.height = 1;
+        png.format = c.format;
+        const std::filesystem::path path = dir / "other.png";
+        ASSERT_NE(png_image_write_to_file(&png, path.c_str(), 0, c.bytes.data(), 0, nullptr), 0) << png.message;
+        const RgbImage back = read_png(path);
+        EXPECT_EQ(back.pixels, c.expected) << "format " << c.format;
+    }
+}
+
+TEST(Png, ErrorsNameTheFileAndTheCause) {
+    const test::TempDir dir;
+    write_png(dir / "good.png", small_image());
+    const std::vector<std::uint8_t> good = file_bytes(dir / "good.png");
+    write_bytes(dir / "text.png", {'n', 'o', 't', ' ', 'a', ' ', 'P', 'N', 'G'});
+    write_bytes(dir / "cut.png", std::vector<std::uint8_t>(good.begin(), good.begin() + 60));
+
+    const std::string missing = (dir / "missing" / "x.png").string();
+    EXPECT_EQ(error_of([&] { write_png(missing, small_image()); }),
+              missing + ": cannot create: No such file or directory");
+    EXPECT_EQ(error_of([&] { read_png(missing); }), missing + ": cannot open: No such file or directory");
+
+    const std::string text = (dir / "text.png").string();
+    EXPECT_EQ(error_of([&] { read_png(text); }).rfind(text + ": cannot read PNG: ", 0), 0u);
+    const std::string cut = (dir / "cut.png").string();
+    EXPECT_EQ(error_of([&] { read_png(cut); }).rfind(cut + ": cannot read PNG: ", 0), 0u);
+
+    IndexedImage bad = small_image();
+    bad.pixels[2] = 16;
+    const std::string out = (dir / "bad.png").string();
+    EXPECT_EQ(error_of([&] { write_png(out, bad); }),
+              out + ": cannot write colour number 16, beyond the 16-colour palette");
+    bad = small_image();
+    bad.pixels.pop_back();
+    EXPECT_EQ(error_of([&] { write_png(out, bad); }), out + ": cannot write an image whose pixels do not fill its size");
+}
+
+TEST(Png, ReportsAFullDisk) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(error_of([] { write_png("/dev/full", small_image()); }).rfind("/dev/full: cannot write", 0), 0u);
+}
+
+}  // namespace
+}  // namespace torveld::platform::vga

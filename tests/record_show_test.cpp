@@ -1,0 +1,155 @@
+// The show recorded with --record on the headless back end, read back with
+// libpng: the notice page's picture, the final screen and the timeline.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/run_show.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/vga/font.h"
+#include "platform/vga/png.h"
+#include "temp_dir.h"
+
+namespace torveld {
+namespace {
+
+using platform::Rgb;
+using platform::vga::RgbImage;
+
+constexpr Rgb blue{0, 0, 170};
+constexpr Rgb red{170, 0, 0};
+constexpr Rgb light_cyan{85, 255, 255};
+constexpr Rgb yellow{255, 255, 85};
+constexpr Rgb white{255, 255, 255};
+
+// The lengths of every pause of the whole show, in order, as the timeline
+// writes them.
+const std::vector<std::string> show_durations{"99", "1", "1",   "1",   "1", "1", "3",
+                                              "1",  "0.5", "0.5", "1", "1", "1", "3"};
+
+struct RecordedShow {
+    explicit RecordedShow(platform::HeadlessOptions headless = {}) {
+        std::ostringstream output;
+        headless.output = &output;
+        platform::HeadlessPlatform platform(headless);
+        app::Options options;
+        options.display = app::DisplayKind::headless;
+        options.record_dir = dir.path().string();
+        status = app::run_show(platform, options);
+    }
+    test::TempDir dir;
+    int status = -1;
+};
+
+std::vector<std::string> lines_of(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string pause_file(std::size_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pause-%02zu.png", number);
+    return name;
+}
+
+Rgb at(const RgbImage& image, int x, int y) { return image.pixels[static_cast<std::size_t>(y * image.width_px + x)]; }
+
+// Checks a text cell of the 720 x 400 picture: the glyph's pixels in `fg`,
+// the rest of its 9 x 16 pixels in `bg`.
+void expect_text_cell(const RgbImage& image, int row, int column, std::uint8_t code, Rgb fg, Rgb bg) {
+    const std::span<const std::uint8_t> glyph = platform::vga::glyph(code, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            const bool on = x < 8 && (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+            ASSERT_EQ(at(image, (column - 1) * 9 + x, (row - 1) * 16 + y), on ? fg : bg)
+                << "row " << row << " column " << column << " pixel " << x << ", " << y;
+        }
+    }
+}
+
+TEST(RecordShow, TheNoticePageIsTheFirstPicture) {
+    const RecordedShow show;
+    ASSERT_EQ(show.status, 0);
+    const RgbImage notice = platform::vga::read_png(show.dir / "pause-01.png");
+    ASSERT_EQ(notice.width_px, 720);
+    ASSERT_EQ(notice.height_px, 400);
+    // Only the four levels of the sixteen colours appear.
+    for (const Rgb& p : notice.pixels) {
+        for (const std::uint8_t level : {p.r, p.g, p.b}) {
+            ASSERT_TRUE(level == 0 || level == 85 || level == 170 || level == 255) << int{level};
+        }
+    }
+    expect_text_cell(notice, 1, 1, ' ', light_cyan, blue);
+    expect_text_cell(notice, 3, 9, 177, light_cyan, blue);    // the box of shaded blocks
+    expect_text_cell(notice, 4, 11, 'I', yellow, red);        // "Iron Meridian"
+    expect_text_cell(notice, 19, 11, 'B', white, blue);       // the blinking "BONUS!", shown visible
+    expect_text_cell(notice, 19, 16, '!', white, blue);
+    expect_text_cell(notice, 13, 11, 251, light_cyan, blue);  // the check mark
+}
+
+TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
+    const RecordedShow show;
+    ASSERT_EQ(show.status, 0);
+    const std::vector<std::string> lines = lines_of(show.dir / "frames.txt");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "file 'pause-01.png'");
+    EXPECT_EQ(lines[1], "duration 99");
+
+    // Pairs of lines, one per pause, numbered from 01 without gaps, with the
+    // lengths of the show's pauses in order.
+    const std::size_t pauses = (lines.size() - 3) / 2;
+    ASSERT_EQ(lines.size(), 2 * pauses + 3);
+    ASSERT_LE(pauses, show_durations.size());
+    for (std::size_t i = 0; i < pauses; ++i) {
+        const std::string name = pause_file(i + 1);
+        EXPECT_EQ(lines[2 * i], "file '" + name + "'");
+        EXPECT_EQ(lines[2 * i + 1], "duration " + show_durations[i]);
+        const RgbImage picture = platform::vga::read_png(show.dir / name);
+        EXPECT_TRUE((picture.width_px == 720 && picture.height_px == 400) ||
+                    (picture.width_px == 640 && (picture.height_px == 480 || picture.height_px == 350)))
+            << name << " is " << picture.width_px << " x " << picture.height_px;
+    }
+    EXPECT_FALSE(std::filesystem::exists(show.dir / pause_file(pauses + 1)));
+    EXPECT_EQ(lines[2 * pauses], "file 'final.png'");
+    EXPECT_EQ(lines[2 * pauses + 1], "duration 1");
+    EXPECT_EQ(lines[2 * pauses + 2], "file 'final.png'");
+
+    const RgbImage final_screen = platform::vga::read_png(show.dir / "final.png");
+    EXPECT_TRUE(final_screen.width_px == 720 || final_screen.width_px == 640);
+}
+
+TEST(RecordShow, MeasuresAPauseCutShortByAKeyAcrossMidnight) {
+    platform::HeadlessOptions headless;
+    headless.start_time = {23, 59, 30, 0};
+    headless.keys = {{45.25, {' ', 0}}};  // ends the notice pause 15.25 s after midnight
+    const RecordedShow show(headless);
+    ASSERT_EQ(show.status, 0);
+    const std::vector<std::string> lines = lines_of(show.dir / "frames.txt");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "duration 45.25");
+}
+
+TEST(RecordShow, ADirectoryThatCannotBeWrittenStopsTheShowBeforeItStarts) {
+    const test::TempDir dir;
+    std::ofstream(dir / "file") << "x";
+    std::ostringstream output;
+    platform::HeadlessOptions headless;
+    headless.output = &output;
+    platform::HeadlessPlatform platform(headless);
+    app::Options options;
+    options.record_dir = (dir / "file" / "record").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::run_show(platform, options), app::exit_status_environment);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "torveld: cannot record into '" + options.record_dir.value() + "': Not a directory\n");
+    EXPECT_EQ(platform.presents(), 0);
+}
+
+}  // namespace
+}  // namespace torveld

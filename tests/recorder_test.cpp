@@ -1,0 +1,147 @@
+// The recorder on its own: pictures per pause, their measured lengths, the
+// timeline, and the directory errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/vga/colours.h"
+#include "platform/vga/png.h"
+#include "services/recorder.h"
+#include "temp_dir.h"
+
+namespace torveld {
+namespace {
+
+using platform::Frame;
+using platform::Rgb;
+
+Frame text_frame(std::uint8_t background) {
+    Frame f;
+    f.mode = 0;
+    f.cells.assign(80 * 25, platform::TextCell{32, 7, background});
+    f.palette = platform::vga::default_palette(0);
+    return f;
+}
+
+Frame graphics_frame(int mode, int height, std::uint8_t colour) {
+    Frame f;
+    f.mode = mode;
+    f.width_px = 640;
+    f.height_px = height;
+    f.cell_height_px = mode == 9 ? 14 : 16;
+    f.pixels.assign(static_cast<std::size_t>(640 * height), colour);
+    f.palette = platform::vga::default_palette(mode);
+    return f;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Recorder, WritesAPictureForEachPauseAndTheTimeline) {
+    const test::TempDir dir;
+    Recorder recorder(dir / "new" / "record");  // created with its parents
+    recorder.pause_begins(text_frame(1), 43'200.00);
+    recorder.pause_ends(43'299.00);
+    recorder.pause_begins(graphics_frame(12, 480, 2), 43'300.25);
+    recorder.pause_ends(43'300.81);
+    // Across midnight: the clock restarts from 0.
+    recorder.pause_begins(graphics_frame(9, 350, 4), 86'399.50);
+    recorder.pause_ends(0.56);
+    recorder.final_screen(text_frame(0));
+    EXPECT_EQ(recorder.error(), "");
+
+    const std::filesystem::path out = dir / "new" / "record";
+    EXPECT_EQ(read_text(out / "frames.txt"),
+              "file 'pause-01.png'\nduration 99\n"
+              "file 'pause-02.png'\nduration 0.56\n"
+              "file 'pause-03.png'\nduration 1.06\n"
+              "file 'final.png'\nduration 1\n"
+              "file 'final.png'\n");
+
+    struct Expected {
+        const char* file;
+        int width, height;
+        Rgb colour;
+    };
+    for (const Expected& e : {Expected{"pause-01.png", 720, 400, {0, 0, 170}},
+                              Expected{"pause-02.png", 640, 480, {0, 170, 0}},
+                              Expected{"pause-03.png", 640, 350, {170, 0, 0}},
+                              Expected{"final.png", 720, 400, {0, 0, 0}}}) {
+        const platform::vga::RgbImage image = platform::vga::read_png(out / e.file);
+        EXPECT_EQ(image.width_px, e.width) << e.file;
+        EXPECT_EQ(image.height_px, e.height) << e.file;
+        EXPECT_EQ(image.pixels.front(), e.colour) << e.file;
+        EXPECT_EQ(image.pixels.back(), e.colour) << e.file;
+    }
+}
+
+TEST(Recorder, TakesThePictureAsThePauseBeginsAndWritesItWhenItEnds) {
+    const test::TempDir dir;
+    Recorder recorder(dir.path());
+    Frame frame = text_frame(1);
+    recorder.pause_begins(frame, 10.0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "pause-01.png"));  // nothing written during the wait
+    frame.cells.assign(frame.cells.size(), platform::TextCell{32, 7, 4});
+    recorder.pause_ends(11.0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
+    EXPECT_EQ(platform::vga::read_png(dir / "pause-01.png").pixels.front(), (Rgb{0, 0, 170}));
+}
+
+TEST(Recorder, APauseThatNeverEndedHasNoDuration) {
+    const test::TempDir dir;
+    Recorder recorder(dir.path());
+    recorder.pause_begins(text_frame(1), 10.0);
+    recorder.final_screen(text_frame(0));
+    EXPECT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
+    EXPECT_EQ(read_text(dir / "frames.txt"),
+              "file 'pause-01.png'\nfile 'final.png'\nduration 1\nfile 'final.png'\n");
+}
+
+TEST(Recorder, RefusesADirectoryThatCannotBeWritten) {
+    const test::TempDir dir;
+    std::ofstream(dir / "plain-file") << "x";
+    const std::string file = (dir / "plain-file").string();
+    struct Case {
+        std::filesystem::path directory;
+        std::string message;
+    };
+    for (const Case& c : {Case{dir / "plain-file", "cannot record into '" + file + "': Not a directory"},
+                          Case{dir / "plain-file" / "sub", "cannot record into '" + file + "/sub': Not a directory"},
+                          Case{"", "cannot record: no directory given"}}) {
+        try {
+            Recorder recorder(c.directory);
+            ADD_FAILURE() << "accepted " << c.directory;
+        } catch (const RecordError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {
+    const test::TempDir dir;
+    Recorder recorder(dir.path());
+    // A directory where the second picture should go.
+    std::filesystem::create_directory(dir / "pause-02.png");
+    recorder.pause_begins(text_frame(1), 1.0);
+    recorder.pause_ends(2.0);
+    recorder.pause_begins(text_frame(1), 3.0);
+    EXPECT_NO_THROW(recorder.pause_ends(4.0));
+    EXPECT_EQ(recorder.error(), (dir / "pause-02.png").string() + ": cannot create: Is a directory");
+    EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
+    EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
+}
+
+TEST(Recorder, FormatsDurations) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {9900, "99"}, {50, "0.5"}, {106, "1.06"}, {5, "0.05"}, {0, "0"}, {12345, "123.45"}, {300, "3"}};
+    for (const auto& [hundredths, text] : cases) EXPECT_EQ(format_duration(hundredths), text);
+}
+
+}  // namespace
+}  // namespace torveld
