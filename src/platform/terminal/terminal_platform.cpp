@@ -179,7 +179,8 @@ void TerminalPlatform::open() {
     }
     m.fd = ::open(m.options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m.fd < 0) {
-        throw PlatformError(system_error("no terminal to show the show on (" + m.options.device + ")"));
+        throw PlatformError(system_error("cannot open the terminal " + m.options.device) +
+                            " (--display=headless runs without one)");
     }
     const auto fail = [&m](const std::string& message) {
         ::close(m.fd);
