@@ -233,25 +233,25 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
     for (;;) {
         if (m.read_keys(keys) > 0) return;
-        if (timeout_ms == 0) return;
 
-        // Wait for the deadline, or for the rest of a held sequence.
+        // Wait for the deadline, or for the rest of a held sequence. The last
+        // pass (and the only one without a timeout) still looks for a resize.
         const Clock::time_point now = Clock::now();
-        int wait_ms = -1;
-        if (!forever) {
-            if (now >= deadline) return;
-            wait_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
-        }
-        if (m.parser.pending()) {
-            const auto held_until = m.held_since + std::chrono::milliseconds(m.options.escape_delay_ms);
-            const int held_ms =
-                std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(held_until - now).count()));
-            wait_ms = wait_ms < 0 ? held_ms : std::min(wait_ms, held_ms);
+        const bool last_pass = timeout_ms == 0 || (!forever && now >= deadline);
+        int wait_ms = 0;
+        if (!last_pass) {
+            wait_ms = forever ? -1
+                              : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+            if (m.parser.pending()) {
+                const auto held_until = m.held_since + std::chrono::milliseconds(m.options.escape_delay_ms);
+                const int held_ms = std::max(
+                    0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(held_until - now).count()));
+                wait_ms = wait_ms < 0 ? held_ms : std::min(wait_ms, held_ms);
+            }
         }
 
         pollfd fds[2] = {{m.fd, POLLIN, 0}, {m.signals.resize_fd(), POLLIN, 0}};
-        const int ready = ::poll(fds, 2, wait_ms);
-        if (ready < 0) {
+        if (::poll(fds, 2, wait_ms) < 0) {
             if (errno == EINTR) continue;
             m.terminal_gone();
         }
@@ -261,6 +261,10 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
         }
         // A hang-up: the terminal is gone, whatever it still had to read.
         if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) m.terminal_gone();
+        if (last_pass) {
+            m.read_keys(keys);
+            return;
+        }
     }
 }
 
