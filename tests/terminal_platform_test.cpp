@@ -197,6 +197,30 @@ TEST_F(PseudoTerminal, ConsoleFlagsAreFalseForAnotherTerminal) {
     EXPECT_FALSE(platform.standard_output_is_console());
 }
 
+// In a child of its own: the pseudo-terminal as the controlling terminal,
+// reached as /dev/tty, with standard input and output on it or not. Exits 0
+// when the console flags come out as expected.
+[[noreturn]] void check_console_flags(int slave, bool input_on_terminal, bool output_on_terminal) {
+    const int elsewhere = ::open("/dev/null", O_RDWR);
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0 || elsewhere < 0) _exit(3);
+    dup2(input_on_terminal ? slave : elsewhere, STDIN_FILENO);
+    dup2(output_on_terminal ? slave : elsewhere, STDOUT_FILENO);
+    TerminalPlatform platform;  // /dev/tty
+    platform.open();
+    const bool right = platform.standard_input_is_console() == input_on_terminal &&
+                       platform.standard_output_is_console() == output_on_terminal;
+    platform.close();
+    _exit(right ? 0 : 1);
+}
+
+TEST_F(PseudoTerminal, ConsoleFlagsForTheControllingTerminal) {
+    // Forked, so that the child has this test's pseudo-terminal.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(check_console_flags(slave, true, true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(check_console_flags(slave, false, true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(check_console_flags(slave, true, false), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(PseudoTerminal, AKeptReportGoesToStandardErrorAfterTheTerminalIsGivenBack) {
     TerminalPlatform platform(options());
     platform.open();

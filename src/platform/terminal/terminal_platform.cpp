@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ctime>
 #include <vector>
 
@@ -30,11 +31,22 @@ using Clock = std::chrono::steady_clock;
 
 std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Whether fd is the same character device as the terminal.
-bool is_same_terminal(int fd, const struct stat& terminal) {
+// The device number of the terminal behind fd, or nullopt when fd is not a
+// terminal. /dev/tty is a node of its own that stands for the controlling
+// terminal; TIOCGDEV names the terminal behind it.
+std::optional<dev_t> terminal_device(int fd) {
+    if (!isatty(fd)) return std::nullopt;
+    unsigned int device = 0;
+    if (ioctl(fd, TIOCGDEV, &device) == 0) return static_cast<dev_t>(device);
     struct stat s {};
-    if (fstat(fd, &s) != 0 || !S_ISCHR(s.st_mode)) return false;
-    return s.st_rdev == terminal.st_rdev;
+    if (fstat(fd, &s) != 0 || !S_ISCHR(s.st_mode)) return std::nullopt;
+    return s.st_rdev;
+}
+
+// Whether fd is the same terminal as the one shown on.
+bool is_same_terminal(int fd, dev_t terminal) {
+    const std::optional<dev_t> device = terminal_device(fd);
+    return device && *device == terminal;
 }
 
 // Raw mode: every byte as it comes, nothing echoed, no signals or flow
@@ -193,10 +205,10 @@ void TerminalPlatform::open() {
         fail("the terminal is " + size_text(m.columns, m.rows) + "; the show needs at least " +
              size_text(terminal::min_columns, terminal::min_rows) + " (columns x rows)");
     }
-    struct stat terminal {};
-    if (fstat(m.fd, &terminal) != 0) fail(system_error("cannot look at the terminal"));
-    m.input_is_console = is_same_terminal(STDIN_FILENO, terminal);
-    m.output_is_console = is_same_terminal(STDOUT_FILENO, terminal);
+    const std::optional<dev_t> terminal = terminal_device(m.fd);
+    if (!terminal) fail(system_error("cannot look at the terminal"));
+    m.input_is_console = is_same_terminal(STDIN_FILENO, *terminal);
+    m.output_is_console = is_same_terminal(STDOUT_FILENO, *terminal);
     if (tcgetattr(m.fd, &m.saved_modes) != 0) fail(system_error("cannot read the terminal's modes"));
 
     try {
