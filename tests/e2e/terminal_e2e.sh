@@ -73,6 +73,8 @@ start() {
     local columns=$1 rows=$2 colorterm=$3 stdout=$4
     cat >"$work/run.sh" <<SCRIPT
 cd "$work"
+# The crash scenarios need no core dumps.
+ulimit -c 0
 stty -g > before
 env TERM=screen COLORTERM="$colorterm" sh -c 'echo \$\$ > pid; exec "\$0" --display=terminal' "$torveld" >$stdout 2>stderr
 echo \$? > status.tmp
