@@ -7,11 +7,15 @@
 #include "app/options.h"
 #include "app/run_show.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/terminal/terminal_platform.h"
 
 namespace {
 
 std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::Options& options) {
     switch (options.display) {
+        // The terminal is the default until a window back end exists.
+        case torveld::app::DisplayKind::automatic:
+        case torveld::app::DisplayKind::terminal: return std::make_unique<torveld::platform::TerminalPlatform>();
         case torveld::app::DisplayKind::headless:
         default: return std::make_unique<torveld::platform::HeadlessPlatform>();
     }

@@ -1,0 +1,82 @@
+// What a frame costs the terminal back end: composing the cells and the bytes
+// of a full redraw or of an update with nothing changed.
+#include <benchmark/benchmark.h>
+
+#include "platform/terminal/compose.h"
+#include "platform/terminal/grid_writer.h"
+#include "services/screen.h"
+#include "services/failure.h"
+
+namespace {
+
+using namespace torveld;
+using namespace torveld::platform::terminal;
+
+class NoFailure : public Failure {
+public:
+    [[noreturn]] void report_fatal_error(int, CallSite) override { std::abort(); }
+};
+
+// A mode 12 screen of varied pixels with a line of text, like the map page.
+platform::Frame map_like_frame() {
+    NoFailure failure;
+    Screen screen(failure);
+    screen.set_screen_mode(12);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) screen.mutable_state().put_pixel(x, y, static_cast<std::uint8_t>((x / 7 + y / 5) % 16));
+    }
+    screen.locate(2, 20);
+    screen.print_text("User Comments on Grand Column Tactician", false);
+    return screen.state().contents;
+}
+
+platform::Frame notice_like_frame() {
+    NoFailure failure;
+    Screen screen(failure);
+    screen.set_color(11, 1);
+    screen.clear_screen();
+    for (int row = 1; row < 25; ++row) screen.print_text(std::string(79, static_cast<char>(0xB1)), true);
+    return screen.state().contents;
+}
+
+void compose_text_80x25(benchmark::State& state) {
+    const platform::Frame frame = notice_like_frame();
+    for (auto _ : state) benchmark::DoNotOptimize(compose_screen(frame, 80, 25));
+}
+BENCHMARK(compose_text_80x25);
+
+void compose_graphics(benchmark::State& state) {
+    const platform::Frame frame = map_like_frame();
+    const auto columns = static_cast<int>(state.range(0));
+    const auto rows = static_cast<int>(state.range(1));
+    for (auto _ : state) benchmark::DoNotOptimize(compose_screen(frame, columns, rows));
+}
+BENCHMARK(compose_graphics)->Args({80, 25})->Args({80, 30})->Args({160, 60});
+
+void full_redraw_bytes(benchmark::State& state) {
+    const platform::Frame frame = map_like_frame();
+    const CellGrid grid = compose_screen(frame, 80, 30);
+    const auto depth = static_cast<ColourDepth>(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        GridWriter writer(depth);
+        const std::string out = writer.update(grid);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_per_frame"] = static_cast<double>(bytes);
+}
+BENCHMARK(full_redraw_bytes)
+    ->Arg(static_cast<int>(ColourDepth::sixteen))
+    ->Arg(static_cast<int>(ColourDepth::palette_256))
+    ->Arg(static_cast<int>(ColourDepth::true_colour));
+
+void unchanged_update(benchmark::State& state) {
+    const CellGrid grid = compose_screen(map_like_frame(), 80, 30);
+    GridWriter writer(ColourDepth::true_colour);
+    writer.update(grid);
+    for (auto _ : state) benchmark::DoNotOptimize(writer.update(grid));
+}
+BENCHMARK(unchanged_update);
+
+}  // namespace

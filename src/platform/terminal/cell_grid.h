@@ -1,0 +1,49 @@
+// What a terminal shows: a grid of character cells, each a glyph in a
+// foreground and background colour. The back end composes one from every
+// frame and sends the terminal the cells that changed.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/frame.h"
+
+namespace torveld::platform::terminal {
+
+struct CellStyle {
+    Rgb foreground;
+    Rgb background;
+    bool blink = false;
+    // The terminal's own colours (used around the picture and for notes);
+    // the colours above are then unused.
+    bool terminal_default = false;
+    friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+
+inline constexpr CellStyle terminal_default_style{{}, {}, false, true};
+
+struct TerminalCell {
+    // One character as UTF-8. Points into static storage: the code page 437
+    // table or a literal.
+    std::string_view glyph = " ";
+    CellStyle style = terminal_default_style;
+    friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
+};
+
+struct CellGrid {
+    int columns = 0;
+    int rows = 0;
+    std::vector<TerminalCell> cells;  // row by row
+
+    CellGrid() = default;
+    CellGrid(int columns_, int rows_)
+        : columns(columns_), rows(rows_), cells(static_cast<std::size_t>(columns_ * rows_)) {}
+
+    // Row and column from 0.
+    TerminalCell& at(int row, int column) { return cells[static_cast<std::size_t>(row * columns + column)]; }
+    [[nodiscard]] const TerminalCell& at(int row, int column) const {
+        return cells[static_cast<std::size_t>(row * columns + column)];
+    }
+};
+
+}  // namespace torveld::platform::terminal

@@ -1,0 +1,78 @@
+#include "platform/terminal/compose.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/terminal/cp437_utf8.h"
+
+namespace torveld::platform::terminal {
+
+namespace {
+
+constexpr std::string_view too_small_title = "Terminal too small";
+constexpr std::string_view too_small_detail = "torveld needs 80 x 24";
+
+void put_centred_line(CellGrid& grid, int row, std::string_view text) {
+    const int length = std::min(static_cast<int>(text.size()), grid.columns);
+    const int left = (grid.columns - length) / 2;
+    for (int i = 0; i < length; ++i) {
+        grid.at(row, left + i).glyph = cp437_to_utf8(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]));
+    }
+}
+
+}  // namespace
+
+CellGrid compose_too_small_note(int terminal_columns, int terminal_rows) {
+    CellGrid grid(std::max(terminal_columns, 0), std::max(terminal_rows, 0));
+    if (grid.rows == 0 || grid.columns == 0) return grid;
+    if (grid.rows == 1) {
+        put_centred_line(grid, 0, too_small_title);
+        return grid;
+    }
+    const int top = (grid.rows - 2) / 2;
+    put_centred_line(grid, top, too_small_title);
+    put_centred_line(grid, top + 1, too_small_detail);
+    return grid;
+}
+
+CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int terminal_rows) {
+    CellGrid grid(terminal_columns, terminal_rows);
+    if (frame.cells.size() != static_cast<std::size_t>(frame.columns * frame.rows)) return grid;
+    // At 24 rows the last text row, which the pages leave blank, is not shown.
+    const int shown_rows = std::min(frame.rows, terminal_rows);
+    const int shown_columns = std::min(frame.columns, terminal_columns);
+    const int top = (terminal_rows - shown_rows) / 2;
+    const int left = (terminal_columns - shown_columns) / 2;
+    for (int row = 1; row <= shown_rows; ++row) {
+        for (int column = 1; column <= shown_columns; ++column) {
+            const TextCell& cell = frame.cell(row, column);
+            TerminalCell& out = grid.at(top + row - 1, left + column - 1);
+            out.glyph = cp437_to_utf8(cell.code);
+            // Colour (foreground mod 16) on (background mod 8), blinking from 16 up.
+            out.style = {frame.palette[cell.foreground % 16u], frame.palette[cell.background % 8u],
+                         cell.foreground >= 16, false};
+        }
+    }
+    return grid;
+}
+
+PictureArea picture_area(int text_columns, int terminal_columns, int terminal_rows) {
+    // A cell is about twice as high as it is wide, so the PC's 4:3 screen is
+    // 3/8 as many cells high as it is wide: 80 columns want 30 rows.
+    const int wanted_rows_per_scale = text_columns * 3 / 8;
+    const int scale = std::max(1, std::min(terminal_columns / text_columns, terminal_rows / wanted_rows_per_scale));
+    PictureArea area;
+    area.columns = std::min(text_columns * scale, terminal_columns);
+    area.rows = std::min(wanted_rows_per_scale * scale, terminal_rows);
+    area.left = (terminal_columns - area.columns) / 2;
+    area.top = (terminal_rows - area.rows) / 2;
+    return area;
+}
+
+CellGrid compose_screen(const Frame& frame, int terminal_columns, int terminal_rows) {
+    if (!terminal_fits(terminal_columns, terminal_rows)) return compose_too_small_note(terminal_columns, terminal_rows);
+    if (frame.is_text()) return compose_text_mode(frame, terminal_columns, terminal_rows);
+    return compose_graphics(frame, terminal_columns, terminal_rows);
+}
+
+}  // namespace torveld::platform::terminal

@@ -1,0 +1,49 @@
+// Turns a frame into the cells a terminal of a given size shows.
+//
+// Text mode shows its 80 x 25 cells one to one, centred; on a terminal of 24
+// rows the last row (which the pages leave blank) is not shown. The graphics
+// modes show their pixels as upper-half blocks, two pixel rows per cell,
+// box-sampled from the screen to the picture's cells; where a text cell still
+// holds exactly the glyph that was printed into it, the character itself is
+// shown instead, so text stays readable. A terminal smaller than 80 x 24
+// shows a short note instead of the frame.
+#pragma once
+
+#include "platform/frame.h"
+#include "platform/terminal/cell_grid.h"
+
+namespace torveld::platform::terminal {
+
+inline constexpr int min_columns = 80;
+inline constexpr int min_rows = 24;
+
+// Whether a terminal of this size can show the pages.
+constexpr bool terminal_fits(int columns, int rows) { return columns >= min_columns && rows >= min_rows; }
+
+// Where a picture goes on the terminal, in cells from 0.
+struct PictureArea {
+    int left = 0;
+    int top = 0;
+    int columns = 0;
+    int rows = 0;
+    friend bool operator==(const PictureArea&, const PictureArea&) = default;
+};
+
+// The cells a graphics screen with text_columns text columns takes on a
+// terminal: text columns map one to one (or two, three... to one where the
+// terminal has room for a whole multiple), and the height keeps the 4:3 shape
+// of the PC's screen as far as the terminal's rows allow. Centred.
+PictureArea picture_area(int text_columns, int terminal_columns, int terminal_rows);
+
+// The whole terminal for a frame, or the note when the terminal is too small.
+CellGrid compose_screen(const Frame& frame, int terminal_columns, int terminal_rows);
+
+CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int terminal_rows);
+CellGrid compose_graphics(const Frame& frame, int terminal_columns, int terminal_rows);
+CellGrid compose_too_small_note(int terminal_columns, int terminal_rows);
+
+// Whether the pixels of a text cell (row and column from 1) are exactly the
+// glyph of code in colour on colour 0.
+bool cell_holds_glyph(const Frame& frame, int row, int column, std::uint8_t code, std::uint8_t colour);
+
+}  // namespace torveld::platform::terminal

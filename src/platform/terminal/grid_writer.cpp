@@ -1,0 +1,72 @@
+#include "platform/terminal/grid_writer.h"
+
+#include <optional>
+
+#include "platform/terminal/terminal_codes.h"
+
+namespace torveld::platform::terminal {
+
+namespace {
+
+void append_cursor_move(std::string& out, int row, int column) {
+    out += "\x1b[";
+    out += std::to_string(row + 1);
+    out += ';';
+    out += std::to_string(column + 1);
+    out += 'H';
+}
+
+}  // namespace
+
+std::string style_sequence(const CellStyle& style, ColourDepth depth) {
+    std::string out = "\x1b[0";
+    if (!style.terminal_default) {
+        if (style.blink) out += ";5";
+        out += ';';
+        append_foreground(out, style.foreground, depth);
+        out += ';';
+        append_background(out, style.background, depth);
+    }
+    out += 'm';
+    return out;
+}
+
+std::string GridWriter::update(const CellGrid& grid) {
+    std::string body;
+    if (!known_ || shown_.columns != grid.columns || shown_.rows != grid.rows) {
+        body += codes::attributes_reset;
+        body += codes::erase_screen;
+        shown_ = CellGrid(grid.columns, grid.rows);
+        known_ = true;
+    }
+    // Where the terminal's cursor stands and which style it writes with are
+    // not assumed from one update to the next.
+    int cursor_row = -1;
+    int cursor_column = -1;
+    std::optional<CellStyle> pen;
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            const TerminalCell& wanted = grid.at(row, column);
+            TerminalCell& shown = shown_.at(row, column);
+            if (wanted == shown) continue;
+            if (row != cursor_row || column != cursor_column) append_cursor_move(body, row, column);
+            if (!pen || *pen != wanted.style) {
+                body += style_sequence(wanted.style, depth_);
+                pen = wanted.style;
+            }
+            body += wanted.glyph;
+            shown = wanted;
+            cursor_row = row;
+            cursor_column = column + 1;
+        }
+    }
+    if (body.empty()) return body;
+    std::string out;
+    out.reserve(body.size() + codes::synchronized_begin.size() + codes::synchronized_end.size());
+    out += codes::synchronized_begin;
+    out += body;
+    out += codes::synchronized_end;
+    return out;
+}
+
+}  // namespace torveld::platform::terminal

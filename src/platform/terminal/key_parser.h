@@ -1,0 +1,60 @@
+// Turns the bytes a terminal sends for key presses into PC key presses: the
+// escape sequences of function and cursor keys (xterm, VT220, rxvt and Linux
+// console forms, with their Shift, Alt and Ctrl modifiers) become code 0 and
+// the PC scan code; ordinary characters become their code, UTF-8 characters
+// their code page 437 code. Pure: bytes in, key presses out, no terminal.
+//
+// What becomes what:
+//   - Enter 13, Tab 9, Backspace 8 (the DEL byte 127 too), Escape 27, Ctrl+a
+//     letter its control code (Ctrl+C is 3), Ctrl+Space and Ctrl+@ code 0
+//     with scan code 3, as on the PC.
+//   - F1-F12, the cursor keys, Home, End, Page Up, Page Down, Insert and
+//     Delete: code 0 and the PC's scan code for the key with its modifiers.
+//     Where several modifiers are held, Alt counts before Ctrl before Shift,
+//     as on the PC; Shift on a cursor key gives the plain key, as on the PC.
+//     Shift+Tab, Ctrl+Tab and Alt+Tab are extended keys too.
+//   - Escape followed at once by a letter, a digit, Enter, Backspace, Tab or
+//     one of the keys - = [ ] ; ' ` , . / and backslash is that key with Alt
+//     (how terminals send Alt).
+//   - A UTF-8 character beyond ASCII is its code page 437 code (é is 130)
+//     when the character set has one, and is dropped otherwise.
+//   - Sequences that are not keys (reports, mouse, focus) and malformed bytes
+//     are dropped; so is a sequence that grows past 32 bytes.
+// A lone Escape cannot be told from the start of a sequence until time has
+// passed: the caller flushes the parser when nothing followed for a while.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/key_queue.h"
+
+namespace torveld::platform::terminal {
+
+class KeySequenceParser {
+public:
+    static constexpr std::size_t max_sequence_bytes = 32;
+
+    // Decodes the bytes in order; every key press they complete is appended
+    // to keys. Bytes that may begin a longer sequence are held.
+    void feed(std::span<const std::uint8_t> bytes, std::vector<KeyPress>& keys);
+
+    // Whether bytes are held that may still be the start of a sequence.
+    [[nodiscard]] bool pending() const { return held_ > 0; }
+
+    // Decides what the held bytes mean, taking it that nothing follows them:
+    // a lone Escape is the Escape key, Escape and one byte may be an Alt key,
+    // a sequence cut short is dropped.
+    void flush(std::vector<KeyPress>& keys);
+
+private:
+    void decode_held(bool final, std::vector<KeyPress>& keys);
+
+    std::array<std::uint8_t, max_sequence_bytes> held_bytes_{};
+    std::size_t held_ = 0;
+};
+
+}  // namespace torveld::platform::terminal

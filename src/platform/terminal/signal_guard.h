@@ -1,0 +1,62 @@
+// Keeps the terminal safe from signals while the show has it.
+//
+// While armed:
+//   - SIGTERM, SIGHUP, SIGQUIT and the crash signals (SIGSEGV, SIGABRT,
+//     SIGBUS, SIGFPE, SIGILL) give the terminal back — the restore bytes
+//     written and the saved terminal modes set, with async-signal-safe calls
+//     only — and then the process dies by the same signal, with its default
+//     action (a core dump where that applies).
+//   - SIGINT is ignored: Ctrl+C is an ordinary key here, and the show has no
+//     break handler.
+//   - SIGWINCH writes a byte to a pipe, so that a wait in poll() wakes up.
+// One guard may be armed at a time: a signal handler can reach only static
+// storage, so the record it restores from is the one static of the back end.
+#pragma once
+
+#include <csignal>
+
+#include <termios.h>
+
+namespace torveld::platform::terminal {
+
+class SignalGuard {
+public:
+    SignalGuard() = default;
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+    ~SignalGuard() { disarm(); }
+
+    // Installs the handlers; throws std::runtime_error when another guard is
+    // armed or the wake-up pipe cannot be made.
+    void arm(int terminal_fd, const termios& saved_modes);
+
+    // Puts the previous handlers back. Signals that arrive meanwhile wait
+    // until the handlers are back, so none finds the terminal half restored.
+    void disarm();
+
+    // Blocks the signals above and returns the signal mask as it was before,
+    // for restore_mask(): for giving the terminal back in an orderly way
+    // without a handler doing it at the same time.
+    static sigset_t block();
+    static void restore_mask(const sigset_t& previous);
+
+    // The read end of the resize pipe, or -1 when not armed. Readable after a
+    // SIGWINCH; drain it with drain_resize_pipe().
+    [[nodiscard]] int resize_fd() const;
+    void drain_resize_pipe() const;
+
+    // Marks the terminal as given back, so a later signal does not restore it
+    // a second time.
+    static void terminal_given_back();
+
+    [[nodiscard]] bool armed() const { return armed_; }
+
+private:
+    bool armed_ = false;
+};
+
+// Dies by SIGHUP with its default action: for a terminal that went away. The
+// caller has given back what it could.
+[[noreturn]] void die_by_hangup();
+
+}  // namespace torveld::platform::terminal

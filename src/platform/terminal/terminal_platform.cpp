@@ -1,0 +1,313 @@
+#include "platform/terminal/terminal_platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <ctime>
+#include <vector>
+
+#include "platform/platform_error.h"
+#include "platform/terminal/compose.h"
+#include "platform/terminal/cp437_utf8.h"
+#include "platform/terminal/grid_writer.h"
+#include "platform/terminal/key_parser.h"
+#include "platform/terminal/signal_guard.h"
+#include "platform/terminal/terminal_codes.h"
+
+namespace torveld::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// The device number of the terminal behind fd, or nullopt when fd is not a
+// terminal. /dev/tty is a node of its own that stands for the controlling
+// terminal; TIOCGDEV names the terminal behind it.
+std::optional<dev_t> terminal_device(int fd) {
+    if (!isatty(fd)) return std::nullopt;
+    unsigned int device = 0;
+    if (ioctl(fd, TIOCGDEV, &device) == 0) return static_cast<dev_t>(device);
+    struct stat s {};
+    if (fstat(fd, &s) != 0 || !S_ISCHR(s.st_mode)) return std::nullopt;
+    return s.st_rdev;
+}
+
+// Whether fd is the same terminal as the one shown on.
+bool is_same_terminal(int fd, dev_t terminal) {
+    const std::optional<dev_t> device = terminal_device(fd);
+    return device && *device == terminal;
+}
+
+// Raw mode: every byte as it comes, nothing echoed, no signals or flow
+// control from keys, no output processing. Reads return at once (VMIN and
+// VTIME 0); waiting is left to poll().
+termios raw_modes(termios t) {
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+enum class WriteResult { written, terminal_gone };
+
+WriteResult write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+            continue;
+        }
+        if (n <= 0) return WriteResult::terminal_gone;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return WriteResult::written;
+}
+
+std::string size_text(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
+
+}  // namespace
+
+struct TerminalPlatform::Impl {
+    explicit Impl(TerminalOptions o) : options(std::move(o)) {}
+
+    TerminalOptions options;
+    int fd = -1;
+    termios saved_modes{};
+    bool taken = false;
+    bool input_is_console = false;
+    bool output_is_console = false;
+    int columns = 0;
+    int rows = 0;
+    terminal::SignalGuard signals;
+    std::optional<terminal::GridWriter> writer;
+    terminal::KeySequenceParser parser;
+    Clock::time_point held_since{};
+    std::optional<Frame> last_frame;
+    std::string kept_report;
+
+    // Reads the size; false when the terminal cannot tell it.
+    bool read_size(int& c, int& r) const {
+        winsize ws{};
+        if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+        c = ws.ws_col;
+        r = ws.ws_row;
+        return true;
+    }
+
+    void send(std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (write_all(fd, bytes) == WriteResult::terminal_gone) terminal_gone();
+    }
+
+    void redraw() {
+        if (!terminal::terminal_fits(columns, rows)) {
+            send(writer->update(terminal::compose_too_small_note(columns, rows)));
+        } else if (last_frame) {
+            send(writer->update(terminal::compose_screen(*last_frame, columns, rows)));
+        }
+    }
+
+    void take_resize() {
+        signals.drain_resize_pipe();
+        int c = 0;
+        int r = 0;
+        if (!read_size(c, r)) c = r = 0;
+        columns = c;
+        rows = r;
+        writer->forget();
+        redraw();
+    }
+
+    // Reads every byte waiting on the terminal into the parser. Returns the
+    // number of key presses put on the queue.
+    int read_keys(KeyQueue& keys) {
+        std::vector<KeyPress> decoded;
+        std::uint8_t bytes[256];
+        for (;;) {
+            const ssize_t n = ::read(fd, bytes, sizeof bytes);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) break;
+            if (n < 0) terminal_gone();
+            if (n == 0) break;
+            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), decoded);
+            if (parser.pending()) held_since = Clock::now();
+        }
+        if (parser.pending() && Clock::now() - held_since >= std::chrono::milliseconds(options.escape_delay_ms)) {
+            parser.flush(decoded);
+        }
+        for (const KeyPress& k : decoded) keys.push(k);
+        return static_cast<int>(decoded.size());
+    }
+
+    // The terminal is gone (hung up, or reads and writes fail): give back
+    // what can still be given back and die by SIGHUP, as a hung-up program
+    // does by default.
+    [[noreturn]] void terminal_gone() {
+        give_back();
+        terminal::die_by_hangup();
+    }
+
+    void give_back() {
+        if (!taken) return;
+        const sigset_t previous_mask = terminal::SignalGuard::block();
+        terminal::SignalGuard::terminal_given_back();
+        taken = false;
+        // Errors are of no use here: a terminal that is gone cannot be restored.
+        write_all(fd, terminal::codes::give_back);
+        tcsetattr(fd, TCSADRAIN, &saved_modes);
+        signals.disarm();
+        ::close(fd);
+        fd = -1;
+        terminal::SignalGuard::restore_mask(previous_mask);
+    }
+};
+
+TerminalPlatform::TerminalPlatform(TerminalOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+TerminalPlatform::~TerminalPlatform() { close(); }
+
+void TerminalPlatform::open() {
+    Impl& m = *impl_;
+    if (m.taken) return;
+    if (!terminal::cp437_conversion_available()) {
+        throw PlatformError("cannot show code page 437: iconv has no CP437 to UTF-8 conversion");
+    }
+    m.fd = ::open(m.options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m.fd < 0) {
+        throw PlatformError(system_error("cannot open the terminal " + m.options.device) +
+                            " (--display=headless runs without one)");
+    }
+    const auto fail = [&m](const std::string& message) {
+        ::close(m.fd);
+        m.fd = -1;
+        throw PlatformError(message);
+    };
+    if (!isatty(m.fd)) fail(m.options.device + " is not a terminal");
+    if (!m.read_size(m.columns, m.rows)) fail("cannot tell the size of the terminal");
+    if (!terminal::terminal_fits(m.columns, m.rows)) {
+        fail("the terminal is " + size_text(m.columns, m.rows) + "; the show needs at least " +
+             size_text(terminal::min_columns, terminal::min_rows) + " (columns x rows)");
+    }
+    const std::optional<dev_t> terminal = terminal_device(m.fd);
+    if (!terminal) fail(system_error("cannot look at the terminal"));
+    m.input_is_console = is_same_terminal(STDIN_FILENO, *terminal);
+    m.output_is_console = is_same_terminal(STDOUT_FILENO, *terminal);
+    if (tcgetattr(m.fd, &m.saved_modes) != 0) fail(system_error("cannot read the terminal's modes"));
+
+    try {
+        m.signals.arm(m.fd, m.saved_modes);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    const termios raw = raw_modes(m.saved_modes);
+    if (tcsetattr(m.fd, TCSANOW, &raw) != 0) {
+        const std::string message = system_error("cannot put the terminal into raw mode");
+        m.signals.disarm();
+        fail(message);
+    }
+    m.taken = true;
+
+    const char* colorterm = std::getenv("COLORTERM");
+    const char* term = std::getenv("TERM");
+    m.writer.emplace(m.options.colour_depth.value_or(
+        terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term != nullptr ? term : "")));
+    m.send(terminal::codes::take_over);
+}
+
+void TerminalPlatform::present(const Frame& frame) {
+    Impl& m = *impl_;
+    if (!m.taken) return;
+    m.last_frame = frame;
+    m.redraw();
+}
+
+void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
+    Impl& m = *impl_;
+    if (!m.taken) return;
+    const bool forever = timeout_ms < 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
+    for (;;) {
+        if (m.read_keys(keys) > 0) return;
+
+        // Wait for the deadline, or for the rest of a held sequence. The last
+        // pass (and the only one without a timeout) still looks for a resize.
+        const Clock::time_point now = Clock::now();
+        const bool last_pass = timeout_ms == 0 || (!forever && now >= deadline);
+        int wait_ms = 0;
+        if (!last_pass) {
+            wait_ms = forever ? -1
+                              : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+            if (m.parser.pending()) {
+                const auto held_until = m.held_since + std::chrono::milliseconds(m.options.escape_delay_ms);
+                const int held_ms = std::max(
+                    0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(held_until - now).count()));
+                wait_ms = wait_ms < 0 ? held_ms : std::min(wait_ms, held_ms);
+            }
+        }
+
+        pollfd fds[2] = {{m.fd, POLLIN, 0}, {m.signals.resize_fd(), POLLIN, 0}};
+        if (::poll(fds, 2, wait_ms) < 0) {
+            if (errno == EINTR) continue;
+            m.terminal_gone();
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            m.take_resize();
+            return;
+        }
+        // A hang-up: the terminal is gone, whatever it still had to read.
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) m.terminal_gone();
+        if (last_pass) {
+            m.read_keys(keys);
+            return;
+        }
+    }
+}
+
+TimeOfDay TerminalPlatform::time_of_day() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+bool TerminalPlatform::standard_input_is_console() const { return impl_->input_is_console; }
+
+bool TerminalPlatform::standard_output_is_console() const { return impl_->output_is_console; }
+
+void TerminalPlatform::write_standard_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
+
+void TerminalPlatform::keep_report(std::string_view bytes) { impl_->kept_report += bytes; }
+
+void TerminalPlatform::close() {
+    Impl& m = *impl_;
+    m.give_back();
+    if (m.kept_report.empty()) return;
+    // The report as text lines for standard error: CR LF becomes LF.
+    std::string text;
+    for (std::size_t i = 0; i < m.kept_report.size(); ++i) {
+        if (m.kept_report[i] == '\r' && i + 1 < m.kept_report.size() && m.kept_report[i + 1] == '\n') continue;
+        text += m.kept_report[i];
+    }
+    m.kept_report.clear();
+    write_all(STDERR_FILENO, text);
+}
+
+}  // namespace torveld::platform

@@ -1,0 +1,59 @@
+// The terminal back end: shows the pages on the controlling terminal and
+// reads the keys from it, so standard output may go to a file while the show
+// still displays.
+//
+// While the show runs the terminal is in raw mode (no echo, no line editing,
+// no signals from keys: Ctrl+C is the key 3), on its alternate screen, with
+// the cursor hidden. Every path out gives it back as it was: close(), the
+// destructor, SIGTERM, SIGHUP and SIGQUIT (after which the process dies by
+// that signal), a crash (likewise) and a terminal that goes away (the process
+// dies by SIGHUP).
+//
+// The terminal must have at least 80 columns and 24 rows; open() refuses a
+// smaller one. Resizing redraws the whole screen; a terminal resized below
+// that shows a short note until it grows again, and the show goes on.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/terminal/sgr_colour.h"
+
+namespace torveld::platform {
+
+struct TerminalOptions {
+    // The terminal device: the controlling terminal unless a test gives a
+    // pseudo-terminal of its own.
+    std::string device = "/dev/tty";
+    // How long an Escape byte waits for the rest of a key's sequence before
+    // it counts as the Escape key.
+    int escape_delay_ms = 25;
+    // The colours to use; unset: from COLORTERM and TERM.
+    std::optional<terminal::ColourDepth> colour_depth;
+};
+
+class TerminalPlatform : public Platform {
+public:
+    explicit TerminalPlatform(TerminalOptions options = {});
+    ~TerminalPlatform() override;
+    TerminalPlatform(const TerminalPlatform&) = delete;
+    TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+    void open() override;
+    void present(const Frame& frame) override;
+    void pump(KeyQueue& keys, int timeout_ms) override;
+    TimeOfDay time_of_day() override;
+    [[nodiscard]] bool standard_input_is_console() const override;
+    [[nodiscard]] bool standard_output_is_console() const override;
+    void write_standard_output(std::string_view bytes) override;
+    void keep_report(std::string_view bytes) override;
+    void close() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace torveld::platform

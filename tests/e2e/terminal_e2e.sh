@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# End-to-end test of the terminal display in a real terminal: tmux, with no
+# display server. Runs one scenario and exits 0 when it passes, 1 when it
+# fails and 77 (skipped) when tmux is not installed.
+#
+# Usage: terminal_e2e.sh TORVELD SCENARIO
+# Scenarios:
+#   orderly      the notice page in its colours; keys until the show ends: 0
+#   ctrl_c       Ctrl+C is a key like any other: the show ends with 0
+#   redirected   standard output to a file: the show still displays, ends 0
+#   true_colour  COLORTERM=truecolor gives 24-bit colours
+#   rows_24      an 80 x 24 terminal shows the page without its last row
+#   resize       too small shows a note, growing again shows the page again
+#   too_narrow   79 x 24: a message and status 2, nothing drawn
+#   too_short    80 x 23: likewise
+#   sigterm sighup sigquit sigsegv sigabrt
+#                the signal ends the show, killed by it (128 + number), and
+#                the terminal is given back
+# Every scenario checks that the terminal's modes (stty -g) are the same
+# before and after, and that the alternate screen is off and the cursor shown.
+set -euo pipefail
+
+torveld=$(realpath "$1")
+scenario=$2
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+fi
+
+work=$(mktemp -d)
+socket="torveld-e2e-${scenario}-$$"
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+    tmux_ kill-server >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+capture() { tmux_ capture-pane -p -t show "$@"; }
+pane() { tmux_ display-message -p -t show "$1"; }
+
+dump() {
+    echo "--- screen:"
+    capture 2>/dev/null || true
+    echo "--- torveld's standard error:"
+    cat "$work/stderr" 2>/dev/null || true
+    echo "--- exit status: $(cat "$work/status" 2>/dev/null || echo none)"
+}
+fail() {
+    echo "FAIL ($scenario): $*"
+    dump
+    exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+screen_has() { capture | grep -qF -- "$1"; }
+ended() { [ -f "$work/status" ]; }
+
+# Starts the show in a new tmux session of the given size. The wrapper keeps
+# the terminal's modes before and after and the exit status, then stays, so
+# the pane can still be looked at.
+start() {
+    local columns=$1 rows=$2 colorterm=$3 stdout=$4
+    cat >"$work/run.sh" <<SCRIPT
+cd "$work"
+# The crash scenarios need no core dumps.
+ulimit -c 0
+stty -g > before
+env TERM=screen COLORTERM="$colorterm" sh -c 'echo \$\$ > pid; exec "\$0" --display=terminal' "$torveld" >$stdout 2>stderr
+echo \$? > status.tmp
+stty -g > after
+mv status.tmp status
+exec sleep 600
+SCRIPT
+    tmux_ new-session -d -x "$columns" -y "$rows" -s show "sh '$work/run.sh'"
+}
+
+show_pid() { cat "$work/pid"; }
+
+wait_for_notice_page() {
+    wait_for 15 screen_has "Iron Meridian" || fail "the notice page did not appear"
+    [ "$(pane '#{alternate_on}')" = 1 ] || fail "the show is not on the alternate screen"
+    [ "$(pane '#{cursor_flag}')" = 0 ] || fail "the cursor is shown during the show"
+}
+
+# Sends a key every 0.3 s until the show ends, for at most 30 s: however many
+# pauses follow the notice page, each key ends one.
+press_until_ended() {
+    local key=$1 deadline=$((SECONDS + 30))
+    until ended; do
+        ((SECONDS < deadline)) || fail "the show did not end after keys for 30 s"
+        tmux_ send-keys -t show "$key"
+        sleep 0.3
+    done
+}
+
+expect_status() {
+    wait_for 10 ended || fail "torveld did not exit"
+    local status
+    status=$(cat "$work/status")
+    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}
+
+expect_terminal_given_back() {
+    wait_for 5 test -f "$work/after" || fail "no terminal modes after the show"
+    cmp -s "$work/before" "$work/after" ||
+        fail "terminal modes changed: before $(cat "$work/before"), after $(cat "$work/after")"
+    [ "$(pane '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
+    [ "$(pane '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+}
+
+# The SGR parameters in force where TEXT first starts on the screen, one per
+# line: those of the run of SGR sequences just before it (tmux writes one
+# sequence per attribute that changes).
+style_before() {
+    local esc=$'\e'
+    capture -e | grep -oE "(${esc}\[[0-9;]*m)+$1" | head -n 1 | grep -oE "${esc}\[[0-9;]*m" |
+        tr -d "${esc}[m" | tr ';' '\n'
+}
+
+# Whether the style before TEXT holds every SGR parameter given.
+styled() {
+    local text=$1 style
+    shift
+    style=$(style_before "$text")
+    for parameter in "$@"; do
+        grep -qx -- "$parameter" <<<"$style" || return 1
+    done
+}
+
+# The notice page's text and colours, as tmux holds them. The PC's colour 1
+# is SGR blue (34/44) and its colour 4 SGR red (31/41).
+expect_notice_page_colours() {
+    styled "Iron Meridian" 93 41 || fail "the title is not yellow (93) on red (41)"
+    styled " is offered as SHAREWARE" 96 44 || fail "the box is not light cyan (96) on blue (44)"
+    styled "Grand Column Tactician" 30 41 || fail "a game's name is not black (30) on red (41)"
+    styled "BONUS!" 5 97 || fail "\"BONUS!\" does not blink (5) in white (97)"
+    # Code page 437 as Unicode: the shaded block and the check mark.
+    screen_has "▒▒▒▒" || fail "no shaded blocks"
+    screen_has "√ Grand Column Tactician" || fail "no check mark"
+    screen_has "Riverton, WY 82501, U.S.A." || fail "no contact lines"
+}
+
+expect_killed_by() {
+    local name=$1 number=$2
+    start 80 25 "" /dev/tty
+    wait_for_notice_page
+    kill -s "$name" "$(show_pid)"
+    expect_status $((128 + number))
+    expect_terminal_given_back
+}
+
+case "$scenario" in
+    orderly)
+        start 80 25 "" /dev/tty
+        wait_for_notice_page
+        expect_notice_page_colours
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
+        [ ! -s "$work/stderr" ] || fail "something was written to standard error"
+        ;;
+    ctrl_c)
+        start 80 25 "" /dev/tty
+        wait_for_notice_page
+        press_until_ended C-c
+        expect_status 0
+        expect_terminal_given_back
+        ;;
+    redirected)
+        start 80 25 "" "$work/out.txt"
+        wait_for_notice_page
+        press_until_ended Enter
+        expect_status 0
+        expect_terminal_given_back
+        [ ! -s "$work/out.txt" ] || fail "the orderly end wrote to standard output"
+        ;;
+    true_colour)
+        start 80 25 truecolor /dev/tty
+        wait_for_notice_page
+        capture -e | grep -qF $'\e[48;2;0;0;170m' || fail "no 24-bit blue background"
+        capture -e | grep -qF $'\e[38;2;255;255;85m\e[48;2;170;0;0mIron Meridian' ||
+            fail "the title is not 24-bit yellow on red"
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
+        ;;
+    rows_24)
+        start 80 24 "" /dev/tty
+        wait_for_notice_page
+        screen_has "Riverton, WY 82501, U.S.A." || fail "row 24 is not shown"
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
+        ;;
+    resize)
+        start 80 25 "" /dev/tty
+        wait_for_notice_page
+        tmux_ resize-window -t show -x 60 -y 20
+        wait_for 10 screen_has "Terminal too small" || fail "no note on a terminal made too small"
+        screen_has "Iron Meridian" && fail "the page is still shown on a terminal too small"
+        tmux_ resize-window -t show -x 100 -y 30
+        wait_for 10 screen_has "Iron Meridian" || fail "the page did not come back"
+        screen_has "Terminal too small" && fail "the note stayed"
+        ended && fail "the show ended on a resize"
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
+        ;;
+    too_narrow | too_short)
+        if [ "$scenario" = too_narrow ]; then size=(79 24); else size=(80 23); fi
+        start "${size[0]}" "${size[1]}" "" /dev/tty
+        expect_status 2
+        grep -qF "the terminal is ${size[0]} x ${size[1]}; the show needs at least 80 x 24" "$work/stderr" ||
+            fail "no clear message"
+        expect_terminal_given_back
+        screen_has "Iron Meridian" && fail "the page was drawn"
+        ;;
+    sigterm) expect_killed_by TERM 15 ;;
+    sighup) expect_killed_by HUP 1 ;;
+    sigquit) expect_killed_by QUIT 3 ;;
+    sigsegv) expect_killed_by SEGV 11 ;;
+    sigabrt) expect_killed_by ABRT 6 ;;
+    *)
+        echo "unknown scenario '$scenario'"
+        exit 2
+        ;;
+esac
+echo "PASS ($scenario)"

@@ -1,0 +1,225 @@
+// What the terminal shows for a frame: text mode cell by cell, the graphics
+// modes as half blocks with intact text as characters, and the note for a
+// terminal that is too small.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/terminal/compose.h"
+#include "platform/vga/colours.h"
+#include "services/screen.h"
+#include "test_support.h"
+
+namespace torveld::platform::terminal {
+namespace {
+
+constexpr std::string_view upper_half = "▀";
+
+Rgb standard(int pc) { return vga::to_rgb(vga::standard_colours[static_cast<std::size_t>(pc)]); }
+
+// The text of one terminal row.
+std::string row_text(const CellGrid& grid, int row) {
+    std::string text;
+    for (int column = 0; column < grid.columns; ++column) text += grid.at(row, column).glyph;
+    return text;
+}
+
+class TextModeCompose : public ::testing::Test {
+protected:
+    TextModeCompose() {
+        screen.set_color(11, 1);
+        screen.clear_screen();
+        screen.locate(4, 11);
+        screen.set_color(14, 4);
+        screen.print_text("Iron", false);
+        screen.locate(19, 11);
+        screen.set_color(31, 12);
+        screen.print_text("BONUS!", false);
+        screen.locate(24, 1);
+        screen.set_color(7, 0);
+        screen.print_text("\xb1\xfb", false);
+        screen.locate(25, 1);
+        screen.print_text("last", false);
+    }
+    [[nodiscard]] const Frame& frame() const { return screen.state().contents; }
+
+    test::RecordingFailure failure;
+    Screen screen{failure};
+};
+
+TEST_F(TextModeCompose, CellsKeepTheirCharactersAndColours) {
+    const CellGrid grid = compose_screen(frame(), 80, 25);
+    ASSERT_EQ(grid.columns, 80);
+    ASSERT_EQ(grid.rows, 25);
+    const TerminalCell& i = grid.at(3, 10);
+    EXPECT_EQ(i.glyph, "I");
+    EXPECT_EQ(i.style, (CellStyle{standard(14), standard(4), false, false}));
+    // Blanks of the cleared screen: light cyan on blue.
+    EXPECT_EQ(grid.at(0, 0), (TerminalCell{" ", {standard(11), standard(1), false, false}}));
+    EXPECT_EQ(row_text(grid, 24).substr(0, 4), "last");
+    EXPECT_TRUE(row_text(grid, 23).starts_with("▒√ "));
+}
+
+TEST_F(TextModeCompose, ForegroundsFrom16BlinkAndBackgroundsAbove7ShowAsTheirLowerHalf) {
+    const CellGrid grid = compose_screen(frame(), 80, 25);
+    const TerminalCell& b = grid.at(18, 10);
+    EXPECT_EQ(b.glyph, "B");
+    EXPECT_EQ(b.style, (CellStyle{standard(15), standard(4), true, false}));
+}
+
+TEST_F(TextModeCompose, TwentyFourRowsLeaveOutTheLastRow) {
+    const CellGrid grid = compose_screen(frame(), 80, 24);
+    ASSERT_EQ(grid.rows, 24);
+    EXPECT_EQ(grid.at(3, 10).glyph, "I");
+    EXPECT_TRUE(row_text(grid, 23).starts_with("▒√ "));
+}
+
+TEST_F(TextModeCompose, ALargerTerminalShowsTheScreenCentred) {
+    const CellGrid grid = compose_screen(frame(), 100, 31);
+    EXPECT_EQ(grid.at(3 + 3, 10 + 10).glyph, "I");
+    EXPECT_EQ(grid.at(0, 0), TerminalCell{});  // the margin in the terminal's own colours
+    EXPECT_EQ(grid.at(3, 9), TerminalCell{});
+    EXPECT_EQ(grid.at(3, 10).style.background, standard(1));
+}
+
+TEST(Compose, ATerminalTooSmallShowsTheNote) {
+    const Frame frame;
+    for (const auto& [columns, rows] : {std::pair{79, 25}, std::pair{80, 23}, std::pair{40, 10}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        const CellGrid grid = compose_screen(frame, columns, rows);
+        ASSERT_EQ(grid.columns, columns);
+        ASSERT_EQ(grid.rows, rows);
+        const int top = (rows - 2) / 2;
+        EXPECT_NE(row_text(grid, top).find("Terminal too small"), std::string::npos);
+        EXPECT_NE(row_text(grid, top + 1).find("80 x 24"), std::string::npos);
+        EXPECT_EQ(grid.at(top, 0), TerminalCell{});
+    }
+    // Too narrow even for the note: cut, never past the edge.
+    const CellGrid tiny = compose_too_small_note(5, 1);
+    EXPECT_EQ(row_text(tiny, 0), "Termi");
+    EXPECT_EQ(compose_too_small_note(0, 0).cells.size(), 0u);
+}
+
+TEST(Compose, PictureAreaKeepsTextColumnsOneToOne) {
+    struct Case {
+        int columns;
+        int rows;
+        PictureArea area;
+    };
+    const Case cases[] = {
+        {80, 24, {0, 0, 80, 24}},    {80, 25, {0, 0, 80, 25}},     {80, 30, {0, 0, 80, 30}},
+        {80, 50, {0, 10, 80, 30}},   {100, 40, {10, 5, 80, 30}},   {200, 50, {60, 10, 80, 30}},
+        {160, 60, {0, 0, 160, 60}},  {170, 65, {5, 2, 160, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        EXPECT_EQ(picture_area(80, c.columns, c.rows), c.area);
+    }
+}
+
+class GraphicsCompose : public ::testing::Test {
+protected:
+    GraphicsCompose() { screen.set_screen_mode(12); }
+    void fill(int x0, int y0, int x1, int y1, std::uint8_t colour) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) screen.mutable_state().put_pixel(x, y, colour);
+        }
+        screen.mutable_state().changed();
+    }
+    [[nodiscard]] const Frame& frame() const { return screen.state().contents; }
+
+    test::RecordingFailure failure;
+    Screen screen{failure};
+};
+
+TEST_F(GraphicsCompose, PixelsBecomeHalfBlocksAtEightByEightPerHalf) {
+    // At 80 x 30 each half block is 8 x 8 pixels of mode 12.
+    fill(0, 0, 8, 8, 4);    // upper half of cell (0, 0) red
+    fill(8, 8, 16, 16, 1);  // lower half of cell (0, 1) blue
+    fill(16, 0, 24, 16, 14);  // both halves of cell (0, 2) yellow
+    const CellGrid grid = compose_screen(frame(), 80, 30);
+    EXPECT_EQ(grid.at(0, 0), (TerminalCell{upper_half, {standard(4), standard(0), false, false}}));
+    EXPECT_EQ(grid.at(0, 1), (TerminalCell{upper_half, {standard(0), standard(1), false, false}}));
+    EXPECT_EQ(grid.at(0, 2), (TerminalCell{" ", {standard(14), standard(14), false, false}}));
+    EXPECT_EQ(grid.at(1, 0), (TerminalCell{" ", {standard(0), standard(0), false, false}}));
+}
+
+TEST_F(GraphicsCompose, ABoxOfMixedColoursShowsTheirMean) {
+    fill(0, 0, 4, 8, 15);  // half of the upper box white, half black
+    const CellGrid grid = compose_screen(frame(), 80, 30);
+    EXPECT_EQ(grid.at(0, 0).style.foreground, (Rgb{128, 128, 128}));
+    EXPECT_EQ(grid.at(0, 0).style.background, standard(0));
+}
+
+TEST_F(GraphicsCompose, TheWholeScreenIsSampledAtEverySize) {
+    // Mode 9 too: the bottom-right pixel reaches the bottom-right cell.
+    screen.set_screen_mode(9);
+    fill(632, 336, 640, 350, 12);
+    for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{80, 25}, std::pair{120, 40}, std::pair{160, 60}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        const CellGrid grid = compose_screen(frame(), columns, rows);
+        const PictureArea area = picture_area(80, columns, rows);
+        const TerminalCell& corner = grid.at(area.top + area.rows - 1, area.left + area.columns - 1);
+        EXPECT_NE(corner.style.background, standard(0));
+        EXPECT_EQ(grid.at(area.top, area.left).style.foreground, standard(0));
+    }
+}
+
+TEST_F(GraphicsCompose, IntactPrintedTextShowsAsCharacters) {
+    fill(0, 0, 640, 480, 2);  // a green picture to print over
+    screen.set_color(14);
+    screen.locate(3, 14);
+    screen.print_text("abc", false);
+    const CellGrid grid = compose_screen(frame(), 80, 30);
+    const CellStyle text_style{standard(14), standard(0), false, false};
+    EXPECT_EQ(grid.at(2, 13), (TerminalCell{"a", text_style}));
+    EXPECT_EQ(grid.at(2, 14), (TerminalCell{"b", text_style}));
+    EXPECT_EQ(grid.at(2, 15), (TerminalCell{"c", text_style}));
+    EXPECT_EQ(grid.at(2, 16).style.background, standard(2));
+}
+
+TEST_F(GraphicsCompose, TextDrawnOverIsShownAsPixels) {
+    screen.set_color(14);
+    screen.locate(3, 14);
+    screen.print_text("abc", false);
+    // A red pixel inside the "b" cell: it no longer holds the glyph alone.
+    fill(8 * 14 + 3, 16 * 2 + 15, 8 * 14 + 4, 16 * 2 + 16, 4);
+    EXPECT_FALSE(cell_holds_glyph(frame(), 3, 15, 'b', 14));
+    EXPECT_TRUE(cell_holds_glyph(frame(), 3, 14, 'a', 14));
+    const CellGrid grid = compose_screen(frame(), 80, 30);
+    EXPECT_EQ(grid.at(2, 13).glyph, "a");
+    EXPECT_NE(grid.at(2, 14).glyph, "b");
+    EXPECT_EQ(grid.at(2, 15).glyph, "c");
+}
+
+TEST_F(GraphicsCompose, TextOnFewerRowsGoesToTheCellThatHoldsItsMiddle) {
+    screen.set_color(15);
+    screen.locate(3, 1);
+    screen.print_text("row three", false);
+    screen.locate(30, 1);
+    screen.print_text("row thirty", false);
+    // 480 pixels on 25 rows: 19.2 pixels a row. Row 3's middle (y 39) is in
+    // terminal row 2, row 30's (y 471) in terminal row 24.
+    const CellGrid grid = compose_screen(frame(), 80, 25);
+    EXPECT_EQ(row_text(grid, 2).substr(0, 9), "row three");
+    EXPECT_EQ(row_text(grid, 24).substr(0, 10), "row thirty");
+}
+
+TEST_F(GraphicsCompose, TextOnAScaledPictureKeepsBlanksBesideItsCharacters) {
+    fill(0, 0, 640, 480, 2);
+    screen.set_color(15);
+    screen.locate(1, 1);
+    screen.print_text("ok", false);
+    // At 160 x 60 a text cell takes 2 x 2 terminal cells.
+    const CellGrid grid = compose_screen(frame(), 160, 60);
+    const TerminalCell blank{" ", {standard(0), standard(0), false, false}};
+    EXPECT_EQ(grid.at(0, 0).glyph, "o");
+    EXPECT_EQ(grid.at(0, 1), blank);
+    EXPECT_EQ(grid.at(1, 0), blank);
+    EXPECT_EQ(grid.at(1, 1), blank);
+    EXPECT_EQ(grid.at(0, 2).glyph, "k");
+    EXPECT_EQ(grid.at(0, 4).style.background, standard(2));
+}
+
+}  // namespace
+}  // namespace torveld::platform::terminal

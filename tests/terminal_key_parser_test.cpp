@@ -1,0 +1,228 @@
+// The terminal's key-sequence parser: bytes as terminals send them, and the
+// PC key presses they must become.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/key_parser.h"
+
+namespace torveld::platform::terminal {
+namespace {
+
+KeyPress ch(std::uint8_t code) { return {code, 0}; }
+KeyPress ext(std::uint8_t scan) { return {0, scan}; }
+
+struct KeyCase {
+    const char* name;
+    std::string bytes;
+    std::vector<KeyPress> keys;  // after the bytes and a flush
+};
+
+std::vector<KeyPress> parse(const std::string& bytes, bool one_byte_at_a_time) {
+    KeySequenceParser parser;
+    std::vector<KeyPress> keys;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (one_byte_at_a_time) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) parser.feed({data + i, 1}, keys);
+    } else {
+        parser.feed({data, bytes.size()}, keys);
+    }
+    parser.flush(keys);
+    EXPECT_FALSE(parser.pending());
+    return keys;
+}
+
+const std::vector<KeyCase>& key_cases() {
+    static const std::vector<KeyCase> cases{
+        // Ordinary keys and controls.
+        {"letters", "aZ", {ch('a'), ch('Z')}},
+        {"enter", "\r", {ch(13)}},
+        {"ctrl_j_line_feed", "\n", {ch(10)}},
+        {"tab", "\t", {ch(9)}},
+        {"backspace_del", "\x7f", {ch(8)}},
+        {"backspace_ctrl_h", "\x08", {ch(8)}},
+        {"ctrl_c", "\x03", {ch(3)}},
+        {"ctrl_a_and_ctrl_z", "\x01\x1a", {ch(1), ch(26)}},
+        {"ctrl_space", std::string(1, '\0'), {ext(0x03)}},
+        {"ctrl_backslash", "\x1c", {ch(28)}},
+        {"lone_escape", "\x1b", {ch(27)}},
+        {"two_escapes", "\x1b\x1b", {ch(27), ch(27)}},
+        // Cursor keys, normal and application mode.
+        {"up", "\x1b[A", {ext(0x48)}},
+        {"down", "\x1b[B", {ext(0x50)}},
+        {"right", "\x1b[C", {ext(0x4D)}},
+        {"left", "\x1b[D", {ext(0x4B)}},
+        {"home_csi", "\x1b[H", {ext(0x47)}},
+        {"end_csi", "\x1b[F", {ext(0x4F)}},
+        {"up_ss3", "\x1bOA", {ext(0x48)}},
+        {"home_ss3", "\x1bOH", {ext(0x47)}},
+        {"end_ss3", "\x1bOF", {ext(0x4F)}},
+        // The editing keys.
+        {"home_vt", "\x1b[1~", {ext(0x47)}},
+        {"insert", "\x1b[2~", {ext(0x52)}},
+        {"delete", "\x1b[3~", {ext(0x53)}},
+        {"end_vt", "\x1b[4~", {ext(0x4F)}},
+        {"page_up", "\x1b[5~", {ext(0x49)}},
+        {"page_down", "\x1b[6~", {ext(0x51)}},
+        {"home_rxvt", "\x1b[7~", {ext(0x47)}},
+        {"end_rxvt", "\x1b[8~", {ext(0x4F)}},
+        // Function keys in their several forms.
+        {"f1_ss3", "\x1bOP", {ext(0x3B)}},
+        {"f2_ss3", "\x1bOQ", {ext(0x3C)}},
+        {"f3_ss3", "\x1bOR", {ext(0x3D)}},
+        {"f4_ss3", "\x1bOS", {ext(0x3E)}},
+        {"f1_vt", "\x1b[11~", {ext(0x3B)}},
+        {"f4_vt", "\x1b[14~", {ext(0x3E)}},
+        {"f5", "\x1b[15~", {ext(0x3F)}},
+        {"f6", "\x1b[17~", {ext(0x40)}},
+        {"f7", "\x1b[18~", {ext(0x41)}},
+        {"f8", "\x1b[19~", {ext(0x42)}},
+        {"f9", "\x1b[20~", {ext(0x43)}},
+        {"f10", "\x1b[21~", {ext(0x44)}},
+        {"f11", "\x1b[23~", {ext(0x85)}},
+        {"f12", "\x1b[24~", {ext(0x86)}},
+        {"f1_linux_console", "\x1b[[A", {ext(0x3B)}},
+        {"f5_linux_console", "\x1b[[E", {ext(0x3F)}},
+        // Modifiers: xterm's parameter 2 Shift, 3 Alt, 5 Ctrl, 6 Ctrl+Shift, 7 Ctrl+Alt.
+        {"shift_f1", "\x1b[1;2P", {ext(0x54)}},
+        {"ctrl_f1", "\x1b[1;5P", {ext(0x5E)}},
+        {"alt_f1", "\x1b[1;3P", {ext(0x68)}},
+        {"shift_f1_ss3_digit", "\x1bO2P", {ext(0x54)}},
+        {"shift_f5", "\x1b[15;2~", {ext(0x58)}},
+        {"ctrl_f10", "\x1b[21;5~", {ext(0x67)}},
+        {"alt_f10", "\x1b[21;3~", {ext(0x71)}},
+        {"shift_f11", "\x1b[23;2~", {ext(0x87)}},
+        {"shift_f12", "\x1b[24;2~", {ext(0x88)}},
+        {"ctrl_f11", "\x1b[23;5~", {ext(0x89)}},
+        {"ctrl_f12", "\x1b[24;5~", {ext(0x8A)}},
+        {"alt_f11", "\x1b[23;3~", {ext(0x8B)}},
+        {"alt_f12", "\x1b[24;3~", {ext(0x8C)}},
+        {"shift_up_is_up", "\x1b[1;2A", {ext(0x48)}},
+        {"ctrl_up", "\x1b[1;5A", {ext(0x8D)}},
+        {"ctrl_down", "\x1b[1;5B", {ext(0x91)}},
+        {"ctrl_right", "\x1b[1;5C", {ext(0x74)}},
+        {"ctrl_left", "\x1b[1;5D", {ext(0x73)}},
+        {"ctrl_home", "\x1b[1;5H", {ext(0x77)}},
+        {"ctrl_end", "\x1b[1;5F", {ext(0x75)}},
+        {"ctrl_page_up", "\x1b[5;5~", {ext(0x84)}},
+        {"ctrl_page_down", "\x1b[6;5~", {ext(0x76)}},
+        {"ctrl_insert", "\x1b[2;5~", {ext(0x92)}},
+        {"ctrl_delete", "\x1b[3;5~", {ext(0x93)}},
+        {"alt_up", "\x1b[1;3A", {ext(0x98)}},
+        {"alt_down", "\x1b[1;3B", {ext(0xA0)}},
+        {"alt_left", "\x1b[1;3D", {ext(0x9B)}},
+        {"alt_right", "\x1b[1;3C", {ext(0x9D)}},
+        {"alt_home", "\x1b[1;3H", {ext(0x97)}},
+        {"alt_end", "\x1b[1;3F", {ext(0x9F)}},
+        {"alt_page_up", "\x1b[5;3~", {ext(0x99)}},
+        {"alt_page_down", "\x1b[6;3~", {ext(0xA1)}},
+        {"alt_insert", "\x1b[2;3~", {ext(0xA2)}},
+        {"alt_delete", "\x1b[3;3~", {ext(0xA3)}},
+        {"alt_before_ctrl", "\x1b[1;7P", {ext(0x68)}},
+        {"ctrl_before_shift", "\x1b[1;6P", {ext(0x5E)}},
+        {"meta_counts_as_alt", "\x1b[1;9A", {ext(0x98)}},
+        {"rxvt_shift_marker", "\x1b[5$", {ext(0x49)}},
+        {"rxvt_ctrl_marker", "\x1b[5^", {ext(0x84)}},
+        {"rxvt_ctrl_shift_marker", "\x1b[3@", {ext(0x93)}},
+        // Tab with modifiers.
+        {"shift_tab", "\x1b[Z", {ext(0x0F)}},
+        {"ctrl_tab_modified", "\x1b[1;5Z", {ext(0x94)}},
+        // Alt as Escape and a key.
+        {"alt_a", "\x1b" "a", {ext(0x1E)}},
+        {"alt_shift_a", "\x1b" "A", {ext(0x1E)}},
+        {"alt_q", "\x1bq", {ext(0x10)}},
+        {"alt_m", "\x1bm", {ext(0x32)}},
+        {"alt_1", "\x1b" "1", {ext(0x78)}},
+        {"alt_0", "\x1b" "0", {ext(0x81)}},
+        {"alt_minus", "\x1b-", {ext(0x82)}},
+        {"alt_enter", "\x1b\r", {ext(0x1C)}},
+        {"alt_backspace", "\x1b\x7f", {ext(0x0E)}},
+        {"alt_open_bracket_alone", "\x1b[", {ext(0x1A)}},
+        {"alt_o_alone", "\x1bO", {ext(0x18)}},
+        {"escape_then_unmapped_byte", "\x1b!", {ch(27), ch('!')}},
+        {"escape_then_control", "\x1b\x03", {ch(27), ch(3)}},
+        // The keypad in application mode.
+        {"keypad_enter", "\x1bOM", {ch(13)}},
+        {"keypad_plus", "\x1bOk", {ch('+')}},
+        {"keypad_seven", "\x1bOw", {ch('7')}},
+        // UTF-8 characters that code page 437 has, and those it has not.
+        {"e_acute", "\xc3\xa9", {ch(130)}},
+        {"pound_sign", "\xc2\xa3", {ch(156)}},
+        {"shaded_block", "\xe2\x96\x92", {ch(177)}},
+        {"no_break_space", "\xc2\xa0", {ch(255)}},
+        {"euro_sign_not_in_set", "\xe2\x82\xac", {}},
+        {"emoji_not_in_set", "\xf0\x9f\x98\x80", {}},
+        {"smiley_not_typed_as_control", "\xe2\x98\xba", {}},
+        // What is not a key.
+        {"focus_in_report", "\x1b[I", {}},
+        {"mouse_report", "\x1b[<0;10;5M", {}},
+        {"device_attributes_report", "\x1b[?1;2c", {}},
+        {"unknown_tilde_number", "\x1b[99~", {}},
+        {"keypad_centre", "\x1b[E", {}},
+        {"huge_parameter", "\x1b[99999999999999~", {}},
+        {"truncated_sequence_dropped", "\x1b[1;", {}},
+        {"truncated_utf8_dropped", "\xe2\x96", {}},
+        {"stray_continuation_byte", "\x80" "a", {ch('a')}},
+        {"invalid_lead_bytes", "\xc0\xc1\xf5\xff" "b", {ch('b')}},
+        {"overlong_form", "\xe0\x80\xaf" "c", {ch('c')}},
+        {"surrogate", "\xed\xa0\x80" "d", {ch('d')}},
+        {"utf8_cut_by_ascii", "\xc3" "e", {ch('e')}},
+        {"sequence_cut_by_escape", "\x1b[1\x1b[A", {ext(0x48)}},
+        {"sequence_cut_by_control", "\x1b[1\x03", {ch(3)}},
+        // Keys in a row.
+        {"keys_in_a_row", "a\x1b[Ab\x1bOPc\xc3\xa9", {ch('a'), ext(0x48), ch('b'), ext(0x3B), ch('c'), ch(130)}},
+    };
+    return cases;
+}
+
+class KeyParserTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyParserTable, GivesThePcKeys) {
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(parse(c.bytes, false), c.keys);
+}
+
+TEST_P(KeyParserTable, GivesTheSameKeysWhenTheBytesComeOneByOne) {
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(parse(c.bytes, true), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyParserTable, ::testing::ValuesIn(key_cases()),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST(KeyParser, HoldsAnEscapeUntilFlushed) {
+    KeySequenceParser parser;
+    std::vector<KeyPress> keys;
+    const std::uint8_t escape = 0x1B;
+    parser.feed({&escape, 1}, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(parser.pending());
+    parser.flush(keys);
+    EXPECT_EQ(keys, (std::vector<KeyPress>{ch(27)}));
+    EXPECT_FALSE(parser.pending());
+}
+
+TEST(KeyParser, CompletesASequenceWithoutAFlush) {
+    KeySequenceParser parser;
+    std::vector<KeyPress> keys;
+    const std::string bytes = "\x1b[21~x";
+    parser.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, keys);
+    EXPECT_EQ(keys, (std::vector<KeyPress>{ext(0x44), ch('x')}));
+    EXPECT_FALSE(parser.pending());
+}
+
+TEST(KeyParser, DropsASequenceLongerThanAnyKeyAndGoesOn) {
+    // ESC [ and 62 digits: the first 32 bytes are dropped as no key, and the
+    // 32 digits after them are read afresh as the keys they are.
+    const std::size_t digits = 62;
+    const std::string bytes = "\x1b[" + std::string(digits, '1') + "~z";
+    std::vector<KeyPress> expected(digits + 2 - KeySequenceParser::max_sequence_bytes, ch('1'));
+    expected.push_back(ch('~'));
+    expected.push_back(ch('z'));
+    EXPECT_EQ(parse(bytes, false), expected);
+    EXPECT_EQ(parse(bytes, true), expected);
+}
+
+}  // namespace
+}  // namespace torveld::platform::terminal
