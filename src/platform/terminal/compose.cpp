@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/terminal/cp437_utf8.h"
+#include "platform/vga/cp437.h"
 
 namespace torveld::platform::terminal {
 
@@ -16,7 +16,7 @@ void put_centred_line(CellGrid& grid, int row, std::string_view text) {
     const int length = std::min(static_cast<int>(text.size()), grid.columns);
     const int left = (grid.columns - length) / 2;
     for (int i = 0; i < length; ++i) {
-        grid.at(row, left + i).glyph = cp437_to_utf8(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]));
+        grid.at(row, left + i).glyph = vga::cp437_to_utf8(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]));
     }
 }
 
@@ -47,7 +47,7 @@ CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int termina
         for (int column = 1; column <= shown_columns; ++column) {
             const TextCell& cell = frame.cell(row, column);
             TerminalCell& out = grid.at(top + row - 1, left + column - 1);
-            out.glyph = cp437_to_utf8(cell.code);
+            out.glyph = vga::cp437_to_utf8(cell.code);
             // Colour (foreground mod 16) on (background mod 8), blinking from 16 up.
             out.style = {frame.palette[cell.foreground % 16u], frame.palette[cell.background % 8u],
                          cell.foreground >= 16, false};

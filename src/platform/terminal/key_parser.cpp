@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/terminal/cp437_utf8.h"
+#include "platform/vga/cp437.h"
 
 namespace torveld::platform::terminal {
 
@@ -295,7 +295,7 @@ Decoded decode_utf8(std::span<const std::uint8_t> s, bool final) {
         if (s[k] < low || s[k] > high) return {k, std::nullopt};
         code_point = (code_point << 6) | (s[k] & 0x3F);
     }
-    const std::optional<std::uint8_t> code = cp437_from_code_point(code_point);
+    const std::optional<std::uint8_t> code = vga::cp437_from_unicode(code_point);
     if (!code) return {length, std::nullopt};
     return {length, KeyPress{*code, 0}};
 }

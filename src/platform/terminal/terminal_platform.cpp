@@ -17,7 +17,7 @@
 
 #include "platform/platform_error.h"
 #include "platform/terminal/compose.h"
-#include "platform/terminal/cp437_utf8.h"
+#include "platform/vga/cp437.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/signal_guard.h"
@@ -186,7 +186,7 @@ TerminalPlatform::~TerminalPlatform() { close(); }
 void TerminalPlatform::open() {
     Impl& m = *impl_;
     if (m.taken) return;
-    if (!terminal::cp437_conversion_available()) {
+    if (!vga::cp437_available()) {
         throw PlatformError("cannot show code page 437: iconv has no CP437 to UTF-8 conversion");
     }
     m.fd = ::open(m.options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -84,6 +84,24 @@ char32_t cp437_to_unicode(std::uint8_t code) { return tables().unicode[code]; }
 
 std::string_view cp437_to_utf8(std::uint8_t code) { return tables().utf8[code]; }
 
+std::optional<std::uint8_t> cp437_from_unicode(char32_t c) {
+    if (c < 0x80) return std::nullopt;
+    const Tables& t = tables();
+    for (std::size_t code = 0x80; code < t.unicode.size(); ++code) {
+        if (t.unicode[code] == c) return static_cast<std::uint8_t>(code);
+    }
+    return std::nullopt;
+}
+
+bool cp437_available() {
+    try {
+        tables();
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 void append_utf8(std::string& out, char32_t c) {
     auto put = [&out](std::uint32_t byte) { out += static_cast<char>(byte); };
     const auto v = static_cast<std::uint32_t>(c);

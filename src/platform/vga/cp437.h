@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,16 @@ char32_t cp437_to_unicode(std::uint8_t code);
 
 // The UTF-8 encoding of cp437_to_unicode(code): one to three bytes.
 std::string_view cp437_to_utf8(std::uint8_t code);
+
+// The code of a Unicode character at or above U+0080 in code page 437, or
+// std::nullopt when the set has none. Only codes 128 to 255 are given: the
+// ASCII range and the pictures of the control codes are left out, so that
+// typed text cannot turn into control codes.
+std::optional<std::uint8_t> cp437_from_unicode(char32_t c);
+
+// Whether the system's iconv converts code page 437; when it does not, the
+// functions above throw std::runtime_error.
+bool cp437_available();
 
 // Appends the UTF-8 encoding of a Unicode character (up to U+10FFFF).
 void append_utf8(std::string& out, char32_t c);

@@ -1,14 +1,14 @@
 // Code page 437 shown on a terminal as UTF-8, and typed characters read back.
 #include <gtest/gtest.h>
 
-#include "platform/terminal/cp437_utf8.h"
+#include "platform/vga/cp437.h"
 
-namespace torveld::platform::terminal {
+namespace torveld::platform {
 namespace {
 
-TEST(Cp437Utf8, IconvIsAvailable) { EXPECT_TRUE(cp437_conversion_available()); }
+TEST(Cp437, IconvIsAvailable) { EXPECT_TRUE(vga::cp437_available()); }
 
-TEST(Cp437Utf8, KnownCharacters) {
+TEST(Cp437, KnownCharacters) {
     struct Case {
         int code;
         std::string_view utf8;
@@ -21,36 +21,36 @@ TEST(Cp437Utf8, KnownCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(cp437_to_utf8(static_cast<std::uint8_t>(c.code)), c.utf8);
+        EXPECT_EQ(vga::cp437_to_utf8(static_cast<std::uint8_t>(c.code)), c.utf8);
     }
 }
 
-TEST(Cp437Utf8, NoCodeShowsAsAControlCharacter) {
+TEST(Cp437, NoCodeShowsAsAControlCharacter) {
     for (int code = 0; code < 256; ++code) {
-        const std::string_view s = cp437_to_utf8(static_cast<std::uint8_t>(code));
+        const std::string_view s = vga::cp437_to_utf8(static_cast<std::uint8_t>(code));
         ASSERT_FALSE(s.empty()) << code;
         const auto first = static_cast<unsigned char>(s[0]);
         EXPECT_TRUE(first >= 0x20 && first != 0x7F) << code;
     }
 }
 
-TEST(Cp437Utf8, EveryUpperCodeReadsBack) {
+TEST(Cp437, EveryUpperCodeReadsBack) {
     for (int code = 128; code < 256; ++code) {
         // Decode the UTF-8 form and look it up again.
-        const std::string_view s = cp437_to_utf8(static_cast<std::uint8_t>(code));
+        const std::string_view s = vga::cp437_to_utf8(static_cast<std::uint8_t>(code));
         char32_t cp = 0;
         const auto b = [&s](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
         if (s.size() == 2) cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
         if (s.size() == 3) cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        EXPECT_EQ(cp437_from_code_point(cp), code) << code;
+        EXPECT_EQ(vga::cp437_from_unicode(cp), code) << code;
     }
 }
 
-TEST(Cp437Utf8, TypedCharactersOutsideTheSet) {
-    EXPECT_EQ(cp437_from_code_point(U'A'), std::nullopt);       // ASCII is read as bytes
-    EXPECT_EQ(cp437_from_code_point(U'\u263A'), std::nullopt);  // ☺ would be Ctrl+A
-    EXPECT_EQ(cp437_from_code_point(U'\u20AC'), std::nullopt);  // €
+TEST(Cp437, TypedCharactersOutsideTheSet) {
+    EXPECT_EQ(vga::cp437_from_unicode(U'A'), std::nullopt);       // ASCII is read as bytes
+    EXPECT_EQ(vga::cp437_from_unicode(U'\u263A'), std::nullopt);  // ☺ would be Ctrl+A
+    EXPECT_EQ(vga::cp437_from_unicode(U'\u20AC'), std::nullopt);  // €
 }
 
 }  // namespace
-}  // namespace torveld::platform::terminal
+}  // namespace torveld::platform
