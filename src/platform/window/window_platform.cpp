@@ -46,9 +46,24 @@ bool is_set(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-// A display server to talk to: X11 or Wayland, unless the user named an SDL
-// video driver of their own.
-bool display_server_named() { return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY") || is_set("SDL_VIDEODRIVER"); }
+// The display servers named in the environment, as SDL video drivers. SDL
+// alone would fall back to drawing off screen, where nobody sees the window.
+std::string display_servers() {
+    std::string drivers;
+    if (is_set("DISPLAY")) drivers = "x11";
+    if (is_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// Whether SDL may look for a display: a server is named, or the user chose
+// an SDL video driver of their own.
+bool choose_video_drivers() {
+    if (is_set("SDL_VIDEODRIVER")) return true;
+    const std::string drivers = display_servers();
+    if (drivers.empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return true;
+}
 
 void set_hints() {
     // Ctrl+C is a key of the show; SDL must not turn SIGINT into a quit.
@@ -130,12 +145,12 @@ private:
 
 void WindowPlatform::open() {
     if (video_started_) return;
-    if (!display_server_named()) {
+    if (!choose_video_drivers()) {
         throw PlatformError("no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     }
     set_hints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
+        throw PlatformError(std::string("no display server can be reached for a window (") + SDL_GetError() + ")");
     }
     video_started_ = true;
     scale_ = choose_scale();
@@ -168,6 +183,8 @@ int WindowPlatform::choose_scale() const {
 
 void WindowPlatform::present(const Frame& frame) {
     if (!window_) return;
+    // The screen as it is already shown.
+    if (frame_ && frame_->generation == frame.generation) return;
     frame_ = frame;
     const Size picture = window::native_size(frame);
     if (picture != picture_) {
@@ -414,7 +431,7 @@ void WindowPlatform::close() {
 }  // namespace
 
 bool window_available() {
-    if (!display_server_named()) return false;
+    if (!choose_video_drivers()) return false;
     set_hints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
