@@ -160,12 +160,14 @@ xdotool key alt+Return
 sleep 0.5
 kill -0 "$show_pid" 2>/dev/null && pass "window keys do not end the pause" || fail "a window key ended the show"
 
-# Keys end the pauses, one each, until the show ends with status 0.
-for _ in $(seq 400); do
+# Keys end the pauses, one each, until the show ends with status 0: keys that
+# type characters and keys that give scan codes alike.
+keys=(F1 space ctrl+c Escape a Up Return)
+for i in $(seq 0 399); do
   kill -0 "$show_pid" 2>/dev/null || break
   # The window may go away between the look and the key.
   focus || true
-  xdotool key space 2>/dev/null || true
+  xdotool key "${keys[i % ${#keys[@]}]}" 2>/dev/null || true
   sleep 0.3
 done
 await_show 5
