@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "services/image_files.h"
+#include "scratch_directory.h"
 #include "test_support.h"
 
 namespace torveld {
@@ -34,6 +35,7 @@ using Bytes = std::vector<std::uint8_t>;
 using test::Failed;
 using test::failure_of;
 using test::RecordingFailure;
+using test::ScratchDirectory;
 
 constexpr std::uint8_t untouched = 0x5A;
 
@@ -53,36 +55,6 @@ std::size_t open_descriptor_count() {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
     return n;
 }
-
-// A scratch directory that anyone may enter, removed at the end.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "torveld-load-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        fs::permissions(path_, fs::perms(0755));
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        // Give back search permission taken away by a test, so all can go.
-        for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-             it.increment(ignored)) {
-            if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms(0755), ignored);
-        }
-        fs::remove_all(path_, ignored);
-    }
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-    void write(const fs::path& name, const Bytes& bytes) const {
-        fs::create_directories((path_ / name).parent_path());
-        std::ofstream out(path_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-private:
-    fs::path path_;
-};
 
 class LoadMemoryImageTest : public ::testing::Test {
 protected:

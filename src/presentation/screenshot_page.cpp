@@ -9,15 +9,6 @@ namespace {
 
 constexpr int double_quote = 34;
 
-// Loads one screenshot file into the ImageBuffer and puts it at (x, y).
-void show_screenshot(Services& sv, std::string_view file_name, std::int16_t x, std::int16_t y) {
-    ImageFiles& images = sv.images;
-    images.select_memory_area(ImageFiles::image_buffer_area);
-    images.load_memory_image(file_name, ImageFiles::image_buffer_offset);
-    images.select_memory_area();
-    images.put_block(x, y, ImageFiles::image_buffer_offset, PutAction::copy);
-}
-
 // A comment between double quotes, each quote printed on its own, all on one row.
 void print_comment(Services& sv, int row, std::string_view text, float pause_s) {
     Screen& s = sv.screen;
@@ -32,9 +23,18 @@ void print_comment(Services& sv, int row, std::string_view text, float pause_s) 
 
 void show_screenshot_page(Services& sv) {
     Screen& s = sv.screen;
+    ImageFiles& images = sv.images;
     s.set_screen_mode(9);
-    show_screenshot(sv, "fmkit.sc1", 1, 1);
-    show_screenshot(sv, "fmkit.sc2", 1, 91);
+    // Each screenshot passes through the ImageBuffer: loaded into it from its
+    // file, then put from it on the screen. The second overwrites the first.
+    images.select_memory_area(ImageFiles::image_buffer_area);
+    images.load_memory_image("fmkit.sc1", ImageFiles::image_buffer_offset);
+    images.select_memory_area();
+    images.put_block(1, 1, ImageFiles::image_buffer_offset, PutAction::copy);
+    images.select_memory_area(ImageFiles::image_buffer_area);
+    images.load_memory_image("fmkit.sc2", ImageFiles::image_buffer_offset);
+    images.select_memory_area();
+    images.put_block(1, 91, ImageFiles::image_buffer_offset, PutAction::copy);
 
     // The box reaches y 350, one row below the screen: its bottom row and the
     // outer frame's bottom edge are cut off, the inner frame shows whole.

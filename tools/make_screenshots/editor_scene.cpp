@@ -22,11 +22,30 @@ constexpr std::array<std::string_view, map_rows> scenario_map{{
     "TTTTTT...........~~.......rr.........FFFFF....TTT......",
     "TTTTT....HH......~~.......r..........FFFFF...TTTTT.....",
     "TTTT.....hh.....~~....................FFFF....TTT......",
-    "=====================B=========================........",
-    "TT.....#########..~~.....HH..HH.....#####......=.......",
-    "T......#FFFFFFF#..~~.....hh..hh.....#...#......=.....mm",
-    "......r#FFFFFFF#...~~...............#...#......=....mmm",
-    "...rr..#########...~~......TT.........rr.......=...mmmm",
+    "================BB=============================........",
+    "TT.....#########.~~......HH..HH.....#####......=.......",
+    "T......#FFFFFFF#.~~......hh..hh.....#...#......=.....mm",
+    "......r#FFFFFFF#..~~................#...#......=....mmm",
+    "...rr..#########..~~.......TT.........rr.......=...mmmm",
+}};
+constexpr bool every_row_is_full() {
+    for (const std::string_view row : scenario_map) {
+        if (row.size() != map_columns) return false;
+    }
+    return true;
+}
+static_assert(every_row_is_full(), "every map row has one tile per column");
+
+// Two small trees on a woods tile.
+const Sprite woods_tile{{
+    ".aaa....",
+    "aaaaa...",
+    "aaa2a.aa",
+    ".a220aaa",
+    "..60aaa2",
+    "....a220",
+    ".....60.",
+    "........",
 }};
 
 void tile(Painter& p, char kind, int x, int y) {
@@ -35,10 +54,7 @@ void tile(Painter& p, char kind, int x, int y) {
     switch (kind) {
         case 'T':
             p.box(x, y, r, b, 2);
-            p.pixel(x + 1, y + 1, 10);
-            p.pixel(x + 5, y + 2, 10);
-            p.pixel(x + 2, y + 5, 0);
-            p.pixel(x + 6, y + 6, 0);
+            p.sprite(x, y, woods_tile);
             break;
         case '~':
             p.box(x, y, r, b, 1);
