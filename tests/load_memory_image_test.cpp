@@ -129,7 +129,7 @@ std::vector<ContentCase> content_cases() {
          }(), 0, error::bad_file_mode, {}},
         {"an image shorter than its length", [&] {
              Bytes f = image_file(image);
-             f.resize(f.size() - 10);
+             f.erase(f.end() - 10, f.end());
              return f;
          }(), 0, error::bad_file_mode, Bytes(image.begin(), image.end() - 10)},
         {"the whole buffer", image_file(counting_bytes(ImageBuffer::bytes)), 0, std::nullopt,

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <numeric>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -231,8 +230,20 @@ TEST(WholeShow, RunsFromStartToEndInFourteenPausesOf115Seconds) {
     EXPECT_EQ(show.run.output.str(), "");
 }
 
-const std::regex file_not_found_report(
-    "\r\nFile not found in module TORVELD  at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n");
+// The address in a report of 53 "File not found", or the empty string when
+// the output is not exactly such a report.
+std::string file_not_found_address(const std::string& output) {
+    const std::string head = "\r\nFile not found in module TORVELD  at address ";
+    const std::string tail = "\r\n";
+    if (output.size() != head.size() + 9 + tail.size() || !output.starts_with(head) || !output.ends_with(tail)) return {};
+    const std::string address = output.substr(head.size(), 9);
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const char c = address[i];
+        const bool hex_digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        if (i == 4 ? c != ':' : !hex_digit) return {};
+    }
+    return address;
+}
 
 // Runs the whole show with only the named files of the built ones present and
 // gives the address in the report.
@@ -242,10 +253,9 @@ std::string failing_show(const std::vector<std::string>& present, PauseLog& log,
     test::HeadlessRun run({}, ServiceOptions{scratch.path()});
     run.services.display.set_observer(&log);
     status = run.run([](Services& sv) { run_presentation(sv); });
-    std::smatch match;
-    const std::string output = run.output.str();
-    EXPECT_TRUE(std::regex_match(output, match, file_not_found_report)) << output;
-    return match.size() > 1 ? match[1].str() : std::string();
+    const std::string address = file_not_found_address(run.output.str());
+    EXPECT_FALSE(address.empty()) << run.output.str();
+    return address;
 }
 
 TEST(WholeShow, AMissingSecondFileEndsWithTheFirstScreenshotShown) {
