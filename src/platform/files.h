@@ -50,12 +50,15 @@ public:
     ~ReadOnlyFile() { close(); }
 
     // Opens the file that name (in the PC character set) names, relative to
-    // directory. The exact name is tried first; when no entry has it, the
-    // entry whose name equals it ignoring the case of ASCII letters is taken,
-    // the first in byte order when several do (for each directory on the way
-    // too). Only a regular file opens; anything else is refused before it is
-    // read. The file is held with a shared lock, so a program that locks it
-    // for writing is kept out while it is open.
+    // directory; a name that starts with '\' or '/' starts at the root, as on
+    // the PC. Bytes above 127 are looked up as they stand. The exact name is
+    // tried first; when no entry has it, the entry whose name equals it
+    // ignoring the case of ASCII letters is taken, the first in byte order
+    // when several do (for each directory on the way too). A directory that
+    // cannot be read for that search is no_such_unit, a drive letter ("A:")
+    // too, since there are no drives. Only a regular file opens; anything else
+    // is refused before it is read. The file is held with a shared lock, so a
+    // program that holds or takes an exclusive one is kept out (locked).
     [[nodiscard]] FileFault open(const std::filesystem::path& directory, std::string_view name);
 
     // Reads up to into.size() bytes, fewer only at the end of the file.
