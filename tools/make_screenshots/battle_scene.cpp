@@ -41,6 +41,13 @@ const Sprite red_soldier_sprite{{
 
 namespace {
 
+const Sprite bush_sprite{{
+    ".aa..",
+    "aa2a.",
+    "a2a22",
+    ".2200",
+}};
+
 // The map window's inside.
 constexpr int map_left = 2;
 constexpr int map_top = 2;
@@ -171,6 +178,22 @@ void draw_buildings(Painter& p) {
     stone_wall(p, 345, 30, "R60 BR12 R80");
 }
 
+void draw_hedge_and_track(Painter& p) {
+    // A cart track from the road down past the crater to the map's edge.
+    for (const int dx : {0, 1}) {
+        for (const int dy : {0, 1}) p.path(196 + dx, road_bottom + 1 + dy, "C6 D6 R8 D8 R6 D13");
+    }
+    // A hedge along the field's east side, and boulders in the grass.
+    for (int y = 43; y <= 60; y += 4) p.sprite(116 + (y / 4) % 2, y, bush_sprite);
+    for (int x = 128; x <= 176; x += 6) p.sprite(x, 57 + (x / 6) % 2, bush_sprite);
+    constexpr std::array<std::array<int, 2>, 6> boulders{{{150, 44}, {171, 47}, {232, 42}, {268, 60}, {281, 45}, {176, 62}}};
+    for (const auto [x, y] : boulders) {
+        p.box(x, y, x + 2, y + 1, 7);
+        p.line(x + 1, y + 2, x + 3, y + 2, 8);
+        p.pixel(x + 3, y + 1, 8);
+    }
+}
+
 void draw_crater(Painter& p) {
     p.box(244, 49, 256, 56, 6);
     p.box(246, 48, 254, 57, 6);
@@ -259,6 +282,7 @@ void draw_battle_scene(Painter& p) {
     draw_road_and_bridge(p);
     draw_wheat_field(p);
     draw_buildings(p);
+    draw_hedge_and_track(p);
     draw_crater(p);
     draw_woods(p);
     draw_squads(p);
