@@ -39,7 +39,7 @@ struct RecordedShow {
         app::Options options;
         options.display = app::DisplayKind::headless;
         options.record_dir = dir.path().string();
-        status = app::run_show(platform, options);
+        status = app::run_show(platform, options, ServiceOptions{TORVELD_SCREENSHOT_DIR});
     }
     test::TempDir dir;
     int status = -1;

@@ -71,6 +71,8 @@ ended() { [ -f "$work/status" ]; }
 # the pane can still be looked at.
 start() {
     local columns=$1 rows=$2 colorterm=$3 stdout=$4
+    # The show reads its screenshot files from the current folder.
+    cp "$(dirname "$torveld")"/fmkit.sc1 "$(dirname "$torveld")"/fmkit.sc2 "$work"/
     cat >"$work/run.sh" <<SCRIPT
 cd "$work"
 # The crash scenarios need no core dumps.
