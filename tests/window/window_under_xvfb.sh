@@ -114,27 +114,13 @@ only_colour "$work/notice.png" $(cell 1 1) "$blue" && pass "blank cell is blue" 
 { has_colour "$work/notice.png" $(cell 22 36) "$white" && has_colour "$work/notice.png" $(cell 22 36) "$black"; } &&
   pass "contact line is white on black" || fail "contact line: $(colours "$work/notice.png" $(cell 22 36))"
 
-# The recording of the first pause, where there is one, is the window's picture
-# exactly (in the blink phase it was taken in).
-if [ -f "$work/record/pause-01.png" ]; then
-  matched=no
-  for _ in $(seq 20); do
-    shot "$work/compare.png"
-    if [ "$(compare -metric AE "$work/compare.png" "$work/record/pause-01.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
-    sleep 0.05
-  done
-  [ $matched = yes ] && pass "window matches the recorded pause-01.png" || fail "window differs from pause-01.png"
-else
-  echo "note: no recording made; compared colours only"
-fi
-
 # Blinking goes on while the show waits: BONUS! (row 19, column 11) is white
 # on blue in one phase and blue alone in the other.
 seen_on=no
 seen_off=no
-for _ in $(seq 30); do
-  shot "$work/blink.png"
-  if has_colour "$work/blink.png" $(cell 19 11) "$white"; then seen_on=yes; else seen_off=yes; fi
+for n in $(seq 30); do
+  shot "$work/blink-$n.png"
+  if has_colour "$work/blink-$n.png" $(cell 19 11) "$white"; then seen_on=yes; else seen_off=yes; fi
   [ $seen_on = yes ] && [ $seen_off = yes ] && break
   sleep 0.07
 done
@@ -172,6 +158,16 @@ for i in $(seq 0 399); do
 done
 await_show 5
 [ "$status" = 0 ] && pass "keys end the show with status 0" || { fail "show ended with $status"; cat "$work/stdout" "$work/stderr"; }
+
+# The recording of the first pause is the window's picture of that moment
+# exactly, in the blink phase that shows the blinking words.
+matched=no
+if [ -f "$work/record/pause-01.png" ]; then
+  for shot_file in "$work"/blink-*.png; do
+    if [ "$(compare -metric AE "$shot_file" "$work/record/pause-01.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
+  done
+fi
+[ $matched = yes ] && pass "window matches the recorded pause-01.png" || fail "no window screenshot equals pause-01.png"
 
 # --- Closing the window ends the program at once with status 130.
 start_show --scale=1 --aspect=off
