@@ -367,6 +367,10 @@ TEST_F(LoadNamesTest, NoFreeHandleIsTooManyFiles) {
     scratch.write("plain", image_file({1}));
     const std::optional<int> status = in_child(
         [&] {
+            // One failing load first, while descriptors are free: the
+            // undefined-behaviour checker of the sanitizer build reads files
+            // of its own the first time it checks the failure call.
+            if (child_load(images, "missing") != error::file_not_found) return 253;
             // Use up every descriptor the process may have.
             const rlimit limit{32, 32};
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 252;
