@@ -31,7 +31,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
 # A display of our own: Xvfb picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
@@ -198,6 +198,24 @@ elif [ $left = moved-on ]; then
 else
   fail "an interrupt did not end the pause"
 fi
+
+# --- Scaled: at scale 2 without aspect every screen pixel is a 2 x 2 block,
+# so the window sampled back to native size is the recording exactly.
+start_show --scale=2 --aspect=off --record="$work/record2"
+wait_for_notice
+for n in $(seq 20); do shot "$work/scaled-$n.png"; sleep 0.05; done
+focus
+xdotool key space
+for _ in $(seq 50); do [ -f "$work/record2/pause-01.png" ] && break; sleep 0.1; done
+matched=no
+for shot_file in "$work"/scaled-*.png; do
+  [ "$(identify -format '%wx%h' "$shot_file")" = 1440x800 ] || continue
+  convert "$shot_file" -sample 720x400 "$work/sampled.png"
+  if [ "$(compare -metric AE "$work/sampled.png" "$work/record2/pause-01.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
+done
+[ $matched = yes ] && pass "the window at scale 2 is the recording scaled" || fail "no scaled screenshot equals pause-01.png"
+"$close_window" "$window_id"
+await_show 5
 
 # --- 4:3 by default, sharp: scale 2 is two window rows per text row; a window
 # resized by hand keeps its size and the picture is centred in it.
