@@ -1,0 +1,115 @@
+// The terminal back end measured on a pseudo-terminal. The child reports
+// through a pipe, one line per figure:
+//   idle CPU_NS CLOCK_US WALL_NS    the idle pauses' cost
+//   late US                         one pause without a key
+//   ready                           a pause that waits for a key begins now
+//   returned MONOTONIC_NS           that pause returned
+//   error TEXT                      the child could not go on
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "back_end_figures.h"
+#include "platform/terminal/terminal_platform.h"
+#include "presentation/presentation.h"
+#include "pty_session.h"
+#include "time_base.h"
+
+namespace torveld::latency {
+
+namespace {
+
+// How long a pause that waits for a key may last: long enough that only the
+// key ends it.
+constexpr float key_pause_s = 60.0f;
+
+int measured_side(int report_fd, const PauseConfig& config) {
+    try {
+        RealTime time;
+        platform::TerminalPlatform terminal;
+        PauseBench bench(terminal, time);
+        bench.open_with_notice_page();
+        std::vector<double> late_us;
+        const IdleCost idle = bench.idle_cost(config.idle_pauses, config.idle_pause_s, late_us);
+        dprintf(report_fd, "idle %lld %lld %lld\n", static_cast<long long>(idle.cpu_ns),
+                static_cast<long long>(idle.clock_us), static_cast<long long>(idle.wall_ns));
+        std::mt19937 random(config.seed);
+        bench.lateness(config.late_pauses, random, late_us);
+        for (const double us : late_us) dprintf(report_fd, "late %.0f\n", us);
+        for (int i = 0; i < config.key_presses; ++i) {
+            dprintf(report_fd, "ready\n");
+            pause_seconds(bench.services(), key_pause_s);
+            dprintf(report_fd, "returned %lld\n", static_cast<long long>(monotonic_ns()));
+        }
+        bench.close();
+        return 0;
+    } catch (const std::exception& e) {
+        dprintf(report_fd, "error %s\n", e.what());
+        return 1;
+    }
+}
+
+void type_key(int master) {
+    const char key = 'x';
+    if (::write(master, &key, 1) != 1) throw std::runtime_error("cannot type on the terminal");
+}
+
+}  // namespace
+
+PauseFigures measure_terminal(const PauseConfig& config) {
+    int report[2];
+    if (pipe(report) != 0) throw std::runtime_error("pipe failed");
+    const PtyChild child = spawn_on_pty(80, 25, [&] {
+        ::close(report[0]);
+        setenv("TERM", "xterm-256color", 1);
+        return measured_side(report[1], config);
+    });
+    ::close(report[1]);
+    PauseFigures figures;
+    figures.back_end = "terminal";
+    figures.key_note = "a key byte written to the pseudo-terminal's master side, to the pause's return";
+    {
+        PtyDrain drain(child.master);
+        FILE* lines = fdopen(report[0], "r");
+        std::mt19937 random(config.seed + 1);
+        // The key goes in 5 to 25 ms after the pause began, while it waits.
+        std::uniform_int_distribution<int> delay_us(5'000, 25'000);
+        std::int64_t typed_ns = 0;
+        char line[256];
+        std::string error;
+        while (std::fgets(line, sizeof line, lines) != nullptr) {
+            long long a = 0, b = 0, c = 0;
+            if (std::sscanf(line, "idle %lld %lld %lld", &a, &b, &c) == 3) {
+                figures.idle = IdleCost{config.idle_pauses, config.idle_pause_s, a, b, c};
+            } else if (std::sscanf(line, "late %lld", &a) == 1) {
+                figures.late_us.push_back(static_cast<double>(a));
+            } else if (std::strcmp(line, "ready\n") == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+                typed_ns = monotonic_ns();
+                type_key(child.master);
+            } else if (std::sscanf(line, "returned %lld", &a) == 1) {
+                figures.key_us.push_back(static_cast<double>(a - typed_ns) / 1000.0);
+            } else if (std::strncmp(line, "error ", 6) == 0) {
+                error = line + 6;
+            }
+        }
+        std::fclose(lines);
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        if (!error.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            throw std::runtime_error("the measured terminal side failed: " +
+                                     (error.empty() ? "status " + std::to_string(status) : error));
+        }
+    }
+    ::close(child.master);
+    return figures;
+}
+
+}  // namespace torveld::latency
