@@ -285,7 +285,8 @@ TimeOfDay TerminalPlatform::time_of_day() {
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000)};
+    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000),
+            static_cast<int>(now.tv_nsec % 10'000'000 / 1000)};
 }
 
 bool TerminalPlatform::standard_input_is_console() const { return impl_->input_is_console; }
