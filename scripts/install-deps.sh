@@ -9,6 +9,7 @@ packages=(
   libpng-dev zlib1g-dev
   console-setup-linux
   tmux
+  valgrind
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

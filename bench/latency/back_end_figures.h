@@ -21,13 +21,19 @@ struct PauseFigures {
     std::string back_end;
     bool virtual_clock = false;
     IdleCost idle;
-    std::vector<double> late_us;  // per pause without a key
+    std::vector<double> late_us;       // per pause without a key, the idle ones and the short ones
+    std::vector<double> idle_late_us;  // of those, the idle ones
     std::vector<double> key_us;   // per key press: from the key to the pause's return
     std::string key_note;         // how key_us was measured
+    std::vector<double> floor_late_us;  // the machine's floor, where measured
+    std::vector<double> floor_key_us;
 };
 
 // The terminal: the measured side runs in a child whose controlling terminal
 // is a pseudo-terminal; keys are typed on its master side.
+// Interleaved with the show's pauses, the machine's floor: how late a bare
+// clock_nanosleep to a hundredth boundary wakes, and how soon a bare poll()
+// on the same terminal sees a typed key.
 PauseFigures measure_terminal(const PauseConfig& config);
 
 // The headless back end, in this process, on its virtual clock.

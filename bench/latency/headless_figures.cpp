@@ -68,7 +68,8 @@ PauseFigures measure_headless(const PauseConfig& config) {
         VirtualTime time(headless, options.start_time);
         PauseBench bench(headless, time);
         bench.open_with_notice_page();
-        figures.idle = bench.idle_cost(config.idle_pauses, config.idle_pause_s, figures.late_us);
+        figures.idle = bench.idle_cost(config.idle_pauses, config.idle_pause_s, figures.idle_late_us);
+        figures.late_us = figures.idle_late_us;
         std::mt19937 random(config.seed);
         bench.lateness(config.late_pauses, random, figures.late_us);
         bench.close();

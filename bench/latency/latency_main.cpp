@@ -80,10 +80,8 @@ Config parse(int argc, char** argv) {
     return c;
 }
 
-void print_pause_figures(const PauseFigures& f) {
+void print_idle(const PauseFigures& f, double cpu_ms, double clock_s) {
     const IdleCost& idle = f.idle;
-    const double clock_s = static_cast<double>(idle.clock_us) / 1e6;
-    const double cpu_ms = static_cast<double>(idle.cpu_ns) / 1e6;
     std::printf("  idle cost       %d pause(s) of %.2f s, no key: CPU %.3f ms over %.2f %s s\n", idle.pauses,
                 static_cast<double>(idle.duration_s), cpu_ms, clock_s, f.virtual_clock ? "virtual" : "real");
     if (f.virtual_clock) {
@@ -92,11 +90,29 @@ void print_pause_figures(const PauseFigures& f) {
     } else {
         std::printf("                  = %.4f %% of a core (target: under 0.5 %%)\n", cpu_ms / 1000.0 / clock_s * 100.0);
     }
+}
+
+void print_pause_figures(const PauseFigures& f) {
+    const IdleCost& idle = f.idle;
+    const double clock_s = static_cast<double>(idle.clock_us) / 1e6;
+    const double cpu_ms = static_cast<double>(idle.cpu_ns) / 1e6;
+    if (idle.pauses == 0 || clock_s <= 0) {
+        std::printf("  idle cost       not measured (no idle pauses)\n");
+    } else {
+        print_idle(f, cpu_ms, clock_s);
+    }
     std::printf("  pause lateness  %s%s\n", format_ms(summarise(f.late_us)).c_str(),
                 f.virtual_clock ? "  (virtual clock)" : "  (target: p99 under 2 ms)");
+    std::printf("    idle ones     %s\n", format_ms(summarise(f.idle_late_us)).c_str());
     std::printf("  key to return   %s%s\n", format_ms(summarise(f.key_us)).c_str(),
                 f.virtual_clock ? "  (virtual clock)" : "  (target: p99 under 2 ms)");
     std::printf("                  %s\n", f.key_note.c_str());
+    if (f.floor_late_us.empty() && f.floor_key_us.empty()) return;
+    std::printf("  machine floor   the same without the show, each sample between two of the show's:\n");
+    std::printf("    timer         %s\n", format_ms(summarise(f.floor_late_us)).c_str());
+    std::printf("                  clock_nanosleep to an absolute hundredth boundary, 5-50 hundredths ahead\n");
+    std::printf("    key           %s\n", format_ms(summarise(f.floor_key_us)).c_str());
+    std::printf("                  a key byte written to the master side, to a bare poll() on the terminal\n");
 }
 
 void print_show(const char* what, const ShowRun& run) {

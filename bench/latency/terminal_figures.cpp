@@ -1,17 +1,25 @@
 // The terminal back end measured on a pseudo-terminal. The child reports
 // through a pipe, one line per figure:
 //   idle CPU_NS CLOCK_US WALL_NS    the idle pauses' cost
-//   late US                         one pause without a key
+//   idle-late US                    one idle pause
+//   late US                         one short pause without a key
 //   ready                           a pause that waits for a key begins now
 //   returned MONOTONIC_NS           that pause returned
+//   floor-late US                   a bare sleep to a hundredth boundary
+//   floor-returned MONOTONIC_NS     a bare poll() for a key returned
 //   error TEXT                      the child could not go on
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,24 +38,62 @@ namespace {
 // key ends it.
 constexpr float key_pause_s = 60.0f;
 
+// The machine's own floor, interleaved with the show's pauses so that both
+// meet the same load: a bare clock_nanosleep to a hundredth boundary, and a
+// bare poll() for a key on the same terminal.
+std::int64_t floor_lateness_us(std::mt19937& random) {
+    std::uniform_int_distribution<std::int64_t> hundredths(5, 50);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t now_ns = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    const std::int64_t deadline_ns = (now_ns / 10'000'000 + hundredths(random)) * 10'000'000;
+    const timespec deadline{static_cast<time_t>(deadline_ns / 1'000'000'000),
+                            static_cast<long>(deadline_ns % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec - deadline_ns) / 1000;
+}
+
+void wait_for_key_bare(int tty) {
+    pollfd p{tty, POLLIN, 0};
+    while (::poll(&p, 1, -1) <= 0) {
+    }
+    char key = 0;
+    [[maybe_unused]] const ssize_t n = ::read(tty, &key, 1);
+}
+
 int measured_side(int report_fd, const PauseConfig& config) {
     try {
         RealTime time;
         platform::TerminalPlatform terminal;
         PauseBench bench(terminal, time);
         bench.open_with_notice_page();
-        std::vector<double> late_us;
-        const IdleCost idle = bench.idle_cost(config.idle_pauses, config.idle_pause_s, late_us);
+        std::vector<double> idle_late_us;
+        const IdleCost idle = bench.idle_cost(config.idle_pauses, config.idle_pause_s, idle_late_us);
         dprintf(report_fd, "idle %lld %lld %lld\n", static_cast<long long>(idle.cpu_ns),
                 static_cast<long long>(idle.clock_us), static_cast<long long>(idle.wall_ns));
+        for (const double us : idle_late_us) dprintf(report_fd, "idle-late %.0f\n", us);
         std::mt19937 random(config.seed);
-        bench.lateness(config.late_pauses, random, late_us);
-        for (const double us : late_us) dprintf(report_fd, "late %.0f\n", us);
+        std::uniform_int_distribution<std::int64_t> gap_us(0, 2 * us_per_hundredth);
+        for (int i = 0; i < config.late_pauses; ++i) {
+            std::vector<double> late_us;
+            bench.lateness(1, random, late_us);
+            dprintf(report_fd, "late %.0f\n", late_us.front());
+            time.let_pass(gap_us(random));
+            dprintf(report_fd, "floor-late %lld\n", static_cast<long long>(floor_lateness_us(random)));
+        }
+        // The back end has the terminal in raw mode; the bare reader shares it.
+        const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
         for (int i = 0; i < config.key_presses; ++i) {
             dprintf(report_fd, "ready\n");
             pause_seconds(bench.services(), key_pause_s);
             dprintf(report_fd, "returned %lld\n", static_cast<long long>(monotonic_ns()));
+            dprintf(report_fd, "ready\n");
+            wait_for_key_bare(tty);
+            dprintf(report_fd, "floor-returned %lld\n", static_cast<long long>(monotonic_ns()));
         }
+        ::close(tty);
         bench.close();
         return 0;
     } catch (const std::exception& e) {
@@ -88,6 +134,13 @@ PauseFigures measure_terminal(const PauseConfig& config) {
             long long a = 0, b = 0, c = 0;
             if (std::sscanf(line, "idle %lld %lld %lld", &a, &b, &c) == 3) {
                 figures.idle = IdleCost{config.idle_pauses, config.idle_pause_s, a, b, c};
+            } else if (std::sscanf(line, "idle-late %lld", &a) == 1) {
+                figures.idle_late_us.push_back(static_cast<double>(a));
+                figures.late_us.push_back(static_cast<double>(a));
+            } else if (std::sscanf(line, "floor-late %lld", &a) == 1) {
+                figures.floor_late_us.push_back(static_cast<double>(a));
+            } else if (std::sscanf(line, "floor-returned %lld", &a) == 1) {
+                figures.floor_key_us.push_back(static_cast<double>(a - typed_ns) / 1000.0);
             } else if (std::sscanf(line, "late %lld", &a) == 1) {
                 figures.late_us.push_back(static_cast<double>(a));
             } else if (std::strcmp(line, "ready\n") == 0) {
@@ -111,5 +164,6 @@ PauseFigures measure_terminal(const PauseConfig& config) {
     ::close(child.master);
     return figures;
 }
+
 
 }  // namespace torveld::latency
