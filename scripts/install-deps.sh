@@ -8,7 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
   console-setup-linux
+  libsdl2-dev libx11-dev
   tmux
+  xvfb xdotool imagemagick
   valgrind
 )
 

@@ -41,5 +41,43 @@ TEST(Options, RecordHelpAndVersion) {
     EXPECT_TRUE(r.options.version);
 }
 
+TEST(Options, AspectAndScaleOfTheWindow) {
+    const ParseResult defaults = parse_options({});
+    EXPECT_TRUE(defaults.options.keep_aspect);
+    EXPECT_EQ(defaults.options.scale, 0);  // the largest that fits the desktop
+
+    struct WindowCase {
+        std::vector<std::string> arguments;
+        bool ok;
+        bool keep_aspect;
+        int scale;
+    };
+    const std::vector<WindowCase> cases{
+        {{"--aspect=off"}, true, false, 0},
+        {{"--aspect=on"}, true, true, 0},
+        {{"--aspect=off", "--aspect=on"}, true, true, 0},
+        {{"--scale=1"}, true, true, 1},
+        {{"--scale=8", "--aspect=off"}, true, false, 8},
+        {{"--aspect=yes"}, false, true, 0},
+        {{"--aspect="}, false, true, 0},
+        {{"--aspect"}, false, true, 0},
+        {{"--scale=0"}, false, true, 0},
+        {{"--scale=9"}, false, true, 0},
+        {{"--scale=-1"}, false, true, 0},
+        {{"--scale=2x"}, false, true, 0},
+        {{"--scale=1.5"}, false, true, 0},
+        {{"--scale=100000000000"}, false, true, 0},
+        {{"--scale="}, false, true, 0},
+    };
+    for (const WindowCase& c : cases) {
+        const ParseResult r = parse_options(c.arguments);
+        EXPECT_EQ(r.error.empty(), c.ok) << c.arguments.back();
+        if (c.ok) {
+            EXPECT_EQ(r.options.keep_aspect, c.keep_aspect) << c.arguments.back();
+            EXPECT_EQ(r.options.scale, c.scale) << c.arguments.back();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace torveld::app

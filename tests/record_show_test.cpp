@@ -39,7 +39,7 @@ struct RecordedShow {
         app::Options options;
         options.display = app::DisplayKind::headless;
         options.record_dir = dir.path().string();
-        status = app::run_show(platform, options);
+        status = app::run_show(platform, options, ServiceOptions{TORVELD_SCREENSHOT_DIR});
     }
     test::TempDir dir;
     int status = -1;
@@ -93,6 +93,63 @@ TEST(RecordShow, TheNoticePageIsTheFirstPicture) {
     expect_text_cell(notice, 13, 11, 251, light_cyan, blue);  // the check mark
 }
 
+// Checks a printed text in a graphics-mode picture: every cell holds its glyph
+// in `colour` and every other pixel of the cell is black.
+void expect_graphics_text(const RgbImage& image, int cell_height_px, int row, int column, std::string_view text,
+                          Rgb colour) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(text[i]);
+        const std::span<const std::uint8_t> glyph = platform::vga::glyph(code, cell_height_px);
+        const int x0 = (column - 1 + static_cast<int>(i)) * 8;
+        const int y0 = (row - 1) * cell_height_px;
+        for (int y = 0; y < cell_height_px; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool on = (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+                ASSERT_EQ(at(image, x0 + x, y0 + y), on ? colour : Rgb{})
+                    << "'" << text << "' character " << i << " pixel " << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(RecordShow, TheMapPageShowsItsHeadingAndCommentsAsTextCells) {
+    const RecordedShow show;
+    ASSERT_EQ(show.status, 0);
+    // Pause 2 begins right after the heading, pause 7 after the fifth comment.
+    const RgbImage heading = platform::vga::read_png(show.dir / "pause-02.png");
+    ASSERT_EQ(heading.width_px, 640);
+    ASSERT_EQ(heading.height_px, 480);
+    expect_graphics_text(heading, 16, 3, 14, "User Comments on Grand Column Tactician", light_cyan);
+    expect_graphics_text(heading, 16, 24, 45, "GRANDCOLUMN TACTICIAN", Rgb{255, 85, 255});
+
+    const RgbImage comments = platform::vga::read_png(show.dir / "pause-07.png");
+    expect_graphics_text(comments, 16, 3, 14, "User Comments on Grand Column Tactician", light_cyan);
+    expect_graphics_text(comments, 16, 5, 5, "\"... simple, subtle, and addictive !\"", white);
+    expect_graphics_text(comments, 16, 8, 5, "\"This game is fantastic. A MUST for Civil War buffs !\"", white);
+    expect_graphics_text(comments, 16, 11, 5, "\"Excellent game ! The BEST IBM game I've EVER downloaded!\"", white);
+    expect_graphics_text(comments, 16, 14, 5, "\"I'd just like to say that I LOVE this game!\"", white);
+    expect_graphics_text(comments, 16, 17, 5, "\"... more enjoyable hours per dollar than any other game\"", white);
+    // The map stays visible between the bands of text.
+    EXPECT_EQ(at(comments, 200, 200), (Rgb{0, 170, 0}));
+}
+
+TEST(RecordShow, TheScreenshotPageShowsItsTextsInTheBox) {
+    const RecordedShow show;
+    ASSERT_EQ(show.status, 0);
+    const RgbImage page = platform::vga::read_png(show.dir / "pause-14.png");
+    ASSERT_EQ(page.width_px, 640);
+    ASSERT_EQ(page.height_px, 350);
+    expect_graphics_text(page, 14, 15, 27, "FIELDMARK SKIRMISH KIT...", yellow);
+    expect_graphics_text(page, 14, 17, 2, " a prize-winning tactical game of individual battles... with ", yellow);
+    expect_graphics_text(page, 14, 17, 63, "SCENARIO EDITOR", Rgb{255, 85, 255});
+    expect_graphics_text(page, 14, 19, 2, "\"... one of the best buys in Shareware\"", white);
+    expect_graphics_text(page, 14, 21, 2, "\"Probably the best wargame I've seen and played\"", white);
+    expect_graphics_text(page, 14, 23, 2, "\"... highly ADDICTIVE game. Should be listed with the FDA!\"", white);
+    EXPECT_EQ(at(page, 100, 300), blue);                       // inside the box, beside the texts
+    EXPECT_EQ(at(page, 1, 300), (Rgb{85, 85, 255}));           // the outer frame's left edge
+    EXPECT_EQ(at(page, 0, 0), (Rgb{}));                        // never drawn on
+}
+
 TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
     const RecordedShow show;
     ASSERT_EQ(show.status, 0);
@@ -105,7 +162,7 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
     // lengths of the show's pauses in order.
     const std::size_t pauses = (lines.size() - 3) / 2;
     ASSERT_EQ(lines.size(), 2 * pauses + 3);
-    ASSERT_LE(pauses, show_durations.size());
+    ASSERT_EQ(pauses, show_durations.size());
     for (std::size_t i = 0; i < pauses; ++i) {
         const std::string name = pause_file(i + 1);
         EXPECT_EQ(lines[2 * i], "file '" + name + "'");

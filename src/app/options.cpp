@@ -12,6 +12,13 @@ bool take_value(std::string_view argument, std::string_view name, std::string& v
     return true;
 }
 
+// A whole number in min..max written with digits alone.
+bool parse_number(const std::string& text, int min, int max, int& number) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    number = std::stoi(text);
+    return number >= min && number <= max;
+}
+
 }  // namespace
 
 ParseResult parse_options(const std::vector<std::string>& arguments) {
@@ -40,6 +47,17 @@ ParseResult parse_options(const std::vector<std::string>& arguments) {
                 return result;
             }
             o.record_dir = value;
+        } else if (take_value(argument, "--aspect", value)) {
+            if (value != "on" && value != "off") {
+                result.error = "unknown aspect '" + value + "' (choose on or off)";
+                return result;
+            }
+            o.keep_aspect = value == "on";
+        } else if (take_value(argument, "--scale", value)) {
+            if (!parse_number(value, min_scale, max_scale, o.scale)) {
+                result.error = "bad scale '" + value + "' (choose a whole number from 1 to 8)";
+                return result;
+            }
         } else {
             result.error = "unknown option '" + argument + "'";
             return result;
@@ -58,12 +76,19 @@ std::string usage_text() {
            "                  else the terminal)\n"
            "  --record=DIR    also write each pause's screen as a PNG into DIR, with\n"
            "                  final.png and frames.txt (an ffmpeg concat timeline)\n"
+           "  --aspect=on|off in the window, show every mode as 4:3 like a monitor\n"
+           "                  (on, the default) or with square pixels (off)\n"
+           "  --scale=N       in the window, start with N window rows per screen row,\n"
+           "                  1 to 8 (default: the largest that fits the desktop)\n"
            "  --help          show this help and exit\n"
            "  --version       show the version and exit\n"
            "\n"
+           "In the window, Alt+Enter toggles full screen and Ctrl+F5 saves the screen\n"
+           "as torveld-YYYYMMDD-HHMMSS.png in the current folder.\n"
+           "\n"
            "Exit status: 0 after the whole show, 255 after a failure report,\n"
            "2 for a bad command line, when no display can be used or when the\n"
-           "recording cannot be written,\n"
+           "recording cannot be written, 130 when the window was closed before the end,\n"
            "1 for an unexpected internal error.\n";
 }
 

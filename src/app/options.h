@@ -12,6 +12,8 @@ enum class DisplayKind { automatic, window, terminal, headless };
 struct Options {
     DisplayKind display = DisplayKind::automatic;
     std::optional<std::string> record_dir;  // --record=DIR
+    bool keep_aspect = true;                // --aspect=on|off: every mode as 4:3, or square pixels
+    int scale = 0;                          // --scale=N, 1-8; 0: the largest that fits the desktop
     bool help = false;
     bool version = false;
 };
@@ -29,5 +31,9 @@ std::string usage_text();
 inline constexpr int exit_status_usage = 2;        // a bad command line
 inline constexpr int exit_status_environment = 2;  // no usable display: terminal too small, no display server
 inline constexpr int exit_status_internal = 1;     // an unexpected internal failure
+inline constexpr int exit_status_stopped = 130;    // stopped by the user before the end: the window was closed
+
+inline constexpr int min_scale = 1;
+inline constexpr int max_scale = 8;
 
 }  // namespace torveld::app

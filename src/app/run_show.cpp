@@ -61,6 +61,12 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         run_presentation(*services);
     } catch (const ProgramExit& end) {
         return with_recording_result(end.status, recorder);
+    } catch (const platform::StopRequested&) {
+        // The user closed the display: given back at once, the rest unshown.
+        platform.close();
+        // Closed while a failure's report waited for its key, the program
+        // still ends as a failure.
+        return services->termination.current_error_code() != 0 ? exit_status_failure : exit_status_stopped;
     }
 }
 

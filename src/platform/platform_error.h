@@ -13,4 +13,9 @@ public:
     explicit PlatformError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The user asked the host to stop the program before its end, for example by
+// closing its window. pump() throws it; the program gives the display back and
+// exits at once, without running the rest of the show.
+struct StopRequested {};
+
 }  // namespace torveld::platform

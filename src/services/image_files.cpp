@@ -1,8 +1,142 @@
 #include "services/image_files.h"
 
+#include <cstdlib>
+#include <utility>
+
 namespace torveld {
+
+namespace {
+
+using platform::FileFault;
+
+// The error number that reports a file fault.
+int error_of(FileFault fault) {
+    switch (fault) {
+        case FileFault::none: break;
+        case FileFault::empty_name: return error::bad_file_name_or_number;
+        case FileFault::bad_name: return error::bad_file_name;
+        case FileFault::device_name: return error::illegal_function_call;
+        case FileFault::no_such_unit: return error::device_unavailable;
+        case FileFault::not_found: return error::file_not_found;
+        case FileFault::path_not_found: return error::path_not_found;
+        case FileFault::too_many_files: return error::too_many_files;
+        case FileFault::locked: return error::permission_denied;
+        case FileFault::access_denied: return error::path_file_access_error;
+        case FileFault::not_ready: return error::disk_not_ready;
+        case FileFault::bad_medium: return error::disk_media_error;
+        case FileFault::device_error: return error::device_io_error;
+        case FileFault::read_refused: return error::bad_file_mode;
+    }
+    return error::file_not_found;
+}
+
+// Ends the program with the error. report_fatal_error never returns; the
+// compiler cannot see that through the virtual call, hence the abort.
+[[noreturn]] void fail(Failure& failure, int number, CallSite site) {
+    failure.report_fatal_error(number, site);
+    std::abort();
+}
+
+bool is_put_action(PutAction action) {
+    const int code = static_cast<int>(action);
+    return code >= static_cast<int>(PutAction::or_colours) && code <= static_cast<int>(PutAction::xor_colours);
+}
+
+std::uint8_t combine(PutAction action, std::uint8_t screen, std::uint8_t block) {
+    switch (action) {
+        case PutAction::or_colours: return static_cast<std::uint8_t>(screen | block);
+        case PutAction::and_colours: return static_cast<std::uint8_t>(screen & block);
+        case PutAction::inverted: return static_cast<std::uint8_t>(15 - block);
+        case PutAction::copy: return block;
+        case PutAction::xor_colours: return static_cast<std::uint8_t>(screen ^ block);
+    }
+    return block;
+}
+
+}  // namespace
 
 ImageFiles::ImageFiles(Screen& screen, Failure& failure, std::filesystem::path directory)
     : screen_(screen), failure_(failure), directory_(std::move(directory)) {}
+
+void ImageFiles::select_memory_area(MemoryArea area) { current_area_.area = area; }
+
+void ImageFiles::select_memory_area() { current_area_.area = MemoryArea::program_data; }
+
+std::span<std::uint8_t> ImageFiles::area_bytes(MemoryArea /*area*/) {
+    // The program's data area is the only one, and it holds the buffer alone.
+    return buffer_.data();
+}
+
+void ImageFiles::fail_closing(platform::ReadOnlyFile& file, int number, CallSite site) {
+    file.close();
+    fail(failure_, number, site);
+}
+
+void ImageFiles::load_memory_image(std::string_view name, std::uint16_t offset, CallSite site) {
+    platform::ReadOnlyFile file;
+    if (const FileFault fault = file.open(directory_, name); fault != FileFault::none) {
+        fail_closing(file, error_of(fault), site);
+    }
+
+    std::array<std::uint8_t, memory_image_header_bytes> header_bytes{};
+    const platform::ReadOnlyFile::ReadResult header_read = file.read(header_bytes);
+    if (header_read.fault != FileFault::none) fail_closing(file, error_of(header_read.fault), site);
+    if (header_read.bytes < header_bytes.size()) fail_closing(file, error::bad_file_mode, site);
+    const MemoryImageHeader header = read_memory_image_header(header_bytes);
+    if (header.signature != memory_image_signature) fail_closing(file, error::bad_file_mode, site);
+
+    if (header.length > 0) {
+        // An image longer than the room left at the offset would be written
+        // past the area's end. Nothing of it is written; the image does not
+        // fit in the memory it was meant for, so the report is "Out of memory".
+        const std::span<std::uint8_t> area = area_bytes(current_area_.area);
+        const std::size_t room = offset < area.size() ? area.size() - offset : 0;
+        if (header.length > room) fail_closing(file, error::out_of_memory, site);
+        const platform::ReadOnlyFile::ReadResult image_read = file.read(area.subspan(offset, header.length));
+        if (image_read.fault != FileFault::none) fail_closing(file, error_of(image_read.fault), site);
+        if (image_read.bytes < header.length) fail_closing(file, error::bad_file_mode, site);
+    }
+    file.close();
+}
+
+void ImageFiles::put_block(std::int16_t x, std::int16_t y, std::size_t block_offset, PutAction action,
+                           CallSite site) {
+    ScreenState& state = screen_.mutable_state();
+    state.graphics_cursor = {x, y};
+    if (!state.is_graphics() || !is_put_action(action)) fail(failure_, error::illegal_function_call, site);
+
+    // The header must lie in the buffer before it can be read.
+    const std::span<const std::uint8_t> buffer = buffer_.data();
+    if (block_offset > buffer.size() || buffer.size() - block_offset < image_block_header_bytes) {
+        fail(failure_, error::illegal_function_call, site);
+    }
+    const std::span<const std::uint8_t> block = buffer.subspan(block_offset);
+    const int width = read_word(block, 0);
+    const int height = read_word(block, 2);
+
+    // The whole rectangle must lie on the screen: a block is never clipped.
+    const bool on_screen = width >= 1 && height >= 1 && x >= 0 && y >= 0 && x + width - 1 < state.info.width_px &&
+                           y + height - 1 < state.info.height_px;
+    if (!on_screen) fail(failure_, error::illegal_function_call, site);
+    // A block whose rows reach past the buffer's end is refused like one that
+    // does not fit on the screen: nothing is read from beyond the buffer.
+    const auto width_px = static_cast<std::size_t>(width);
+    const auto height_px = static_cast<std::size_t>(height);
+    if (image_block_bytes(width_px, height_px) > block.size()) {
+        fail(failure_, error::illegal_function_call, site);
+    }
+
+    const std::size_t plane_bytes = plane_row_bytes(width_px);
+    for (std::size_t r = 0; r < height_px; ++r) {
+        const std::uint8_t* row = block.data() + image_block_header_bytes + r * bit_planes * plane_bytes;
+        const int screen_y = y + static_cast<int>(r);
+        for (std::size_t i = 0; i < width_px; ++i) {
+            const int screen_x = x + static_cast<int>(i);
+            state.put_pixel(screen_x, screen_y, combine(action, state.pixel(screen_x, screen_y),
+                                                        row_pixel(row, plane_bytes, i)));
+        }
+    }
+    state.changed();
+}
 
 }  // namespace torveld

@@ -13,6 +13,10 @@
 #   resize       too small shows a note, growing again shows the page again
 #   too_narrow   79 x 24: a message and status 2, nothing drawn
 #   too_short    80 x 23: likewise
+#   map_page     the map in half blocks of its colours, the heading and the
+#                comments as characters; keys until the show ends: 0
+#   missing_file no fmkit.sc1: the report and the prompt on the screen, a key
+#                ends the show with 255, the report also on standard error
 #   sigterm sighup sigquit sigsegv sigabrt
 #                the signal ends the show, killed by it (128 + number), and
 #                the terminal is given back
@@ -84,6 +88,8 @@ start() {
         on_hangup="trap 'echo hangup > wrapper_hangup' HUP"
         then="exit 0"
     fi
+    # The show reads its screenshot files from the current folder.
+    cp "$(dirname "$torveld")"/fmkit.sc1 "$(dirname "$torveld")"/fmkit.sc2 "$work"/
     cat >"$work/run.sh" <<SCRIPT
 cd "$work"
 $on_hangup
@@ -165,6 +171,17 @@ expect_notice_page_colours() {
     screen_has "Riverton, WY 82501, U.S.A." || fail "no contact lines"
 }
 
+# Sends a key every 0.3 s until TEXT is on the screen, for at most 30 s.
+press_until_seen() {
+    local key=$1 text=$2 deadline=$((SECONDS + 30))
+    until screen_has "$text"; do
+        ((SECONDS < deadline)) || fail "\"$text\" did not appear after keys for 30 s"
+        ended && fail "the show ended before \"$text\" appeared"
+        tmux_ send-keys -t show "$key"
+        sleep 0.3
+    done
+}
+
 expect_killed_by() {
     local name=$1 number=$2
     start 80 25 "" /dev/tty
@@ -239,6 +256,35 @@ case "$scenario" in
             fail "no clear message"
         expect_terminal_given_back
         screen_has "Iron Meridian" && fail "the page was drawn"
+        ;;
+    map_page)
+        start 80 30 truecolor /dev/tty
+        wait_for_notice_page
+        tmux_ send-keys -t show Space
+        wait_for 10 screen_has "User Comments on Grand Column Tactician" || fail "the map's heading did not appear"
+        screen_has "▀" || fail "the map is not drawn in half blocks"
+        # The field's green and the sea's blue, in 24 bits.
+        capture -e | grep -qE '[34]8;2;0;170;0[;m]' || fail "no green of the map"
+        capture -e | grep -qE '[34]8;2;0;0;170[;m]' || fail "no blue of the map"
+        styled "User Comments on Grand Column Tactician" 38 2 85 255 || fail "the heading is not light cyan"
+        screen_has "GRANDCOLUMN TACTICIAN" || fail "the title is not readable"
+        press_until_seen Space "... simple, subtle, and addictive !"
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
+        ;;
+    missing_file)
+        start 80 25 "" /dev/tty
+        rm "$work/fmkit.sc1"
+        wait_for_notice_page
+        press_until_seen Space "Hit any key to return to system"
+        screen_has "File not found in module TORVELD  at address " || fail "no report on the screen"
+        ended && fail "the show ended before a key was pressed at the prompt"
+        tmux_ send-keys -t show x
+        expect_status 255
+        expect_terminal_given_back
+        grep -qF "File not found in module TORVELD  at address " "$work/stderr" ||
+            fail "the report was not kept on standard error"
         ;;
     sigint)
         start 80 25 "" /dev/tty

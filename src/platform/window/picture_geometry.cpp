@@ -1,0 +1,78 @@
+#include "platform/window/picture_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/vga/rasterise.h"
+
+namespace torveld::platform::window {
+
+namespace {
+
+constexpr int aspect_width = 4;
+constexpr int aspect_height = 3;
+
+// The width that shows `height_px` rows of the picture in its display shape.
+int shown_width(Size picture, bool keep_aspect, double height_px) {
+    const double width = keep_aspect ? height_px * aspect_width / aspect_height
+                                     : height_px * picture.width_px / picture.height_px;
+    return static_cast<int>(std::lround(width));
+}
+
+Rect centred(Size output, int width_px, int height_px) {
+    return {(output.width_px - width_px) / 2, (output.height_px - height_px) / 2, width_px, height_px};
+}
+
+}  // namespace
+
+Size native_size(const Frame& frame) {
+    if (frame.is_text()) return {frame.columns * vga::text_cell_width_px, frame.rows * frame.cell_height_px};
+    return {frame.width_px, frame.height_px};
+}
+
+Rect picture_rect(Size output, Size picture, bool keep_aspect) {
+    if (output.width_px <= 0 || output.height_px <= 0 || picture.width_px <= 0 || picture.height_px <= 0) {
+        return {};
+    }
+    // A whole number of window rows per picture row, as many as fit.
+    int rows = output.height_px / picture.height_px;
+    while (rows >= 1 && shown_width(picture, keep_aspect, rows * picture.height_px) > output.width_px) --rows;
+    if (rows >= 1) {
+        const int width = shown_width(picture, keep_aspect, rows * picture.height_px);
+        // Narrower than the picture would drop whole picture columns; a
+        // fractional scale that fills the window keeps more of them.
+        if (width >= picture.width_px) return centred(output, width, rows * picture.height_px);
+    }
+    // The largest picture of the right shape that fits.
+    const double shape = keep_aspect ? static_cast<double>(aspect_width) / aspect_height
+                                     : static_cast<double>(picture.width_px) / picture.height_px;
+    int width = output.width_px;
+    int height = static_cast<int>(std::lround(width / shape));
+    if (height > output.height_px) {
+        height = output.height_px;
+        width = std::min(output.width_px, static_cast<int>(std::lround(height * shape)));
+    }
+    return centred(output, std::max(width, 1), std::max(height, 1));
+}
+
+Size window_size(Size picture, bool keep_aspect, int scale) {
+    const int height = picture.height_px * scale;
+    const int width = shown_width(picture, keep_aspect, height);
+    // A window too narrow for every picture column is widened to the
+    // picture's width, with the height that keeps the shape. Only a 4:3
+    // picture of a mode with tall pixels can be narrower than the mode.
+    if (width < picture.width_px) {
+        return {picture.width_px, picture.width_px * aspect_height / aspect_width};
+    }
+    return {width, height};
+}
+
+int fitting_scale(Size picture, bool keep_aspect, Size usable) {
+    for (int scale = max_scale; scale > 1; --scale) {
+        const Size size = window_size(picture, keep_aspect, scale);
+        if (size.width_px <= usable.width_px && size.height_px <= usable.height_px) return scale;
+    }
+    return 1;
+}
+
+}  // namespace torveld::platform::window

@@ -1,0 +1,446 @@
+// The window back end over SDL2: one window, a streaming texture of the
+// screen at its native size, scaled into the window with nearest sampling.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "platform/platform_error.h"
+#include "platform/vga/png.h"
+#include "platform/vga/rasterise.h"
+#include "platform/window/blink_clock.h"
+#include "platform/window/console_streams.h"
+#include "platform/window/interrupt_keys.h"
+#include "platform/window/key_translation.h"
+#include "platform/window/picture_geometry.h"
+#include "platform/window/screen_file.h"
+#include "platform/window/text_to_cp437.h"
+#include "platform/window/window.h"
+
+namespace torveld::platform {
+
+namespace {
+
+using window::Rect;
+using window::Size;
+
+constexpr const char* window_title = "torveld";
+constexpr std::uint8_t ctrl_c = 3;
+
+// The pictures of the three modes, to choose a window that fits them all.
+constexpr std::array<Size, 3> mode_pictures{{{720, 400}, {640, 480}, {640, 350}}};
+constexpr Size first_picture = mode_pictures[0];
+// Room left on the desktop for the window's title bar and frame.
+constexpr int decoration_allowance_px = 64;
+constexpr std::uint32_t error_pause_ms = 50;
+
+bool is_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The display servers named in the environment, as SDL video drivers. SDL
+// alone would fall back to drawing off screen, where nobody sees the window.
+std::string display_servers() {
+    std::string drivers;
+    if (is_set("DISPLAY")) drivers = "x11";
+    if (is_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// Whether SDL may look for a display: a server is named, or the user chose
+// an SDL video driver of their own.
+bool choose_video_drivers() {
+    if (is_set("SDL_VIDEODRIVER")) return true;
+    const std::string drivers = display_servers();
+    if (drivers.empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return true;
+}
+
+void set_hints() {
+    // Ctrl+C is a key of the show; SDL must not turn SIGINT into a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, window_title);
+}
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+class WindowPlatform final : public Platform {
+public:
+    explicit WindowPlatform(const WindowOptions& options)
+        : options_(options),
+          input_is_console_(window::counts_as_console(STDIN_FILENO)),
+          output_is_console_(window::counts_as_console(STDOUT_FILENO)) {}
+    ~WindowPlatform() override { close(); }
+    WindowPlatform(const WindowPlatform&) = delete;
+    WindowPlatform& operator=(const WindowPlatform&) = delete;
+
+    void open() override;
+    void present(const Frame& frame) override;
+    void pump(KeyQueue& keys, int timeout_ms) override;
+    TimeOfDay time_of_day() override;
+    [[nodiscard]] bool standard_input_is_console() const override { return input_is_console_; }
+    [[nodiscard]] bool standard_output_is_console() const override { return output_is_console_; }
+    void write_standard_output(std::string_view bytes) override;
+    void keep_report(std::string_view bytes) override { kept_report_ += bytes; }
+    void close() override;
+
+private:
+    [[nodiscard]] std::uint64_t elapsed_ms() const { return SDL_GetTicks64() - opened_ms_; }
+    [[nodiscard]] bool blinks() const;
+    [[nodiscard]] bool full_screen() const;
+    int choose_scale() const;
+
+    bool take_waiting_events(KeyQueue& keys);
+    void handle(const SDL_Event& event, KeyQueue& keys);
+    void handle_key_down(const SDL_KeyboardEvent& event, KeyQueue& keys);
+    void handle_text(const char* utf8, KeyQueue& keys);
+    void handle_window_event(const SDL_WindowEvent& event);
+    void show_blink_turn();
+    void show();
+    void upload(const vga::IndexedImage& image);
+    void follow_mode(Size picture);
+    void toggle_full_screen();
+    void save_screen();
+
+    WindowOptions options_;
+    bool input_is_console_;
+    bool output_is_console_;
+    bool video_started_ = false;
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    Size texture_size_;
+    std::optional<window::TextToCp437> text_;
+    std::optional<window::InterruptKeys> interrupts_;
+    std::uint32_t interrupt_event_ = 0;
+
+    std::optional<Frame> frame_;   // the last frame presented
+    Size picture_ = first_picture; // its native size
+    bool shown_blink_visible_ = true;
+    int scale_ = 1;
+    Size requested_size_;          // the window size last asked for
+    bool user_sized_ = false;      // the window was resized by hand: keep its size
+    bool drop_text_ = false;       // the next text event belongs to a key already handled
+    std::uint64_t opened_ms_ = 0;
+    std::string kept_report_;
+};
+
+void WindowPlatform::open() {
+    if (video_started_) return;
+    if (!choose_video_drivers()) {
+        throw PlatformError("no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    }
+    set_hints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw PlatformError(std::string("no display server can be reached for a window (") + SDL_GetError() + ")");
+    }
+    video_started_ = true;
+    scale_ = choose_scale();
+    requested_size_ = window::window_size(first_picture, options_.keep_aspect, scale_);
+    window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   requested_size_.width_px, requested_size_.height_px,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window_) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
+    text_.emplace();
+    interrupt_event_ = SDL_RegisterEvents(1);
+    if (interrupt_event_ != static_cast<std::uint32_t>(-1)) interrupts_.emplace(interrupt_event_);
+    SDL_StartTextInput();
+    opened_ms_ = SDL_GetTicks64();
+    show();
+}
+
+int WindowPlatform::choose_scale() const {
+    if (options_.scale >= 1) return std::min(options_.scale, window::max_scale);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const Size room{usable.w, usable.h - decoration_allowance_px};
+    int scale = window::max_scale;
+    for (const Size picture : mode_pictures) {
+        scale = std::min(scale, window::fitting_scale(picture, options_.keep_aspect, room));
+    }
+    return scale;
+}
+
+void WindowPlatform::present(const Frame& frame) {
+    if (!window_) return;
+    // The screen as it is already shown.
+    if (frame_ && frame_->generation == frame.generation) return;
+    frame_ = frame;
+    const Size picture = window::native_size(frame);
+    if (picture != picture_) {
+        picture_ = picture;
+        follow_mode(picture);
+    }
+    show();
+}
+
+// A new mode gets the window of its own size at the same scale, as a monitor
+// follows the mode, unless the user has sized the window or it fills the screen.
+void WindowPlatform::follow_mode(Size picture) {
+    if (user_sized_ || full_screen()) return;
+    requested_size_ = window::window_size(picture, options_.keep_aspect, scale_);
+    SDL_SetWindowSize(window_.get(), requested_size_.width_px, requested_size_.height_px);
+}
+
+bool WindowPlatform::blinks() const {
+    if (!frame_ || !frame_->is_text()) return false;
+    return std::any_of(frame_->cells.begin(), frame_->cells.end(),
+                       [](const TextCell& c) { return c.foreground >= 16; });
+}
+
+bool WindowPlatform::full_screen() const {
+    return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void WindowPlatform::show() {
+    if (!renderer_) return;
+    SDL_Renderer* r = renderer_.get();
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    if (frame_) {
+        shown_blink_visible_ = window::blink_visible(elapsed_ms());
+        upload(vga::render_frame(*frame_, shown_blink_visible_));
+        int width = 0;
+        int height = 0;
+        SDL_GetRendererOutputSize(r, &width, &height);
+        const Rect place = window::picture_rect({width, height}, texture_size_, options_.keep_aspect);
+        const SDL_Rect destination{place.x, place.y, place.width_px, place.height_px};
+        SDL_RenderCopy(r, texture_.get(), nullptr, &destination);
+    }
+    SDL_RenderPresent(r);
+}
+
+void WindowPlatform::upload(const vga::IndexedImage& image) {
+    const Size size{image.width_px, image.height_px};
+    if (!texture_ || size != texture_size_) {
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         size.width_px, size.height_px));
+        if (!texture_) return;
+        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+        texture_size_ = size;
+    }
+    std::array<std::uint32_t, 16> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb c = image.palette[i];
+        colours[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < size.height_px; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * size.width_px;
+        for (int x = 0; x < size.width_px; ++x) row[x] = colours[source[x] & 0x0F];
+    }
+    SDL_UnlockTexture(texture_.get());
+}
+
+void WindowPlatform::show_blink_turn() {
+    if (blinks() && window::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
+}
+
+void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
+    if (!window_) return;
+    const bool had_events = take_waiting_events(keys);
+    show_blink_turn();
+    if (had_events || timeout_ms == 0) return;
+    const std::uint64_t start_ms = SDL_GetTicks64();
+    for (;;) {
+        // Wake for the next blink turn too, so blinking goes on while the show waits.
+        int wait_ms = -1;
+        if (timeout_ms != wait_forever_ms) {
+            const std::uint64_t spent_ms = SDL_GetTicks64() - start_ms;
+            if (spent_ms >= static_cast<std::uint64_t>(timeout_ms)) return;
+            wait_ms = static_cast<int>(static_cast<std::uint64_t>(timeout_ms) - spent_ms);
+        }
+        if (blinks()) {
+            const int blink_ms = static_cast<int>(window::ms_to_next_blink(elapsed_ms()));
+            wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
+        }
+        SDL_Event event;
+        // SDL takes a timeout of 0 as "do not wait" and -1 as "no limit".
+        if (SDL_WaitEventTimeout(&event, wait_ms < 0 ? -1 : std::max(wait_ms, 1)) == 1) {
+            handle(event, keys);
+            take_waiting_events(keys);
+            show_blink_turn();
+            return;
+        }
+        // A wait without limit ends only with an event; ending without one is
+        // an error of the display, and a pause keeps this loop from spinning.
+        if (wait_ms < 0) SDL_Delay(error_pause_ms);
+        show_blink_turn();
+    }
+}
+
+bool WindowPlatform::take_waiting_events(KeyQueue& keys) {
+    bool any = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        handle(event, keys);
+        any = true;
+    }
+    return any;
+}
+
+void WindowPlatform::handle(const SDL_Event& event, KeyQueue& keys) {
+    if (event.type == interrupt_event_) {
+        keys.push({ctrl_c, 0});
+        return;
+    }
+    switch (event.type) {
+        case SDL_QUIT: throw StopRequested{};
+        case SDL_KEYDOWN: handle_key_down(event.key, keys); return;
+        case SDL_KEYUP: drop_text_ = false; return;
+        case SDL_TEXTINPUT: handle_text(event.text.text, keys); return;
+        case SDL_WINDOWEVENT: handle_window_event(event.window); return;
+        case SDL_RENDER_DEVICE_RESET:
+            // The texture went with the old device; show() makes a new one.
+            texture_.reset();
+            show();
+            return;
+        case SDL_RENDER_TARGETS_RESET: show(); return;
+        default: return;
+    }
+}
+
+void WindowPlatform::handle_key_down(const SDL_KeyboardEvent& event, KeyQueue& keys) {
+    const window::KeyInput input{event.keysym.sym, event.keysym.scancode, event.keysym.mod};
+    const window::WindowKey own = window::window_key(input);
+    if (own != window::WindowKey::none) {
+        drop_text_ = true;
+        // A held key repeats; the window acts once per press.
+        if (event.repeat != 0) return;
+        if (own == window::WindowKey::toggle_full_screen) toggle_full_screen();
+        if (own == window::WindowKey::save_screen) save_screen();
+        return;
+    }
+    const window::KeyDown down = window::translate_key_down(input);
+    if (down.key) keys.push(*down.key);
+    drop_text_ = !down.text_follows;
+}
+
+void WindowPlatform::handle_text(const char* utf8, KeyQueue& keys) {
+    if (drop_text_) {
+        drop_text_ = false;
+        return;
+    }
+    for (const KeyPress key : text_->key_presses(utf8)) keys.push(key);
+}
+
+void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: throw StopRequested{};
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A size other than the one asked for was given by the user or
+            // the window manager, and is kept from then on.
+            if (!full_screen() && (event.data1 != requested_size_.width_px || event.data2 != requested_size_.height_px)) {
+                user_sized_ = true;
+            }
+            show();
+            return;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: show(); return;
+        default: return;
+    }
+}
+
+void WindowPlatform::toggle_full_screen() {
+    const bool leaving = full_screen();
+    SDL_SetWindowFullscreen(window_.get(), leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The mode may have changed while the screen was full.
+    if (leaving) follow_mode(picture_);
+    show();
+}
+
+// Saves the screen as it is shown, at its native size, in the current folder.
+// A failure is told on standard error and the show goes on.
+void WindowPlatform::save_screen() {
+    if (!frame_) return;
+    std::filesystem::path path;
+    try {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        path = window::create_screen_file(".", local);
+        vga::write_png(path, vga::render_frame(*frame_, shown_blink_visible_));
+    } catch (const std::exception& e) {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove(path, ignored);
+        std::cerr << "torveld: the screen was not saved: " << e.what() << '\n';
+    }
+}
+
+TimeOfDay WindowPlatform::time_of_day() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+void WindowPlatform::write_standard_output(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        // Standard output that takes nothing more loses the rest; there is no
+        // other place to tell it.
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void WindowPlatform::close() {
+    if (video_started_) {
+        SDL_StopTextInput();
+        interrupts_.reset();
+        texture_.reset();
+        renderer_.reset();
+        window_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        video_started_ = false;
+    }
+    if (!kept_report_.empty()) {
+        std::cerr << kept_report_;
+        std::cerr.flush();
+        kept_report_.clear();
+    }
+}
+
+}  // namespace
+
+bool window_available() {
+    if (!choose_video_drivers()) return false;
+    set_hints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    return true;
+}
+
+std::unique_ptr<Platform> make_window_platform(const WindowOptions& options) {
+    return std::make_unique<WindowPlatform>(options);
+}
+
+}  // namespace torveld::platform

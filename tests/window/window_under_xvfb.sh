@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# The window as a user meets it: torveld in a real window on a private Xvfb
+# server, keys typed with xdotool, the window photographed with ImageMagick.
+#
+#   window_under_xvfb.sh TORVELD CLOSE_WINDOW
+#
+# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+set -euo pipefail
+
+torveld=$(realpath "$1")
+close_window=$(realpath "$2")
+for tool in Xvfb xdotool import convert compare; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d /tmp/torveld-xvfb.XXXXXX)
+xvfb_pid=
+show_pid=
+cleanup() {
+  if [ -n "$show_pid" ] && kill -0 "$show_pid" 2>/dev/null; then kill "$show_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# A display of our own: Xvfb picks a free number and tells it on fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY
+
+# In the sanitizer build, the libraries SDL loads (D-Bus, the X extension
+# libraries it unloads at its end) leave a few allocations of their own that
+# the leak checker can no longer name; the other checks stay on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# The show runs from a folder of its own, with the screenshot files beside it
+# when the build made them, so that saved screens land there.
+run_dir="$work/run"
+mkdir -p "$run_dir"
+cp "$(dirname "$torveld")"/fmkit.sc* "$run_dir"/ 2>/dev/null || true
+
+window_id=
+start_show() {
+  (cd "$run_dir" && exec "$torveld" --display=window "$@" </dev/null >"$work/stdout" 2>"$work/stderr") &
+  show_pid=$!
+  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^torveld$' | head -n 1) || true
+  [ -n "$window_id" ] || { fail "no window appeared for: $*"; cat "$work/stderr"; return 1; }
+}
+
+# Waits up to $1 seconds for the show to end and sets status to its exit
+# status, or to "timeout". (Not in a subshell: only this shell can wait for it.)
+status=
+await_show() {
+  local limit=$1
+  status=timeout
+  for _ in $(seq $((limit * 10))); do
+    if ! kill -0 "$show_pid" 2>/dev/null; then
+      status=0
+      wait "$show_pid" || status=$?
+      show_pid=
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+# A photograph of the window; bounded, since import can hang on a window that
+# goes away under it.
+shot() { timeout 5 import -window "$window_id" "$1"; }
+
+# The colours (#RRGGBB) in a rectangle of a picture, one per line.
+colours() { convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 -unique-colors txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u; }
+has_colour() { colours "$1" "$2" "$3" "$4" "$5" | grep -qx "$6"; }
+only_colour() { [ "$(colours "$1" "$2" "$3" "$4" "$5")" = "$6" ]; }
+
+# A text cell's rectangle at scale 1 without aspect: 9 x 16 pixels.
+cell() { echo "$((($2 - 1) * 9)) $((($1 - 1) * 16)) 9 16"; }
+
+blue='#0000AA'
+light_cyan='#55FFFF'
+white='#FFFFFF'
+black='#000000'
+
+wait_for_notice() {
+  for _ in $(seq 50); do
+    shot "$work/notice.png" 2>/dev/null && only_colour "$work/notice.png" $(cell 1 1) "$blue" && return 0
+    sleep 0.1
+  done
+  fail "the notice page did not appear"
+  return 1
+}
+
+focus() { xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id" 2>/dev/null; }
+
+# --- The notice page at scale 1 without aspect: window pixels are the frame's.
+start_show --scale=1 --aspect=off --record="$work/record"
+wait_for_notice
+geometry=$(identify -format '%wx%h' "$work/notice.png")
+[ "$geometry" = 720x400 ] && pass "window at its native size" || fail "window is $geometry, not 720x400"
+[ "$(xdotool getwindowname "$window_id")" = torveld ] && pass "title" || fail "window title"
+only_colour "$work/notice.png" $(cell 1 1) "$blue" && pass "blank cell is blue" || fail "blank cell"
+{ has_colour "$work/notice.png" $(cell 3 9) "$light_cyan" && has_colour "$work/notice.png" $(cell 3 9) "$blue"; } &&
+  pass "shaded border is light cyan on blue" || fail "shaded border: $(colours "$work/notice.png" $(cell 3 9))"
+{ has_colour "$work/notice.png" $(cell 22 36) "$white" && has_colour "$work/notice.png" $(cell 22 36) "$black"; } &&
+  pass "contact line is white on black" || fail "contact line: $(colours "$work/notice.png" $(cell 22 36))"
+
+# Blinking goes on while the show waits: BONUS! (row 19, column 11) is white
+# on blue in one phase and blue alone in the other.
+seen_on=no
+seen_off=no
+for n in $(seq 30); do
+  shot "$work/blink-$n.png"
+  if has_colour "$work/blink-$n.png" $(cell 19 11) "$white"; then seen_on=yes; else seen_off=yes; fi
+  [ $seen_on = yes ] && [ $seen_off = yes ] && break
+  sleep 0.07
+done
+[ $seen_on = yes ] && [ $seen_off = yes ] && pass "blinking" || fail "no blinking (shown: $seen_on, hidden: $seen_off)"
+
+# Ctrl+F5 saves the screen at its native size; it and Alt+Enter belong to the
+# window and do not end the pause.
+focus
+xdotool key ctrl+F5
+saved=
+for _ in $(seq 30); do
+  saved=$(find "$run_dir" -maxdepth 1 -name 'torveld-*.png' | head -n 1)
+  [ -n "$saved" ] && [ -s "$saved" ] && break
+  sleep 0.1
+done
+if [ -n "$saved" ] && [ -s "$saved" ]; then
+  [ "$(identify -format '%wx%h' "$saved")" = 720x400 ] && pass "Ctrl+F5 saved $(basename "$saved")" || fail "saved screen size"
+  only_colour "$saved" $(cell 1 1) "$blue" && pass "saved screen shows the notice" || fail "saved screen contents"
+else
+  fail "Ctrl+F5 saved no file"
+fi
+xdotool key alt+Return
+sleep 0.5
+kill -0 "$show_pid" 2>/dev/null && pass "window keys do not end the pause" || fail "a window key ended the show"
+
+# Keys end the pauses, one each, until the show ends with status 0: keys that
+# type characters and keys that give scan codes alike.
+keys=(F1 space ctrl+c Escape a Up Return)
+for i in $(seq 0 399); do
+  kill -0 "$show_pid" 2>/dev/null || break
+  # The window may go away between the look and the key.
+  focus || true
+  xdotool key "${keys[i % ${#keys[@]}]}" 2>/dev/null || true
+  sleep 0.3
+done
+await_show 5
+[ "$status" = 0 ] && pass "keys end the show with status 0" || { fail "show ended with $status"; cat "$work/stdout" "$work/stderr"; }
+
+# The recording of the first pause is the window's picture of that moment
+# exactly, in the blink phase that shows the blinking words.
+matched=no
+if [ -f "$work/record/pause-01.png" ]; then
+  for shot_file in "$work"/blink-*.png; do
+    if [ "$(compare -metric AE "$shot_file" "$work/record/pause-01.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
+  done
+fi
+[ $matched = yes ] && pass "window matches the recorded pause-01.png" || fail "no window screenshot equals pause-01.png"
+
+# --- Closing the window ends the program at once with status 130.
+start_show --scale=1 --aspect=off
+wait_for_notice
+"$close_window" "$window_id"
+await_show 5
+[ "$status" = 130 ] && pass "closing the window ends with 130" || fail "after closing the window: $status"
+xdotool search --onlyvisible --name '^torveld$' >/dev/null && fail "the window is still there" || pass "window gone"
+
+# --- An interrupt is Ctrl+C, a key: it ends the notice page's pause, not the program.
+start_show --scale=1 --aspect=off
+wait_for_notice
+kill -INT "$show_pid"
+left=no
+for _ in $(seq 50); do
+  if ! kill -0 "$show_pid" 2>/dev/null; then left=exited; break; fi
+  shot "$work/after.png" 2>/dev/null || true
+  if [ -f "$work/after.png" ] && ! only_colour "$work/after.png" $(cell 1 1) "$blue"; then left=moved-on; break; fi
+  sleep 0.1
+done
+if [ $left = exited ]; then
+  await_show 5
+  [ "$status" = 0 ] && pass "interrupt ended the pause; show ended with 0" || fail "after an interrupt: status $status"
+elif [ $left = moved-on ]; then
+  pass "interrupt ended the pause; the show went on"
+  "$close_window" "$window_id"
+  await_show 5
+else
+  fail "an interrupt did not end the pause"
+fi
+
+# --- 4:3 by default, sharp: scale 2 is two window rows per text row; a window
+# resized by hand keeps its size and the picture is centred in it.
+start_show --scale=2
+wait_for_notice
+geometry=$(identify -format '%wx%h' "$work/notice.png")
+[ "$geometry" = 1067x800 ] && pass "4:3 window at scale 2" || fail "4:3 window at scale 2 is $geometry"
+xdotool windowsize "$window_id" 1200 1000
+for _ in $(seq 30); do
+  shot "$work/resized.png"
+  [ "$(identify -format '%wx%h' "$work/resized.png")" = 1200x1000 ] && break
+  sleep 0.1
+done
+sleep 0.3
+shot "$work/resized.png"
+# The picture: 1067 x 800 at (66, 100), black around it.
+{ only_colour "$work/resized.png" 0 0 66 1000 "$black" && only_colour "$work/resized.png" 1133 0 67 1000 "$black" &&
+  only_colour "$work/resized.png" 0 0 1200 100 "$black" && only_colour "$work/resized.png" 0 900 1200 100 "$black" &&
+  only_colour "$work/resized.png" 66 100 18 32 "$blue"; } &&
+  pass "resized window: picture centred, letterboxed" || fail "resized window picture"
+"$close_window" "$window_id"
+await_show 5
+
+# --- With a display server reachable, the window is the default display.
+start_show_default() {
+  (cd "$run_dir" && exec "$torveld" </dev/null >"$work/stdout" 2>"$work/stderr") &
+  show_pid=$!
+  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^torveld$' | head -n 1) || true
+}
+start_show_default
+if [ -n "$window_id" ]; then
+  pass "the window is the default display"
+  "$close_window" "$window_id"
+  await_show 5
+else
+  fail "no window by default"
+fi
+
+# --- A window asked for where no display server is reachable: a clear message, status 2.
+no_window() {
+  local what=$1
+  shift
+  status=0
+  env "$@" "$torveld" --display=window </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+  if [ "$status" = 2 ] && grep -q "display" "$work/stderr"; then pass "$what: status 2, $(cat "$work/stderr")"
+  else fail "$what: status $status, $(cat "$work/stderr")"; fi
+}
+no_window "no display named" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+absent=$(($(cat "$work/display") + 500))
+while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent + 1)); done
+no_window "display :$absent not running" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$absent"
+
+if [ $failures -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all window checks passed"

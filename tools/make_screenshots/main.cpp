@@ -1,0 +1,87 @@
+// make_screenshots OUTDIR: draws the two screenshots of the advertised game
+// with the system's own drawing and text services in screen mode 9, reads
+// each back from the screen as an ImageBlock and writes it as a memory-image
+// file: OUTDIR/fmkit.sc1 (the battle) and OUTDIR/fmkit.sc2 (the editor).
+// Exit status 0, 1 when a picture cannot be drawn or written, 2 for usage.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "platform/headless/headless_platform.h"
+#include "scenes.h"
+#include "services/image_block.h"
+#include "services/program_exit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace torveld;
+
+// The rectangle at the screen's top left as an ImageBlock.
+std::vector<std::uint8_t> read_back(const ScreenState& state, int width_px, int height_px) {
+    BlockPixels picture{width_px, height_px, {}};
+    picture.pixels.reserve(static_cast<std::size_t>(width_px * height_px));
+    for (int y = 0; y < height_px; ++y) {
+        for (int x = 0; x < width_px; ++x) picture.pixels.push_back(state.pixel(x, y));
+    }
+    return encode_image_block(picture);
+}
+
+// Writes the file whole or not at all: into a neighbour first, then renamed.
+void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    const fs::path partial = path.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + partial.string());
+    }
+    fs::rename(partial, path);
+}
+
+void make_screenshot(Services& sv, void (*draw)(screenshots::Painter&), int width_px, int height_px,
+                     const fs::path& path) {
+    // A freshly cleared screen for each picture.
+    sv.screen.set_screen_mode(0);
+    sv.screen.set_screen_mode(9);
+    screenshots::Painter painter(sv);
+    draw(painter);
+    const std::vector<std::uint8_t> block = read_back(sv.screen.state(), width_px, height_px);
+    if (block.size() > ImageBuffer::bytes) throw std::length_error("the picture does not fit in the ImageBuffer");
+    // The show always loads with an offset, so the header's address is never
+    // used: it is left at 0:0.
+    write_file(path, make_memory_image_file(block));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: make_screenshots OUTDIR\n";
+        return 2;
+    }
+    const fs::path out_dir = argv[1];
+    std::ostringstream report;
+    platform::HeadlessOptions options;
+    options.output = &report;
+    try {
+        fs::create_directories(out_dir);
+        platform::HeadlessPlatform platform(options);
+        Services sv(platform);
+        make_screenshot(sv, screenshots::draw_battle_scene, screenshots::battle_width_px,
+                        screenshots::battle_height_px, out_dir / "fmkit.sc1");
+        make_screenshot(sv, screenshots::draw_editor_scene, screenshots::editor_width_px,
+                        screenshots::editor_height_px, out_dir / "fmkit.sc2");
+    } catch (const ProgramExit&) {
+        std::cerr << "make_screenshots: a drawing service failed:" << report.str() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "make_screenshots: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
