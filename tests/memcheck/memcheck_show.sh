@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The whole headless show under valgrind's memcheck, run from the folder of
-# the program as a user runs it. Passes when memcheck finds no error and no
-# definite or indirect leak and the show ends with its own status; exits 77
-# (skipped) when valgrind is not installed.
+# the program as a user runs it, with the screenshot files the build puts
+# there. Passes when memcheck finds no error and no definite or indirect leak
+# and the show runs to its orderly end; exits 77 (skipped) when valgrind is
+# not installed.
 #
-# Usage: memcheck_show.sh TORVELD [record]
-#   record  also records the show into a fresh directory (--record=DIR) and
-#           checks that the pictures were written
+# Usage: memcheck_show.sh TORVELD [record | missing_file]
+#   record        also records the show into a fresh directory (--record=DIR)
+#                 and checks that the pictures were written
+#   missing_file  runs it from an empty folder instead: the show ends with its
+#                 failure report ("File not found") and status 255
 set -euo pipefail
 
 torveld=$(realpath "$1")
@@ -17,10 +20,7 @@ if ! command -v valgrind >/dev/null 2>&1; then
     exit 77
 fi
 
-# The show's own statuses: 0 after the whole show, 255 after a failure report
-# (such as "File not found" when the screenshot files are not beside the
-# program). memcheck's own is 99.
-accepted_statuses=(0 255)
+# memcheck's status when it finds an error; the show's own are 0 and 255.
 memcheck_status=99
 
 work=$(mktemp -d)
@@ -40,7 +40,14 @@ fail() {
     exit 1
 }
 
-cd "$(dirname "$torveld")"
+expected_status=0
+if [ "$mode" = missing_file ]; then
+    mkdir "$work/empty"
+    cd "$work/empty"
+    expected_status=255
+else
+    cd "$(dirname "$torveld")"
+fi
 status=0
 valgrind --error-exitcode=$memcheck_status --leak-check=full \
     --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
@@ -49,12 +56,14 @@ valgrind --error-exitcode=$memcheck_status --leak-check=full \
 
 [ "$status" != "$memcheck_status" ] || fail "memcheck found errors or leaks"
 grep -q "ERROR SUMMARY: 0 errors from 0 contexts" "$work/memcheck.log" || fail "memcheck's summary is not clean"
-accepted=no
-for s in "${accepted_statuses[@]}"; do [ "$status" = "$s" ] && accepted=yes; done
-[ "$accepted" = yes ] || fail "the show ended with status $status"
+[ "$status" = "$expected_status" ] || fail "the show ended with status $status, not $expected_status"
+if [ "$mode" = missing_file ]; then
+    grep -qF "File not found in module TORVELD  at address " "$work/stdout" || fail "no failure report"
+fi
 
 if [ "$mode" = record ]; then
-    [ -s "$work/record/pause-01.png" ] || fail "no picture of the first pause"
+    # One picture per pause: fourteen.
+    for n in 01 14; do [ -s "$work/record/pause-$n.png" ] || fail "no picture of pause $n"; done
     [ -s "$work/record/final.png" ] || fail "no picture of the last screen"
     [ -s "$work/record/frames.txt" ] || fail "no timeline"
 fi
