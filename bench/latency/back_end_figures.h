@@ -27,6 +27,7 @@ struct PauseFigures {
     std::string key_note;         // how key_us was measured
     std::vector<double> floor_late_us;  // the machine's floor, where measured
     std::vector<double> floor_key_us;
+    std::string floor_key_note;
 };
 
 // The terminal: the measured side runs in a child whose controlling terminal

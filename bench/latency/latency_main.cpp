@@ -112,7 +112,7 @@ void print_pause_figures(const PauseFigures& f) {
     std::printf("    timer         %s\n", format_ms(summarise(f.floor_late_us)).c_str());
     std::printf("                  clock_nanosleep to an absolute hundredth boundary, 5-50 hundredths ahead\n");
     std::printf("    key           %s\n", format_ms(summarise(f.floor_key_us)).c_str());
-    std::printf("                  a key byte written to the master side, to a bare poll() on the terminal\n");
+    std::printf("                  %s\n", f.floor_key_note.c_str());
 }
 
 void print_show(const char* what, const ShowRun& run) {
