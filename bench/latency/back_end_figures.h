@@ -15,6 +15,7 @@ struct PauseConfig {
     int late_pauses = 300;
     int key_presses = 200;
     unsigned seed = 20'261'222;
+    ShownPage page = ShownPage::notice;
 };
 
 struct PauseFigures {
@@ -36,6 +37,10 @@ struct PauseFigures {
 // clock_nanosleep to a hundredth boundary wakes, and how soon a bare poll()
 // on the same terminal sees a typed key.
 PauseFigures measure_terminal(const PauseConfig& config);
+
+// The window, on a private Xvfb server; keys are typed through XTEST. Built
+// only with the window back end.
+PauseFigures measure_window(const PauseConfig& config);
 
 // The headless back end, in this process, on its virtual clock.
 PauseFigures measure_headless(const PauseConfig& config);

@@ -43,7 +43,7 @@ std::vector<double> key_latency(const PauseConfig& config) {
     platform::HeadlessPlatform headless(options);
     VirtualTime time(headless, options.start_time);
     PauseBench bench(headless, time);
-    bench.open_with_notice_page();
+    bench.open_with_page(config.page);
     std::vector<double> key_us;
     for (int i = 0; i < config.key_presses; ++i) {
         const double key_at_us = std::round(options.keys[static_cast<std::size_t>(i)].at_s * 1e6);
@@ -67,7 +67,7 @@ PauseFigures measure_headless(const PauseConfig& config) {
         platform::HeadlessPlatform headless(options);
         VirtualTime time(headless, options.start_time);
         PauseBench bench(headless, time);
-        bench.open_with_notice_page();
+        bench.open_with_page(config.page);
         figures.idle = bench.idle_cost(config.idle_pauses, config.idle_pause_s, figures.idle_late_us);
         figures.late_us = figures.idle_late_us;
         std::mt19937 random(config.seed);

@@ -3,12 +3,15 @@
 // how much memory a whole show takes. A measurement harness, not a unit
 // test: it prints figures and fails only when it cannot measure.
 //
-// Usage: torveld_latency [--display=LIST] [--torveld=PATH] [--quick]
+// Usage: torveld_latency [--display=LIST] [--torveld=PATH] [--page=PAGE] [--quick]
 //                        [--idle-pauses=N] [--idle-pause-s=S]
 //                        [--late-pauses=N] [--key-presses=N] [--starts=N]
-//   --display=LIST  the back ends, comma-separated: terminal, headless
-//                   (default: both)
+//   --display=LIST  the back ends, comma-separated: terminal, window (when
+//                   built with it; on a private Xvfb server), headless
+//                   (default: all)
 //   --torveld=PATH  the program to start (default: torveld beside this one)
+//   --page=PAGE     what the pauses wait over: notice (default; text mode,
+//                   with blinking words) or map (graphics, nothing blinks)
 //   --quick         fewer samples, for a look in a few seconds
 #include <unistd.h>
 
@@ -28,8 +31,15 @@ namespace {
 
 using namespace torveld::latency;
 
+#ifdef TORVELD_LATENCY_WINDOW
+constexpr bool window_built = true;
+#else
+constexpr bool window_built = false;
+#endif
+
 struct Config {
-    std::vector<std::string> back_ends{"terminal", "headless"};
+    std::vector<std::string> back_ends = window_built ? std::vector<std::string>{"terminal", "window", "headless"}
+                                                      : std::vector<std::string>{"terminal", "headless"};
     std::string torveld;
     PauseConfig pauses;
     int starts = 20;
@@ -70,8 +80,10 @@ Config parse(int argc, char** argv) {
             c.pauses.key_presses = std::stoi(v);
         } else if (take(a, "--starts", v)) {
             c.starts = std::stoi(v);
+        } else if (take(a, "--page", v) && (v == "notice" || v == "map")) {
+            c.pauses.page = v == "notice" ? ShownPage::notice : ShownPage::map;
         } else if (a == "--quick") {
-            c.pauses = PauseConfig{1, 1.0f, 40, 20, c.pauses.seed};
+            c.pauses = PauseConfig{1, 1.0f, 40, 20, c.pauses.seed, c.pauses.page};
             c.starts = 5;
         } else {
             throw std::invalid_argument("unknown argument '" + a + "' (see the top of latency_main.cpp)");
@@ -111,6 +123,7 @@ void print_pause_figures(const PauseFigures& f) {
     std::printf("  machine floor   the same without the show, each sample between two of the show's:\n");
     std::printf("    timer         %s\n", format_ms(summarise(f.floor_late_us)).c_str());
     std::printf("                  clock_nanosleep to an absolute hundredth boundary, 5-50 hundredths ahead\n");
+    if (f.floor_key_us.empty()) return;
     std::printf("    key           %s\n", format_ms(summarise(f.floor_key_us)).c_str());
     std::printf("                  %s\n", f.floor_key_note.c_str());
 }
@@ -129,6 +142,13 @@ void measure_terminal_back_end(const Config& c) {
     std::printf("                  (fork of 'torveld --display=terminal' to the bytes on the master side)\n");
     print_show("whole show", run_terminal_show(c.torveld));
     std::printf("                  (a key typed every 20 ms from the first page on)\n");
+}
+
+void measure_window_back_end([[maybe_unused]] const Config& c) {
+#ifdef TORVELD_LATENCY_WINDOW
+    std::printf("\nwindow (SDL2 on a private Xvfb server)\n");
+    print_pause_figures(measure_window(c.pauses));
+#endif
 }
 
 void measure_headless_back_end(const Config& c) {
@@ -157,13 +177,19 @@ int main(int argc, char** argv) {
             "double, at least the duration). Lateness: that instant to the pause's return. Percentiles are\n"
             "nearest-rank. Lateness samples: the idle pauses and short pauses (0.05, 0.1, 0.25, 0.5 s), each\n"
             "after a random gap of 0-20 ms so that it starts anywhere within a hundredth.\n");
+        std::printf("The pauses wait over %s.\n", c.pauses.page == ShownPage::notice
+                                                       ? "the notice page (text mode, with blinking words)"
+                                                       : "the map (graphics, nothing blinks)");
         for (const std::string& back_end : c.back_ends) {
             if (back_end == "terminal") {
                 measure_terminal_back_end(c);
             } else if (back_end == "headless") {
                 measure_headless_back_end(c);
+            } else if (back_end == "window" && window_built) {
+                measure_window_back_end(c);
             } else {
-                std::printf("\n%s: not measured: this harness knows terminal and headless\n", back_end.c_str());
+                std::printf("\n%s: not measured: this harness knows terminal, headless%s\n", back_end.c_str(),
+                            window_built ? " and window" : " (and window, when built with it)");
             }
             std::fflush(stdout);
         }

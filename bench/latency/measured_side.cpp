@@ -49,7 +49,7 @@ int run_measured_side(platform::Platform& back_end, int report_fd, const PauseCo
     try {
         RealTime time;
         PauseBench bench(back_end, time);
-        bench.open_with_notice_page();
+        bench.open_with_page(config.page);
         std::vector<double> idle_late_us;
         const IdleCost idle = bench.idle_cost(config.idle_pauses, config.idle_pause_s, idle_late_us);
         dprintf(report_fd, "idle %lld %lld %lld\n", static_cast<long long>(idle.cpu_ns),

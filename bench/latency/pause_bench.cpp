@@ -22,9 +22,13 @@ void RealTime::let_pass(std::int64_t us) {
 PauseBench::PauseBench(platform::Platform& back_end, TimeSource& time)
     : platform_(back_end), services_(platform_), time_(time) {}
 
-void PauseBench::open_with_notice_page() {
+void PauseBench::open_with_page(ShownPage page) {
     platform_.open();
-    show_notice_page(services_);
+    if (page == ShownPage::notice) {
+        show_notice_page(services_);
+    } else {
+        draw_map_picture(services_);
+    }
     services_.display.refresh();
 }
 

@@ -42,13 +42,17 @@ struct IdleCost {
     std::int64_t wall_ns = 0;   // real time passed over them
 };
 
+// The page the pauses wait over: the notice page (text mode, with blinking
+// words) or the map (graphics, nothing blinks).
+enum class ShownPage { notice, map };
+
 class PauseBench {
 public:
     PauseBench(platform::Platform& back_end, TimeSource& time);
 
-    // Opens the back end and shows the notice page, so the pauses wait over a
-    // real screen.
-    void open_with_notice_page();
+    // Opens the back end and shows a page of the show, so the pauses wait
+    // over a real screen.
+    void open_with_page(ShownPage page);
     void close() { platform_.close(); }
 
     // One pause of the duration with no key: microseconds from its deadline
