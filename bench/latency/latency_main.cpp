@@ -168,6 +168,9 @@ void measure_headless_back_end(const Config& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Whole lines only: a child forked later must find nothing of ours
+    // waiting in the buffer to write a second time.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         const Config c = parse(argc, argv);
         std::printf("torveld_latency: %s\n", c.torveld.c_str());
