@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libx11-dev
   tmux
   xvfb xdotool imagemagick
+  valgrind libxtst-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

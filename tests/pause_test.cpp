@@ -1,6 +1,8 @@
 // The timed pause on the headless back end's virtual clock, and the clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "presentation/presentation.h"
 #include "services/clock.h"
 #include "test_support.h"
@@ -46,6 +48,83 @@ TEST(Pause, KeysTypedAheadEndTheNextPausesOneEach) {
     EXPECT_EQ(run.platform.elapsed_ms(), 0);
     pause_seconds(run.services, 1);
     EXPECT_EQ(run.platform.elapsed_ms(), 1000);
+}
+
+// The clock reads hundredths; a pause that starts part-way into one ends at
+// the boundary that brings its last reading, not a full duration after it
+// started: the wait is measured from the boundary, not from the call.
+TEST(Pause, EndsOnTheBoundaryOfItsLastReading) {
+    struct Case {
+        int into_hundredth_ms;
+        float duration_s;
+    };
+    for (const Case c : {Case{1, 0.5f}, Case{5, 1.0f}, Case{9, 3.0f}, Case{9, 0.5f}}) {
+        test::HeadlessRun run;
+        platform::KeyQueue unused;
+        run.platform.pump(unused, c.into_hundredth_ms);
+        pause_seconds(run.services, c.duration_s);
+        EXPECT_EQ(run.platform.elapsed_ms(), std::llround(c.duration_s * 1000)) << c.into_hundredth_ms << " ms into it";
+    }
+}
+
+// Near midnight single precision steps by 1/128 s: from 23:59:00.09 the
+// reading at .19 is only 0.09375 s on, so a 0.1 s pause ends with the reading
+// at .20, on that boundary.
+TEST(Pause, EndsAtTheFirstReadingThatIsFarEnoughInSinglePrecision) {
+    test::HeadlessRun run(with_keys({}, {23, 59, 0, 9}));
+    pause_seconds(run.services, 0.1f);
+    EXPECT_EQ(run.platform.elapsed_ms(), 110);
+}
+
+// A back end that cannot tell how far into the hundredth it is still ends
+// each pause no earlier than its last reading.
+class WithoutSubHundredths : public platform::HeadlessPlatform {
+public:
+    platform::TimeOfDay time_of_day() override {
+        platform::TimeOfDay t = platform::HeadlessPlatform::time_of_day();
+        t.within_hundredth_us = 0;
+        return t;
+    }
+};
+
+TEST(Pause, EndsNoEarlierWhenTheBackEndCannotTellTheSubHundredth) {
+    WithoutSubHundredths platform;
+    Services services(platform);
+    platform::KeyQueue unused;
+    platform.pump(unused, 7);
+    pause_seconds(services, 1);
+    EXPECT_GE(platform.elapsed_ms(), 1000);
+    EXPECT_LE(platform.elapsed_ms(), 1010);
+}
+
+TEST(Clock, WaitUntilElapsedEndsJustAfterTheBoundary) {
+    struct Case {
+        platform::TimeOfDay now;
+        float start_s;
+        float duration_s;
+        int wait_ms;
+    };
+    const Case cases[] = {
+        {{12, 0, 0, 0, 0}, 43200.0f, 1.0f, 1000},
+        {{12, 0, 0, 0, 2500}, 43200.0f, 1.0f, 998},   // 997.5 ms rounded up
+        {{12, 0, 0, 99, 9000}, 43200.0f, 1.0f, 1},    // the next reading ends it
+        {{12, 0, 1, 0, 4000}, 43200.0f, 1.0f, 0},     // already over
+        {{23, 59, 0, 9, 0}, seconds_since_midnight({23, 59, 0, 9}), 0.1f, 110},
+        {{0, 0, 0, 40, 0}, seconds_since_midnight({23, 59, 59, 90}), 0.5f, 0},  // past midnight
+        {{0, 0, 0, 30, 0}, seconds_since_midnight({23, 59, 59, 90}), 0.5f, 100},
+    };
+    for (const Case& c : cases) {
+        class At : public platform::HeadlessPlatform {
+        public:
+            explicit At(platform::TimeOfDay t) : t_(t) {}
+            platform::TimeOfDay time_of_day() override { return t_; }
+            platform::TimeOfDay t_;
+        } platform(c.now);
+        Clock clock(platform);
+        EXPECT_EQ(clock.ms_until_elapsed(c.start_s, c.duration_s), c.wait_ms)
+            << c.now.hours << ":" << c.now.minutes << ":" << c.now.seconds << "." << c.now.hundredths << " +"
+            << c.now.within_hundredth_us << " us";
+    }
 }
 
 TEST(Pause, SpansMidnightAndStillLastsItsDuration) {

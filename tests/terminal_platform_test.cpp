@@ -247,6 +247,29 @@ TEST_F(PseudoTerminal, ATerminalThatGoesAwayEndsTheProgramByHangup) {
         ::testing::KilledBySignal(SIGHUP), "");
 }
 
+TEST_F(PseudoTerminal, AReportToAPipeWithoutReaderStillGivesTheTerminalBack) {
+    // Standard output is a pipe whose reader is gone, as in `torveld | head
+    // -c 0`: writing the report there must not kill the program while it has
+    // the terminal. Forked, so that the child uses this test's terminal.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const termios before = modes();
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(2);
+            ::close(ends[0]);
+            dup2(ends[1], STDOUT_FILENO);
+            TerminalPlatform platform(options());
+            platform.open();
+            platform.write_standard_output("\r\nFile not found in module TORVELD  at address 1234:0042\r\n");
+            platform.close();
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(same_modes(modes(), before));
+    EXPECT_TRUE(output().ends_with("\x1b[?1049l"));
+}
+
 TEST_F(PseudoTerminal, SigtermGivesTheTerminalBackAndKills) {
     // Forked, so that the child uses this test's pseudo-terminal.
     GTEST_FLAG_SET(death_test_style, "fast");

@@ -20,12 +20,15 @@
 
 namespace torveld::platform {
 
-// The local time of day as the PC clock reports it.
+// The local time of day as the PC clock reports it, and how far it is into
+// the hundredth: the clock's reading changes only at hundredth boundaries, and
+// a wait for the next reading needs to know when that comes.
 struct TimeOfDay {
     int hours = 0;       // 0-23
     int minutes = 0;     // 0-59
     int seconds = 0;     // 0-59
     int hundredths = 0;  // 0-99
+    int within_hundredth_us = 0;  // 0-9999; 0 from a back end that cannot tell
 };
 
 // Wait without limit in pump(): until a host event arrives.
@@ -49,7 +52,8 @@ public:
     // event, not only on a key; the caller looks at the queue.
     virtual void pump(KeyQueue& keys, int timeout_ms) = 0;
 
-    // The local time of day, to the hundredth of a second.
+    // The local time of day, to the hundredth of a second, with the
+    // microseconds since that hundredth began.
     virtual TimeOfDay time_of_day() = 0;
 
     // Whether standard input and standard output are the console this back end

@@ -1,12 +1,57 @@
 #include "services/clock.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace torveld {
 
+namespace {
+
+constexpr long hundredths_per_day = 8'640'000;
+constexpr long us_per_hundredth = 10'000;
+
+long hundredths_of(const platform::TimeOfDay& t) {
+    return ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
+}
+
+// The reading the clock gives at a hundredth of the day (counted on past
+// midnight).
+float reading_at(long hundredth) {
+    const long h = hundredth % hundredths_per_day;
+    return seconds_since_midnight({static_cast<int>(h / 360'000), static_cast<int>(h / 6'000 % 60),
+                                   static_cast<int>(h / 100 % 60), static_cast<int>(h % 100)});
+}
+
+}  // namespace
+
 float seconds_since_midnight(const platform::TimeOfDay& t) {
-    const long hundredths = ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
     // The division is done in double and rounded to single precision once;
     // double holds every quotient closely enough that this is the nearest float.
-    return static_cast<float>(static_cast<double>(hundredths) / 100.0);
+    return static_cast<float>(static_cast<double>(hundredths_of(t)) / 100.0);
+}
+
+double seconds_between(float earlier_s, float later_s) {
+    constexpr double seconds_per_day = 86'400.0;
+    const double s = static_cast<double>(later_s) - static_cast<double>(earlier_s);
+    return s < 0 ? s + seconds_per_day : s;
+}
+
+int Clock::ms_until_elapsed(float start_s, float duration_s) {
+    const platform::TimeOfDay now = platform_.time_of_day();
+    const long now_h = hundredths_of(now);
+    const auto ends_at = [&](long ahead) {
+        return seconds_between(start_s, reading_at(now_h + ahead)) >= static_cast<double>(duration_s);
+    };
+    if (ends_at(0)) return 0;
+    // Each reading is rounded to single precision (by at most 1/256 s), so the
+    // first reading that ends the wait lies within a few hundredths of the
+    // exact estimate: start a little before it and step up.
+    const double remaining_s = static_cast<double>(duration_s) - seconds_between(start_s, reading_at(now_h));
+    long ahead = std::max(1L, static_cast<long>(std::floor(remaining_s * 100.0)) - 1);
+    const long last = ahead + 4;
+    while (ahead < last && !ends_at(ahead)) ++ahead;
+    const long wait_us = ahead * us_per_hundredth - now.within_hundredth_us;
+    return static_cast<int>((wait_us + 999) / 1000);
 }
 
 }  // namespace torveld

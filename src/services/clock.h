@@ -9,12 +9,24 @@ namespace torveld {
 // ((h * 60 + m) * 60 + s) * 100 + u divided by 100 and rounded once.
 float seconds_since_midnight(const platform::TimeOfDay& time);
 
+// The time from an earlier reading to a later one, formed in double without
+// rounding to single. The clock restarts from 0 at midnight; a later reading
+// past it still gives the time since the earlier one.
+double seconds_between(float earlier_s, float later_s);
+
 class Clock {
 public:
     explicit Clock(platform::Platform& platform) : platform_(platform) {}
 
     // The time of day, 0 <= t < 86400; restarts from 0 at midnight.
     float timer_seconds() { return seconds_since_midnight(platform_.time_of_day()); }
+
+    // How long to wait from now, in whole milliseconds rounded up, until the
+    // clock first reads at least duration_s past start_s (an earlier reading):
+    // 0 when it already does. The reading changes only at hundredth
+    // boundaries, so the wait ends just after the boundary that brings the
+    // first such reading, not up to a hundredth later.
+    int ms_until_elapsed(float start_s, float duration_s);
 
 private:
     platform::Platform& platform_;

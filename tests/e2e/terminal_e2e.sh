@@ -20,8 +20,13 @@
 #   sigterm sighup sigquit sigsegv sigabrt
 #                the signal ends the show, killed by it (128 + number), and
 #                the terminal is given back
-# Every scenario checks that the terminal's modes (stty -g) are the same
-# before and after, and that the alternate screen is off and the cursor shown.
+#   sigint       SIGINT sent from outside does not end the show either
+#   window_killed
+#                the tmux window is killed under the show: the terminal is
+#                gone, and the show ends at once, by SIGHUP (129)
+# Every scenario with a terminal left afterwards checks that its modes
+# (stty -g) are the same before and after, and that the alternate screen is
+# off and the cursor shown.
 set -euo pipefail
 
 torveld=$(realpath "$1")
@@ -72,21 +77,30 @@ ended() { [ -f "$work/status" ]; }
 
 # Starts the show in a new tmux session of the given size. The wrapper keeps
 # the terminal's modes before and after and the exit status, then stays, so
-# the pane can still be looked at.
+# the pane can still be looked at. With "outlive_terminal" it outlives the
+# terminal instead, to tell the status after the terminal is gone: it catches
+# SIGHUP (a caught signal is default again in the show, unlike an ignored
+# one) and ends once it has written the status.
 start() {
-    local columns=$1 rows=$2 colorterm=$3 stdout=$4
+    local columns=$1 rows=$2 colorterm=$3 stdout=$4 mode=${5:-stay}
+    local on_hangup="" then="exec sleep 600"
+    if [ "$mode" = outlive_terminal ]; then
+        on_hangup="trap 'echo hangup > wrapper_hangup' HUP"
+        then="exit 0"
+    fi
     # The show reads its screenshot files from the current folder.
     cp "$(dirname "$torveld")"/fmkit.sc1 "$(dirname "$torveld")"/fmkit.sc2 "$work"/
     cat >"$work/run.sh" <<SCRIPT
 cd "$work"
+$on_hangup
 # The crash scenarios need no core dumps.
 ulimit -c 0
 stty -g > before
 env TERM=screen COLORTERM="$colorterm" sh -c 'echo \$\$ > pid; exec "\$0" --display=terminal' "$torveld" >$stdout 2>stderr
 echo \$? > status.tmp
-stty -g > after
+stty -g > after 2>/dev/null
 mv status.tmp status
-exec sleep 600
+$then
 SCRIPT
     tmux_ new-session -d -x "$columns" -y "$rows" -s show "sh '$work/run.sh'"
 }
@@ -271,6 +285,27 @@ case "$scenario" in
         expect_terminal_given_back
         grep -qF "File not found in module TORVELD  at address " "$work/stderr" ||
             fail "the report was not kept on standard error"
+        ;;
+    sigint)
+        start 80 25 "" /dev/tty
+        wait_for_notice_page
+        kill -s INT "$(show_pid)"
+        sleep 1
+        ended && fail "SIGINT ended the show"
+        screen_has "Iron Meridian" || fail "the notice page went away after SIGINT"
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
+        ;;
+    window_killed)
+        start 80 25 "" /dev/tty outlive_terminal
+        wait_for_notice_page
+        pid=$(show_pid)
+        tmux_ kill-window -t show
+        wait_for 5 ended || fail "the show did not end when its terminal went away"
+        ! kill -0 "$pid" 2>/dev/null || fail "the show is still running without its terminal"
+        status=$(cat "$work/status")
+        [ "$status" = 129 ] || fail "exit status $status, expected 129 (SIGHUP)"
         ;;
     sigterm) expect_killed_by TERM 15 ;;
     sighup) expect_killed_by HUP 1 ;;

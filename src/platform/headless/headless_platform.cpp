@@ -10,7 +10,7 @@ namespace {
 constexpr std::int64_t ms_per_day = 86'400'000;
 
 std::int64_t to_ms(const TimeOfDay& t) {
-    return ((t.hours * 60LL + t.minutes) * 60LL + t.seconds) * 1000LL + t.hundredths * 10LL;
+    return ((t.hours * 60LL + t.minutes) * 60LL + t.seconds) * 1000LL + t.hundredths * 10LL + t.within_hundredth_us / 1000;
 }
 
 }  // namespace
@@ -55,7 +55,8 @@ TimeOfDay HeadlessPlatform::time_of_day() {
     const std::int64_t ms = (to_ms(options_.start_time) + now_ms_) % ms_per_day;
     const std::int64_t hundredths = ms / 10;
     return TimeOfDay{static_cast<int>(hundredths / 360'000), static_cast<int>(hundredths / 6'000 % 60),
-                     static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+                     static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100),
+                     static_cast<int>(ms % 10 * 1000)};
 }
 
 void HeadlessPlatform::write_standard_output(std::string_view bytes) {

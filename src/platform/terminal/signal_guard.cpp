@@ -25,6 +25,7 @@ struct RestoreRecord {
     int resize_pipe[2] = {-1, -1};
     struct sigaction previous_ending[ending_signals.size()]{};
     struct sigaction previous_interrupt {};
+    struct sigaction previous_broken_pipe {};
     struct sigaction previous_resize {};
 };
 
@@ -104,6 +105,7 @@ void SignalGuard::arm(int terminal_fd, const termios& saved_modes) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &record.previous_interrupt);
+    sigaction(SIGPIPE, &ignore, &record.previous_broken_pipe);
     struct sigaction resize {};
     resize.sa_handler = on_resize_signal;
     resize.sa_flags = SA_RESTART;
@@ -123,6 +125,7 @@ void SignalGuard::disarm() {
         sigaction(ending_signals[i], &record.previous_ending[i], nullptr);
     }
     sigaction(SIGINT, &record.previous_interrupt, nullptr);
+    sigaction(SIGPIPE, &record.previous_broken_pipe, nullptr);
     sigaction(SIGWINCH, &record.previous_resize, nullptr);
     ::close(record.resize_pipe[0]);
     ::close(record.resize_pipe[1]);

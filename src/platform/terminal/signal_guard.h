@@ -8,6 +8,9 @@
 //     action (a core dump where that applies).
 //   - SIGINT is ignored: Ctrl+C is an ordinary key here, and the show has no
 //     break handler.
+//   - SIGPIPE is ignored: a report written to a pipe whose reader is gone
+//     fails with EPIPE instead of killing the program with the terminal
+//     still in raw mode; the closing steps then run as after any failure.
 //   - SIGWINCH writes a byte to a pipe, so that a wait in poll() wakes up.
 // One guard may be armed at a time: a signal handler can reach only static
 // storage, so the record it restores from is the one static of the back end.

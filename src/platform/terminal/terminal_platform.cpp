@@ -82,6 +82,21 @@ WriteResult write_all(int fd, std::string_view bytes) {
 
 std::string size_text(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
 
+// Linux lets a poll's timeout run late by up to 0.1 % of its length (the
+// timer slack of an ordinary task: 5 ms on a 5-second wait). So a long wait
+// first sleeps to a little before its deadline, and the short rest then ends
+// within microseconds of it.
+Clock::duration first_sleep(Clock::duration wait) {
+    constexpr Clock::duration exact_below = std::chrono::milliseconds(50);
+    if (wait < exact_below) return wait;
+    return wait - (wait / 500 + std::chrono::milliseconds(2));
+}
+
+timespec to_timespec(Clock::duration d) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+    return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
 }  // namespace
 
 struct TerminalPlatform::Impl {
@@ -248,22 +263,23 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
 
         // Wait for the deadline, or for the rest of a held sequence. The last
         // pass (and the only one without a timeout) still looks for a resize.
+        // The wait is timed to the nanosecond (ppoll), so that it ends on the
+        // deadline, not up to a millisecond after it.
         const Clock::time_point now = Clock::now();
         const bool last_pass = timeout_ms == 0 || (!forever && now >= deadline);
-        int wait_ms = 0;
+        std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
-            wait_ms = forever ? -1
-                              : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+            wait = forever ? std::nullopt : std::optional(first_sleep(deadline - now));
             if (m.parser.pending()) {
                 const auto held_until = m.held_since + std::chrono::milliseconds(m.options.escape_delay_ms);
-                const int held_ms = std::max(
-                    0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(held_until - now).count()));
-                wait_ms = wait_ms < 0 ? held_ms : std::min(wait_ms, held_ms);
+                const Clock::duration held = std::max(Clock::duration::zero(), held_until - now);
+                wait = wait ? std::min(*wait, held) : held;
             }
         }
 
         pollfd fds[2] = {{m.fd, POLLIN, 0}, {m.signals.resize_fd(), POLLIN, 0}};
-        if (::poll(fds, 2, wait_ms) < 0) {
+        const timespec wait_time = to_timespec(wait.value_or(Clock::duration::zero()));
+        if (::ppoll(fds, 2, wait ? &wait_time : nullptr, nullptr) < 0) {
             if (errno == EINTR) continue;
             m.terminal_gone();
         }
@@ -285,7 +301,8 @@ TimeOfDay TerminalPlatform::time_of_day() {
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000)};
+    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000),
+            static_cast<int>(now.tv_nsec % 10'000'000 / 1000)};
 }
 
 bool TerminalPlatform::standard_input_is_console() const { return impl_->input_is_console; }

@@ -1,0 +1,180 @@
+#include "process_figures.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+#include "pty_session.h"
+#include "time_base.h"
+
+namespace torveld::latency {
+
+namespace {
+
+// The last bytes of a screen update of the terminal back end.
+constexpr std::string_view update_end = "\x1b[?2026l";
+
+std::filesystem::path folder_of(const std::string& program) {
+    return std::filesystem::absolute(program).parent_path();
+}
+
+[[noreturn]] void exec_in_folder(const std::string& torveld, const std::vector<std::string>& arguments) {
+    if (chdir(folder_of(torveld).c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(torveld.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(torveld.c_str(), argv.data());
+    _exit(127);
+}
+
+int status_of(int wait_status) {
+    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+    return -1;
+}
+
+std::string absolute(const std::string& program) { return std::filesystem::absolute(program).string(); }
+
+PtyChild spawn_terminal_show(const std::string& torveld) {
+    return spawn_on_pty(80, 25, [&]() -> int {
+        setenv("TERM", "xterm-256color", 1);
+        exec_in_folder(torveld, {"--display=terminal"});
+    });
+}
+
+// Reads what has arrived on the master; false once the terminal is closed.
+bool read_some(int master, std::string& into, int timeout_ms) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return true;
+    char bytes[65536];
+    const ssize_t n = ::read(master, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) return true;
+    if (n <= 0) return false;
+    into.append(bytes, static_cast<std::size_t>(n));
+    return true;
+}
+
+}  // namespace
+
+StartFigures time_terminal_start(const std::string& program, int runs) {
+    const std::string torveld = absolute(program);
+    StartFigures figures;
+    for (int i = 0; i < runs; ++i) {
+        const std::int64_t forked_ns = monotonic_ns();
+        const PtyChild child = spawn_terminal_show(torveld);
+        std::string seen;
+        std::int64_t first_ns = 0;
+        std::int64_t page_ns = 0;
+        const std::int64_t give_up_ns = forked_ns + 10'000'000'000;
+        while (page_ns == 0 && monotonic_ns() < give_up_ns) {
+            if (!read_some(child.master, seen, 100)) break;
+            if (first_ns == 0 && !seen.empty()) first_ns = monotonic_ns();
+            if (seen.find(update_end) != std::string::npos) page_ns = monotonic_ns();
+        }
+        kill(child.pid, SIGTERM);
+        while (read_some(child.master, seen, 100)) {
+        }
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        ::close(child.master);
+        if (page_ns == 0) throw std::runtime_error("the terminal show drew no page in 10 s");
+        if (seen.find("SHAREWARE") == std::string::npos) throw std::runtime_error("the first page is not the notice");
+        figures.first_byte_us.push_back(static_cast<double>(first_ns - forked_ns) / 1000.0);
+        figures.page_us.push_back(static_cast<double>(page_ns - forked_ns) / 1000.0);
+    }
+    return figures;
+}
+
+std::vector<double> time_headless_first_picture(const std::string& program, int runs) {
+    const std::string torveld = absolute(program);
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        char pattern[] = "/tmp/torveld-latency-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+        const std::filesystem::path dir = pattern;
+        const int watch = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE);
+        const std::int64_t forked_ns = monotonic_ns();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            exec_in_folder(torveld, {"--display=headless", "--record=" + dir.string()});
+        }
+        std::int64_t picture_ns = 0;
+        alignas(inotify_event) char events[4096];
+        while (picture_ns == 0) {
+            pollfd p{watch, POLLIN, 0};
+            if (::poll(&p, 1, 10'000) <= 0) break;
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                if (e->len > 0 && std::string_view(e->name).ends_with(".png")) picture_ns = monotonic_ns();
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ::close(watch);
+        std::filesystem::remove_all(dir);
+        if (picture_ns == 0) throw std::runtime_error("the headless show wrote no picture");
+        samples.push_back(static_cast<double>(picture_ns - forked_ns) / 1000.0);
+    }
+    return samples;
+}
+
+ShowRun run_headless_show(const std::string& program, const std::vector<std::string>& arguments) {
+    const std::string torveld = absolute(program);
+    std::vector<std::string> all{"--display=headless"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const std::int64_t forked_ns = monotonic_ns();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        exec_in_folder(torveld, all);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {status_of(status), usage.ru_maxrss, static_cast<double>(monotonic_ns() - forked_ns) / 1000.0};
+}
+
+ShowRun run_terminal_show(const std::string& program) {
+    const std::string torveld = absolute(program);
+    const std::int64_t forked_ns = monotonic_ns();
+    const PtyChild child = spawn_terminal_show(torveld);
+    std::string seen;
+    const std::int64_t give_up_ns = forked_ns + 30'000'000'000;
+    int status = 0;
+    rusage usage{};
+    bool page = false;
+    for (;;) {
+        if (!read_some(child.master, seen, 20)) break;
+        if (seen.size() > 1'000'000) seen.erase(0, seen.size() - 64);
+        page = page || seen.find(update_end) != std::string::npos;
+        if (page) {
+            const char key = 'x';
+            [[maybe_unused]] const ssize_t n = ::write(child.master, &key, 1);
+        }
+        if (monotonic_ns() > give_up_ns) kill(child.pid, SIGKILL);
+    }
+    wait4(child.pid, &status, 0, &usage);
+    ::close(child.master);
+    return {status_of(status), usage.ru_maxrss, static_cast<double>(monotonic_ns() - forked_ns) / 1000.0};
+}
+
+}  // namespace torveld::latency

@@ -1,0 +1,40 @@
+// Figures of the program itself, run as a user runs it: the time from
+// process start to the first page, and the peak memory of a whole show.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace torveld::latency {
+
+struct StartFigures {
+    std::vector<double> first_byte_us;  // fork to the first byte on the terminal
+    std::vector<double> page_us;        // fork to the last byte of the first page
+};
+
+// Starts `torveld --display=terminal` on a new pseudo-terminal, `runs` times,
+// and times the first page's bytes as they arrive on the master side. Each
+// run is then ended by SIGTERM.
+StartFigures time_terminal_start(const std::string& torveld, int runs);
+
+// Starts `torveld --display=headless --record=DIR`, `runs` times, and times
+// fork to the moment the first picture file is closed (inotify). The
+// recorder writes a pause's picture as the pause ends, which on the virtual
+// clock is at once.
+std::vector<double> time_headless_first_picture(const std::string& torveld, int runs);
+
+struct ShowRun {
+    int status = -1;       // the exit status, or 128 + signal
+    long maxrss_kib = 0;   // peak resident memory (wait4)
+    double wall_us = 0;    // fork to exit
+};
+
+// The whole show, run to its end in the folder of the program, with the
+// extra arguments.
+ShowRun run_headless_show(const std::string& torveld, const std::vector<std::string>& arguments);
+
+// The whole show on a pseudo-terminal, a key typed every 20 ms from the
+// first page on, so each pause (and a key prompt, if any) ends at once.
+ShowRun run_terminal_show(const std::string& torveld);
+
+}  // namespace torveld::latency
