@@ -15,13 +15,14 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/local_clock.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/compose.h"
-#include "platform/vga/cp437.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_codes.h"
+#include "platform/vga/cp437.h"
 
 namespace torveld::platform {
 
@@ -296,14 +297,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
     }
 }
 
-TimeOfDay TerminalPlatform::time_of_day() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000),
-            static_cast<int>(now.tv_nsec % 10'000'000 / 1000)};
-}
+TimeOfDay TerminalPlatform::time_of_day() { return local_time_of_day(); }
 
 bool TerminalPlatform::standard_input_is_console() const { return impl_->input_is_console; }
 

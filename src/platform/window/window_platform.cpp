@@ -15,6 +15,7 @@
 #include "platform/platform_error.h"
 #include "platform/vga/png.h"
 #include "platform/vga/rasterise.h"
+#include "platform/local_clock.h"
 #include "platform/window/blink_clock.h"
 #include "platform/window/console_streams.h"
 #include "platform/window/interrupt_keys.h"
@@ -391,13 +392,7 @@ void WindowPlatform::save_screen() {
     }
 }
 
-TimeOfDay WindowPlatform::time_of_day() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+TimeOfDay WindowPlatform::time_of_day() { return local_time_of_day(); }
 
 void WindowPlatform::write_standard_output(std::string_view bytes) {
     while (!bytes.empty()) {
