@@ -60,17 +60,24 @@ std::string pause_file(std::size_t number) {
 
 Rgb at(const RgbImage& image, int x, int y) { return image.pixels[static_cast<std::size_t>(y * image.width_px + x)]; }
 
-// Checks a text cell of the 720 x 400 picture: the glyph's pixels in `fg`,
-// the rest of its 9 x 16 pixels in `bg`.
-void expect_text_cell(const RgbImage& image, int row, int column, std::uint8_t code, Rgb fg, Rgb bg) {
-    const std::span<const std::uint8_t> glyph = platform::vga::glyph(code, 16);
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 9; ++x) {
+// Checks one character cell: the glyph's pixels in `fg`, the rest of the cell
+// in `bg`. The cell is 8 pixels wide, or 9 in text mode, whose ninth column
+// is background for the characters checked here.
+void expect_glyph_cell(const RgbImage& image, int cell_width_px, int cell_height_px, int row, int column,
+                       std::uint8_t code, Rgb fg, Rgb bg) {
+    const std::span<const std::uint8_t> glyph = platform::vga::glyph(code, cell_height_px);
+    for (int y = 0; y < cell_height_px; ++y) {
+        for (int x = 0; x < cell_width_px; ++x) {
             const bool on = x < 8 && (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
-            ASSERT_EQ(at(image, (column - 1) * 9 + x, (row - 1) * 16 + y), on ? fg : bg)
-                << "row " << row << " column " << column << " pixel " << x << ", " << y;
+            ASSERT_EQ(at(image, (column - 1) * cell_width_px + x, (row - 1) * cell_height_px + y), on ? fg : bg)
+                << "row " << row << " column " << column << " code " << int{code} << " pixel " << x << ", " << y;
         }
     }
+}
+
+// A text cell of the 720 x 400 text-mode picture.
+void expect_text_cell(const RgbImage& image, int row, int column, std::uint8_t code, Rgb fg, Rgb bg) {
+    expect_glyph_cell(image, 9, 16, row, column, code, fg, bg);
 }
 
 TEST(RecordShow, TheNoticePageIsTheFirstPicture) {
@@ -98,17 +105,8 @@ TEST(RecordShow, TheNoticePageIsTheFirstPicture) {
 void expect_graphics_text(const RgbImage& image, int cell_height_px, int row, int column, std::string_view text,
                           Rgb colour) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto code = static_cast<std::uint8_t>(text[i]);
-        const std::span<const std::uint8_t> glyph = platform::vga::glyph(code, cell_height_px);
-        const int x0 = (column - 1 + static_cast<int>(i)) * 8;
-        const int y0 = (row - 1) * cell_height_px;
-        for (int y = 0; y < cell_height_px; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const bool on = (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
-                ASSERT_EQ(at(image, x0 + x, y0 + y), on ? colour : Rgb{})
-                    << "'" << text << "' character " << i << " pixel " << x << ", " << y;
-            }
-        }
+        expect_glyph_cell(image, 8, cell_height_px, row, column + static_cast<int>(i),
+                          static_cast<std::uint8_t>(text[i]), colour, Rgb{});
     }
 }
 

@@ -38,6 +38,18 @@ std::filesystem::path folder_of(const std::string& program) {
     _exit(127);
 }
 
+// Starts torveld in its folder with standard input and output on /dev/null.
+pid_t spawn_headless(const std::string& torveld, const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        exec_in_folder(torveld, arguments);
+    }
+    return pid;
+}
+
 int status_of(int wait_status) {
     if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
@@ -106,13 +118,7 @@ std::vector<double> time_headless_first_picture(const std::string& program, int 
         const int watch = inotify_init1(IN_CLOEXEC);
         inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE);
         const std::int64_t forked_ns = monotonic_ns();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            exec_in_folder(torveld, {"--display=headless", "--record=" + dir.string()});
-        }
+        const pid_t pid = spawn_headless(torveld, {"--display=headless", "--record=" + dir.string()});
         std::int64_t picture_ns = 0;
         alignas(inotify_event) char events[4096];
         while (picture_ns == 0) {
@@ -140,13 +146,7 @@ ShowRun run_headless_show(const std::string& program, const std::vector<std::str
     std::vector<std::string> all{"--display=headless"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     const std::int64_t forked_ns = monotonic_ns();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        exec_in_folder(torveld, all);
-    }
+    const pid_t pid = spawn_headless(torveld, all);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
