@@ -17,6 +17,8 @@
 #                comments as characters; keys until the show ends: 0
 #   missing_file no fmkit.sc1: the report and the prompt on the screen, a key
 #                ends the show with 255, the report also on standard error
+#   stop_continue kill -TSTP gives the terminal back while the show is
+#                stopped; kill -CONT takes it again and redraws the page
 #   sigterm sighup sigquit sigsegv sigabrt
 #                the signal ends the show, killed by it (128 + number), and
 #                the terminal is given back
@@ -73,6 +75,7 @@ wait_for() {
 }
 
 screen_has() { capture | grep -qF -- "$1"; }
+alternate_screen_is() { [ "$(pane '#{alternate_on}')" = "$1" ]; }
 ended() { [ -f "$work/status" ]; }
 
 # Starts the show in a new tmux session of the given size. The wrapper keeps
@@ -80,29 +83,50 @@ ended() { [ -f "$work/status" ]; }
 # the pane can still be looked at. With "outlive_terminal" it outlives the
 # terminal instead, to tell the status after the terminal is gone: it catches
 # SIGHUP (a caught signal is default again in the show, unlike an ignored
-# one) and ends once it has written the status.
+# one) and ends once it has written the status. With "job_control" the show
+# runs as a job of a shell with job control, as from an interactive shell:
+# when it stops, the wrapper waits for a file "continue" and then brings it
+# back with fg, as a user would.
 start() {
     local columns=$1 rows=$2 colorterm=$3 stdout=$4 mode=${5:-stay}
-    local on_hangup="" then="exec sleep 600"
-    if [ "$mode" = outlive_terminal ]; then
-        on_hangup="trap 'echo hangup > wrapper_hangup' HUP"
-        then="exit 0"
-    fi
     # The show reads its screenshot files from the current folder.
     cp "$(dirname "$torveld")"/fmkit.sc1 "$(dirname "$torveld")"/fmkit.sc2 "$work"/
-    cat >"$work/run.sh" <<SCRIPT
+    {
+        printf 'work=%q torveld=%q colorterm=%q stdout=%q mode=%q\n' \
+            "$work" "$torveld" "$colorterm" "$stdout" "$mode"
+        cat <<'SCRIPT'
 cd "$work"
-$on_hangup
+[ "$mode" = outlive_terminal ] && trap 'echo hangup > wrapper_hangup' HUP
 # The crash scenarios need no core dumps.
 ulimit -c 0
 stty -g > before
-env TERM=screen COLORTERM="$colorterm" sh -c 'echo \$\$ > pid; exec "\$0" --display=terminal' "$torveld" >$stdout 2>stderr
-echo \$? > status.tmp
+if [ "$mode" = job_control ]; then
+    env TERM=screen COLORTERM="$colorterm" sh -c 'echo $$ > pid; exec "$0" --display=terminal' "$torveld" \
+        >"$stdout" 2>stderr
+    status=$?
+    # 148: the show stopped (128 + SIGTSTP); it goes on when told to.
+    while [ $status = 148 ]; do
+        while [ ! -f continue ]; do sleep 0.1; done
+        rm -f continue
+        fg >/dev/null 2>&1
+        status=$?
+    done
+    echo $status > status.tmp
+else
+    env TERM=screen COLORTERM="$colorterm" sh -c 'echo $$ > pid; exec "$0" --display=terminal' "$torveld" \
+        >"$stdout" 2>stderr
+    echo $? > status.tmp
+fi
 stty -g > after 2>/dev/null
 mv status.tmp status
-$then
+[ "$mode" = outlive_terminal ] && exit 0
+exec sleep 600
 SCRIPT
-    tmux_ new-session -d -x "$columns" -y "$rows" -s show "sh '$work/run.sh'"
+    } >"$work/run.sh"
+    # Only an interactive shell hands the terminal back to a job it continues.
+    local shell="bash"
+    [ "$mode" = job_control ] && shell="bash --norc --noprofile -i"
+    tmux_ new-session -d -x "$columns" -y "$rows" -s show "$shell '$work/run.sh'"
 }
 
 show_pid() { cat "$work/pid"; }
@@ -306,6 +330,23 @@ case "$scenario" in
         ! kill -0 "$pid" 2>/dev/null || fail "the show is still running without its terminal"
         status=$(cat "$work/status")
         [ "$status" = 129 ] || fail "exit status $status, expected 129 (SIGHUP)"
+        ;;
+    stop_continue)
+        start 80 25 "" /dev/tty job_control
+        wait_for_notice_page
+        kill -s TSTP "$(show_pid)"
+        wait_for 10 alternate_screen_is 0 || fail "the alternate screen stayed on while stopped"
+        [ "$(pane '#{cursor_flag}')" = 1 ] || fail "the cursor stayed hidden while stopped"
+        [ "$(stty -g -F "$(pane '#{pane_tty}')")" = "$(cat "$work/before")" ] ||
+            fail "the terminal's modes were not given back while stopped"
+        grep -q '^State:.*stopped' "/proc/$(show_pid)/status" || fail "the show did not stop"
+        touch "$work/continue"
+        wait_for 10 alternate_screen_is 1 || fail "the alternate screen did not come back"
+        wait_for 10 screen_has "Iron Meridian" || fail "the page was not redrawn"
+        [ "$(pane '#{cursor_flag}')" = 0 ] || fail "the cursor is shown after continuing"
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
         ;;
     sigterm) expect_killed_by TERM 15 ;;
     sighup) expect_killed_by HUP 1 ;;

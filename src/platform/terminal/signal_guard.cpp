@@ -27,6 +27,8 @@ struct RestoreRecord {
     struct sigaction previous_interrupt {};
     struct sigaction previous_broken_pipe {};
     struct sigaction previous_resize {};
+    struct sigaction previous_stop {};
+    bool stop_handled = false;
 };
 
 RestoreRecord record;
@@ -73,11 +75,57 @@ extern "C" void on_resize_signal(int) {
     errno = saved_errno;
 }
 
-sigset_t ending_set() {
+// The signals whose handlers touch the terminal: while one runs, or while the
+// terminal is given back in order, the others wait.
+sigset_t guarded_set() {
     sigset_t set;
     sigemptyset(&set);
     for (const int s : ending_signals) sigaddset(&set, s);
+    sigaddset(&set, SIGTSTP);
     return set;
+}
+
+void install_stop_handler();
+
+// Job control (kill -TSTP; Ctrl+Z is only a key in raw mode): the terminal is
+// given back before the process stops, taken again when it continues, and
+// redrawn whole, as after a resize.
+extern "C" void on_stop_signal(int) {
+    const int saved_errno = errno;
+    const bool taken = record.terminal_taken != 0;
+    termios show_modes{};
+    if (taken) {
+        tcgetattr(record.terminal_fd, &show_modes);
+        write_all_from_handler(record.terminal_fd, codes::give_back.data(), codes::give_back.size());
+        tcsetattr(record.terminal_fd, TCSADRAIN, &record.saved_modes);
+    }
+    // Stop for real with the default action; this returns on SIGCONT.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGTSTP, &default_action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    install_stop_handler();
+    if (taken && record.terminal_taken != 0) {
+        tcsetattr(record.terminal_fd, TCSADRAIN, &show_modes);
+        write_all_from_handler(record.terminal_fd, codes::take_over.data(), codes::take_over.size());
+        const char byte = 'c';
+        [[maybe_unused]] const ssize_t n = ::write(record.resize_pipe[1], &byte, 1);
+    }
+    errno = saved_errno;
+}
+
+void install_stop_handler() {
+    struct sigaction stop {};
+    stop.sa_handler = on_stop_signal;
+    stop.sa_flags = SA_RESTART;
+    stop.sa_mask = guarded_set();
+    sigaction(SIGTSTP, &stop, nullptr);
 }
 
 }  // namespace
@@ -97,7 +145,7 @@ void SignalGuard::arm(int terminal_fd, const termios& saved_modes) {
     ending.sa_handler = on_ending_signal;
     // While one ending signal is handled, the others wait: the terminal is
     // given back once.
-    ending.sa_mask = ending_set();
+    ending.sa_mask = guarded_set();
     for (std::size_t i = 0; i < ending_signals.size(); ++i) {
         sigaction(ending_signals[i], &ending, &record.previous_ending[i]);
     }
@@ -111,6 +159,10 @@ void SignalGuard::arm(int terminal_fd, const termios& saved_modes) {
     resize.sa_flags = SA_RESTART;
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, &record.previous_resize);
+    // A program started with job control off (SIGTSTP ignored) keeps it off.
+    sigaction(SIGTSTP, nullptr, &record.previous_stop);
+    record.stop_handled = record.previous_stop.sa_handler != SIG_IGN;
+    if (record.stop_handled) install_stop_handler();
 
     armed_ = true;
     guard_armed = true;
@@ -127,6 +179,7 @@ void SignalGuard::disarm() {
     sigaction(SIGINT, &record.previous_interrupt, nullptr);
     sigaction(SIGPIPE, &record.previous_broken_pipe, nullptr);
     sigaction(SIGWINCH, &record.previous_resize, nullptr);
+    if (record.stop_handled) sigaction(SIGTSTP, &record.previous_stop, nullptr);
     ::close(record.resize_pipe[0]);
     ::close(record.resize_pipe[1]);
     record.resize_pipe[0] = record.resize_pipe[1] = -1;
@@ -137,7 +190,7 @@ void SignalGuard::disarm() {
 }
 
 sigset_t SignalGuard::block() {
-    const sigset_t set = ending_set();
+    const sigset_t set = guarded_set();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &set, &previous);
     return previous;

@@ -12,6 +12,9 @@
 //     fails with EPIPE instead of killing the program with the terminal
 //     still in raw mode; the closing steps then run as after any failure.
 //   - SIGWINCH writes a byte to a pipe, so that a wait in poll() wakes up.
+//   - SIGTSTP (job control from outside; Ctrl+Z is only a key in raw mode)
+//     gives the terminal back and stops the process; when it continues, the
+//     terminal is taken again and a byte on the same pipe has it redrawn.
 // One guard may be armed at a time: a signal handler can reach only static
 // storage, so the record it restores from is the one static of the back end.
 #pragma once
