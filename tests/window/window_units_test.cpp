@@ -1,5 +1,5 @@
-// The small units of the window back end: the blink clock, the console
-// streams and the file a saved screen goes into.
+// The small units of the window back end: the blink clock, the split of a
+// long wait, the console streams and the file a saved screen goes into.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -12,6 +12,7 @@
 
 #include "platform/window/blink_clock.h"
 #include "platform/window/console_streams.h"
+#include "platform/window/long_wait.h"
 #include "platform/window/screen_file.h"
 
 namespace torveld::platform::window {
@@ -32,6 +33,18 @@ TEST(BlinkClock, SixteenFramesShownSixteenHiddenAtSeventyHertz) {
         const std::uint64_t turn = ms + ms_to_next_blink(ms);
         EXPECT_EQ(blink_phase(turn), blink_phase(ms) + 1) << ms;
         EXPECT_EQ(blink_phase(turn - 1), blink_phase(ms)) << ms;
+    }
+}
+
+TEST(LongWait, TheFirstPartEndsAheadOfTheSlackAndLeavesAShortRest) {
+    EXPECT_EQ(first_wait_ms(0), 0);
+    EXPECT_EQ(first_wait_ms(49), 49);
+    EXPECT_EQ(first_wait_ms(5'000), 4'989);
+    for (int wait_ms = exact_wait_below_ms; wait_ms <= 600'000; wait_ms += 7) {
+        const int rest_ms = wait_ms - first_wait_ms(wait_ms);
+        // The slack is at most a thousandth of the first part.
+        ASSERT_GT(rest_ms * 1000, first_wait_ms(wait_ms)) << wait_ms;
+        ASSERT_LE(rest_ms, wait_ms / 500 + 1) << wait_ms;
     }
 }
 

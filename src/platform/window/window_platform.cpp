@@ -1,11 +1,12 @@
-// The window back end over SDL2: one window, a streaming texture of the
-// screen at its native size, scaled into the window with nearest sampling.
+// The window back end over SDL2: one window showing the screen scaled into it
+// with nearest sampling, from a texture per blink phase (see phase_textures.h).
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -20,6 +21,8 @@
 #include "platform/window/console_streams.h"
 #include "platform/window/interrupt_keys.h"
 #include "platform/window/key_translation.h"
+#include "platform/window/long_wait.h"
+#include "platform/window/phase_textures.h"
 #include "platform/window/picture_geometry.h"
 #include "platform/window/screen_file.h"
 #include "platform/window/text_to_cp437.h"
@@ -79,9 +82,6 @@ struct WindowDeleter {
 struct RendererDeleter {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
-struct TextureDeleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
 
 class WindowPlatform final : public Platform {
 public:
@@ -116,7 +116,6 @@ private:
     void handle_window_event(const SDL_WindowEvent& event);
     void show_blink_turn();
     void show();
-    void upload(const vga::IndexedImage& image);
     void follow_mode(Size picture);
     void toggle_full_screen();
     void save_screen();
@@ -127,8 +126,7 @@ private:
     bool video_started_ = false;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
-    Size texture_size_;
+    window::PhaseTextures textures_;
     std::optional<window::TextToCp437> text_;
     std::optional<window::InterruptKeys> interrupts_;
     std::uint32_t interrupt_event_ = 0;
@@ -219,41 +217,17 @@ void WindowPlatform::show() {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     if (frame_) {
-        shown_blink_visible_ = window::blink_visible(elapsed_ms());
-        upload(vga::render_frame(*frame_, shown_blink_visible_));
+        // A screen without blinking characters looks the same in both
+        // phases, and is kept in one.
+        shown_blink_visible_ = !blinks() || window::blink_visible(elapsed_ms());
+        // The drawable area in pixels, larger than the window's size on HiDPI.
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(r, &width, &height);
-        const Rect place = window::picture_rect({width, height}, texture_size_, options_.keep_aspect);
-        const SDL_Rect destination{place.x, place.y, place.width_px, place.height_px};
-        SDL_RenderCopy(r, texture_.get(), nullptr, &destination);
+        const Rect place = window::picture_rect({width, height}, picture_, options_.keep_aspect);
+        textures_.draw(r, *frame_, shown_blink_visible_, place);
     }
     SDL_RenderPresent(r);
-}
-
-void WindowPlatform::upload(const vga::IndexedImage& image) {
-    const Size size{image.width_px, image.height_px};
-    if (!texture_ || size != texture_size_) {
-        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         size.width_px, size.height_px));
-        if (!texture_) return;
-        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-        texture_size_ = size;
-    }
-    std::array<std::uint32_t, 16> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb c = image.palette[i];
-        colours[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < size.height_px; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * size.width_px;
-        for (int x = 0; x < size.width_px; ++x) row[x] = colours[source[x] & 0x0F];
-    }
-    SDL_UnlockTexture(texture_.get());
 }
 
 void WindowPlatform::show_blink_turn() {
@@ -265,14 +239,17 @@ void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
     const bool had_events = take_waiting_events(keys);
     show_blink_turn();
     if (had_events || timeout_ms == 0) return;
-    const std::uint64_t start_ms = SDL_GetTicks64();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        // Wake for the next blink turn too, so blinking goes on while the show waits.
+        // Wake for the next blink turn too, so blinking goes on while the show
+        // waits, and a little before a long wait's deadline, whose rest is
+        // then waited exactly.
         int wait_ms = -1;
         if (timeout_ms != wait_forever_ms) {
-            const std::uint64_t spent_ms = SDL_GetTicks64() - start_ms;
-            if (spent_ms >= static_cast<std::uint64_t>(timeout_ms)) return;
-            wait_ms = static_cast<int>(static_cast<std::uint64_t>(timeout_ms) - spent_ms);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return;
+            wait_ms = window::first_wait_ms(static_cast<int>(left.count()));
         }
         if (blinks()) {
             const int blink_ms = static_cast<int>(window::ms_to_next_blink(elapsed_ms()));
@@ -315,8 +292,8 @@ void WindowPlatform::handle(const SDL_Event& event, KeyQueue& keys) {
         case SDL_TEXTINPUT: handle_text(event.text.text, keys); return;
         case SDL_WINDOWEVENT: handle_window_event(event.window); return;
         case SDL_RENDER_DEVICE_RESET:
-            // The texture went with the old device; show() makes a new one.
-            texture_.reset();
+            // The textures went with the old device; show() makes new ones.
+            textures_.forget();
             show();
             return;
         case SDL_RENDER_TARGETS_RESET: show(); return;
@@ -409,7 +386,7 @@ void WindowPlatform::close() {
     if (video_started_) {
         SDL_StopTextInput();
         interrupts_.reset();
-        texture_.reset();
+        textures_.forget();
         renderer_.reset();
         window_.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
