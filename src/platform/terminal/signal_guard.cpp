@@ -44,7 +44,9 @@ void write_all_from_handler(int fd, const char* bytes, std::size_t size) {
     }
 }
 
-[[noreturn]] void die_by(int signal_number) {
+// Delivers the signal at once with its default action (for a stop signal,
+// this returns when the process is continued).
+void raise_by_default(int signal_number) {
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -54,6 +56,10 @@ void write_all_from_handler(int fd, const char* bytes, std::size_t size) {
     sigaddset(&only, signal_number);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal_number);
+}
+
+[[noreturn]] void die_by(int signal_number) {
+    raise_by_default(signal_number);
     // Only a signal whose default is to go on (none of ours) gets here.
     _exit(128 + signal_number);
 }
@@ -99,16 +105,11 @@ extern "C" void on_stop_signal(int) {
         write_all_from_handler(record.terminal_fd, codes::give_back.data(), codes::give_back.size());
         tcsetattr(record.terminal_fd, TCSADRAIN, &record.saved_modes);
     }
-    // Stop for real with the default action; this returns on SIGCONT.
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(SIGTSTP, &default_action, nullptr);
+    // Stop for real; this returns on SIGCONT.
+    raise_by_default(SIGTSTP);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(SIGTSTP);
     sigprocmask(SIG_BLOCK, &only, nullptr);
     install_stop_handler();
     if (taken && record.terminal_taken != 0) {
