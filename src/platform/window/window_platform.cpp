@@ -8,15 +8,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/local_clock.h"
 #include "platform/platform_error.h"
 #include "platform/vga/png.h"
 #include "platform/vga/rasterise.h"
-#include "platform/local_clock.h"
 #include "platform/window/blink_clock.h"
 #include "platform/window/console_streams.h"
 #include "platform/window/interrupt_keys.h"
@@ -74,6 +76,22 @@ void set_hints() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
+}
+
+// Whether the renderer draws through OpenGL that is itself done on the CPU
+// (Mesa's llvmpipe or softpipe, as under Xvfb or in a plain virtual machine).
+bool uses_software_gl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned gl_renderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string != nullptr ? get_string(gl_renderer) : nullptr;
+    if (name == nullptr) return false;
+    const std::string_view gl(reinterpret_cast<const char*>(name));
+    return gl.find("llvmpipe") != gl.npos || gl.find("softpipe") != gl.npos ||
+           gl.find("Software Rasterizer") != gl.npos;
 }
 
 struct WindowDeleter {
@@ -159,6 +177,15 @@ void WindowPlatform::open() {
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (renderer_ && !is_set("SDL_RENDER_DRIVER") && uses_software_gl(renderer_.get())) {
+        // A GL done on the CPU costs many times what SDL's own software
+        // renderer does for the same picture (every blink turn is a whole
+        // frame through it), so it is given up for that one, drawing straight
+        // into the window's own frame buffer.
+        renderer_.reset();
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
     if (!renderer_) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
     text_.emplace();
     interrupt_event_ = SDL_RegisterEvents(1);
