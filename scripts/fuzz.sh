@@ -12,6 +12,7 @@ shift || true
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(print_text draw_path drawing image terminal_keys)
 
+"$root/scripts/install-deps.sh" clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTORVELD_FUZZ=ON -DTORVELD_BENCH=OFF -DTORVELD_WINDOW=OFF >/dev/null
 cmake --build "$root/build-fuzz" >/dev/null

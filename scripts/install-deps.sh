@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing torveld
-# needs. Runs apt-get directly as root, through sudo otherwise.
+# needs, and any further packages named as arguments (scripts/fuzz.sh names
+# clang's). Runs apt-get directly as root, through sudo otherwise.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   tmux
   xvfb xdotool imagemagick
   valgrind libxtst-dev
+  "$@"
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
