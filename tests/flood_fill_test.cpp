@@ -5,13 +5,12 @@
 #include <deque>
 
 #include "drawing_support.h"
+#include "services/colour_numbers.h"
 
 namespace torveld::test {
 namespace {
 
-constexpr int blue = 1;
-constexpr int green = 2;
-constexpr int light_green = 10;
+using namespace colour;
 
 // The pixels reachable from (x, y) by steps left, right, up and down through
 // pixels that are not of the border colour, in row order.

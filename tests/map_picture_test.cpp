@@ -7,15 +7,12 @@
 #include "drawing_support.h"
 #include "presentation/map_picture.h"
 #include "presentation/presentation.h"
+#include "services/colour_numbers.h"
 
 namespace torveld::test {
 namespace {
 
-constexpr int black = 0;
-constexpr int blue = 1;
-constexpr int green = 2;
-constexpr int light_green = 10;
-constexpr int light_cyan = 11;
+using namespace colour;
 
 // The screen after the map picture's steps 1 to last_step.
 platform::Frame after_step(int last_step) {

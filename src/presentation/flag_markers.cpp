@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "presentation/presentation.h"
+#include "services/colour_numbers.h"
 
 namespace torveld {
 
@@ -32,11 +33,7 @@ int scaled_floor(std::uint32_t k, int n, int m) {
     return static_cast<int>((std::uint64_t{k} * static_cast<std::uint64_t>(n)) >> 24) + m;
 }
 
-constexpr int red = 4;
-constexpr int blue = 1;
-constexpr int light_grey = 7;
-constexpr int black = 0;
-constexpr int light_blue = 9;
+using namespace colour;
 
 // One call of line, with both points relative to the flag's centre.
 struct FlagPart {

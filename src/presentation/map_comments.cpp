@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "presentation/presentation.h"
+#include "services/colour_numbers.h"
 
 namespace torveld {
 
 namespace {
 
-constexpr int light_cyan = 11;
-constexpr int white = 15;
+using namespace colour;
 constexpr int double_quote = 34;
 constexpr int comment_column = 5;
 

@@ -11,16 +11,13 @@
 #include <optional>
 
 #include "presentation/presentation.h"
+#include "services/colour_numbers.h"
 
 namespace torveld {
 
 namespace {
 
-constexpr int blue = 1;
-constexpr int green = 2;
-constexpr int light_green = 10;
-constexpr int light_cyan = 11;
-constexpr int light_magenta = 13;
+using namespace colour;
 constexpr std::optional<int> default_colour = std::nullopt;
 
 constexpr LineForm outline = LineForm::outline_box;
