@@ -9,6 +9,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/platform_error.h"
+#include "platform/program_paths.h"
 #ifdef TORVELD_HAVE_WINDOW
 #include "platform/window/window.h"
 #endif
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
     }
     try {
         std::unique_ptr<torveld::platform::Platform> platform = make_platform(parsed.options);
-        return run_show(*platform, parsed.options);
+        // The screenshot files are looked for in the current folder, then
+        // among the program's own installed files.
+        return run_show(*platform, parsed.options, {.data_directory = torveld::platform::data_directory()});
     } catch (const torveld::platform::PlatformError& e) {
         std::cerr << "torveld: " << e.what() << '\n';
         return exit_status_environment;

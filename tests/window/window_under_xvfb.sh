@@ -43,11 +43,10 @@ unset WAYLAND_DISPLAY
 # the leak checker can no longer name; the other checks stay on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# The show runs from a folder of its own, with the screenshot files beside it
-# when the build made them, so that saved screens land there.
+# The show runs from a folder of its own, so that saved screens land there;
+# it finds its screenshot files in the build's data folder.
 run_dir="$work/run"
 mkdir -p "$run_dir"
-cp "$(dirname "$torveld")"/fmkit.sc* "$run_dir"/ 2>/dev/null || true
 
 window_id=
 start_show() {
