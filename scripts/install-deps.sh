@@ -13,6 +13,8 @@ packages=(
   tmux
   xvfb xdotool imagemagick
   valgrind libxtst-dev
+  scdoc groff-base man-db bsdextrautils
+  dpkg-dev lintian desktop-file-utils appstream
   "$@"
 )
 
