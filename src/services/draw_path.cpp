@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "services/boxes.h"
 #include "services/drawing.h"
-#include "services/raster.h"
 
 namespace torveld {
 

@@ -1,10 +1,10 @@
 // The drawing operations: each settles its colour, keeps the drawing state
-// and hands the pixels to the primitives of raster.h and flood_fill.h.
+// and hands the pixels to the primitives of boxes.h and flood_fill.h.
 #include "services/drawing.h"
 
 #include <cmath>
 
-#include "services/raster.h"
+#include "services/boxes.h"
 
 namespace torveld {
 
