@@ -10,7 +10,7 @@
 #include "platform/write_all.h"
 #include "presentation/presentation.h"
 #include "services/program_exit.h"
-#include "services/recorder.h"
+#include "app/recorder.h"
 
 namespace torveld::app {
 
