@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "services/image_files.h"
-#include "scratch_directory.h"
+#include "temp_dir.h"
 #include "test_support.h"
 
 namespace torveld {
@@ -35,7 +35,7 @@ using Bytes = std::vector<std::uint8_t>;
 using test::Failed;
 using test::failure_of;
 using test::RecordingFailure;
-using test::ScratchDirectory;
+using test::TempDir;
 
 constexpr std::uint8_t untouched = 0x5A;
 
@@ -88,7 +88,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    ScratchDirectory scratch;
+    TempDir scratch;
     RecordingFailure failure;
     Screen screen{failure};
     ImageFiles images{screen, failure, scratch.path()};
