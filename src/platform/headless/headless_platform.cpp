@@ -42,7 +42,8 @@ void HeadlessPlatform::pump(KeyQueue& keys, int timeout_ms) {
 }
 
 TimeOfDay HeadlessPlatform::time_of_day() {
-    // The clock advances in whole milliseconds from the start time's.
+    // The clock starts at the start time's whole millisecond and goes on by
+    // the milliseconds waited.
     const std::int64_t start_ms = us_of_day(options_.start_time) / 1000;
     return time_of_day_at_us((start_ms + now_ms_) * 1000);
 }
