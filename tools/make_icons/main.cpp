@@ -7,7 +7,6 @@
 #include <array>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -32,16 +31,16 @@ constexpr FlagMarker icon_flag{.x_px = 420, .y_px = 262, .kind = FlagKind::canto
 
 // The map with one flag, as the show draws them.
 platform::vga::IndexedImage draw_map() {
-    std::ostringstream report;
-    platform::HeadlessOptions options;
-    options.output = &report;
-    platform::HeadlessPlatform platform(options);
-    Services sv(platform);
+    platform::HeadlessPlatform platform;
+    // A failing service's report goes straight to standard error.
+    ServiceOptions service_options;
+    service_options.output_fd = platform::standard_error_fd;
+    Services sv(platform, service_options);
     try {
         draw_map_picture_steps(sv, map_picture_step_count);
         draw_flag_marker(sv.drawing, icon_flag);
     } catch (const ProgramExit&) {
-        throw std::runtime_error("a drawing service failed:" + report.str());
+        throw std::runtime_error("a drawing service failed");
     }
     return platform::vga::render_frame(sv.screen.state().contents);
 }
