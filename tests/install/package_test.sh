@@ -82,12 +82,17 @@ case $scenario in
                 >"$work/size" || fail "the ${size}-pixel icon is no picture"
             [ "$(cat "$work/size")" = "$size x $size" ] || fail "the ${size}-pixel icon is $(cat "$work/size")"
         done
+        # Nearest sampling: the large icon is the middle one with each pixel doubled.
+        icons=$root/usr/share/icons/hicolor
+        difference=$(convert "$icons/128x128/apps/torveld.png" -scale 200% png:- |
+            compare -metric AE - "$icons/256x256/apps/torveld.png" null: 2>&1) || true
+        [ "$difference" = 0 ] || fail "the icons are not scaled by nearest sampling ($difference pixels differ)"
         for field in Maintainer Section Depends Description; do
             dpkg-deb -f "$package" "$field" | grep -q . || fail "no $field field"
         done
         [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "the section is not games"
         dpkg-deb -f "$package" Depends | grep -q libpng16 || fail "the dependencies lack libpng"
-        echo "PASS (package contents): every installed path, icons of their sizes, the control fields"
+        echo "PASS (package contents): every installed path, icons of their sizes scaled by nearest sampling, the control fields"
         ;;
     lintian)
         # Errors fail; warnings and notes are shown (the README explains
