@@ -87,11 +87,13 @@ case $scenario in
         difference=$(convert "$icons/128x128/apps/torveld.png" -scale 200% png:- |
             compare -metric AE - "$icons/256x256/apps/torveld.png" null: 2>&1) || true
         [ "$difference" = 0 ] || fail "the icons are not scaled by nearest sampling ($difference pixels differ)"
+        # Each field read whole first: grep -q ending a pipe early would make
+        # dpkg-deb fail on a closed pipe.
         for field in Maintainer Section Depends Description; do
-            dpkg-deb -f "$package" "$field" | grep -q . || fail "no $field field"
+            [ -n "$(dpkg-deb -f "$package" "$field")" ] || fail "no $field field"
         done
         [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "the section is not games"
-        dpkg-deb -f "$package" Depends | grep -q libpng16 || fail "the dependencies lack libpng"
+        [[ "$(dpkg-deb -f "$package" Depends)" == *libpng16* ]] || fail "the dependencies lack libpng"
         echo "PASS (package contents): every installed path, icons of their sizes scaled by nearest sampling, the control fields"
         ;;
     lintian)
