@@ -11,5 +11,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j 6 >/dev/null
 # CPack's files lie in build/_CPack_Packages; the package, in build/.
-(cd "$root/build" && cpack -G DEB >/dev/null)
-ls "$root"/build/torveld_*.deb
+log=$root/build/cpack.log
+(cd "$root/build" && cpack -G DEB >"$log" 2>&1) || { cat "$log" >&2; exit 1; }
+sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$log"
