@@ -27,6 +27,11 @@ int with_recording_result(int status, const std::optional<Recorder>& recorder) {
 
 }  // namespace
 
+void report_out_of_memory_at_start() {
+    std::fputs("Out of memory", stdout);
+    std::fflush(stdout);
+}
+
 int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& service_options) {
     // Before anything is shown: a directory that cannot be written stops the
     // show from starting.
@@ -43,10 +48,9 @@ int run_show(platform::Platform& platform, const Options& options, const Service
     try {
         services = std::make_unique<Services>(platform, service_options);
     } catch (const std::bad_alloc&) {
-        // Before the first page: written as it stands, no line break, the
-        // display untouched. A failure to start is not a success: status 255.
-        std::fputs("Out of memory", stdout);
-        std::fflush(stdout);
+        // Before the first page, the display untouched. A failure to start
+        // is not a success: status 255.
+        report_out_of_memory_at_start();
         return exit_status_failure;
     }
     if (recorder) services->display.set_observer(&*recorder);
@@ -56,6 +60,11 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         platform.close();
         std::cerr << "torveld: " << e.what() << '\n';
         return exit_status_environment;
+    } catch (const std::bad_alloc&) {
+        // Still before the first page: the display is given back untouched.
+        platform.close();
+        report_out_of_memory_at_start();
+        return exit_status_failure;
     }
     try {
         run_presentation(*services);

@@ -3,7 +3,9 @@
 // the display given back in text mode) and then throw ProgramExit.
 #pragma once
 
+#include <new>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 #include "services/call_site.h"
@@ -32,6 +34,18 @@ public:
 
     [[noreturn]] void end_program();
     [[noreturn]] void report_fatal_error(int number, CallSite site) override;
+
+    // Runs one step of the show. Memory that runs out inside it is error 7 at
+    // the step's call site, reported like any failure; a service that can
+    // name a closer site reports it there itself.
+    template <typename Step>
+    void run_step(Step&& step, CallSite site = CallSite::current()) {
+        try {
+            std::forward<Step>(step)();
+        } catch (const std::bad_alloc&) {
+            report_fatal_error(error::out_of_memory, site);
+        }
+    }
 
     // 0 while no failure is being reported.
     [[nodiscard]] ErrorCode current_error_code() const { return current_error_; }
