@@ -1,5 +1,6 @@
 // torveld: the shareware notice and advertisement show.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
         std::fputs("torveld: cannot open /dev/null in place of a closed standard descriptor\n", stderr);
         return exit_status_internal;
     }
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and is
+    // reported like a full disk, instead of killing the program mid-show.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run_program(argc, argv, standard);
     } catch (const std::bad_alloc&) {

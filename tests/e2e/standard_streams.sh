@@ -15,6 +15,10 @@
 #   report_full report_closed
 #                a failing show whose report cannot be written: status 255
 #                all the same, and standard error says so
+#   file_size_limit
+#                --record under a file-size limit (ulimit -f) smaller than a
+#                picture: the write fails as on a full disk, a message and
+#                status 2, not death by SIGXFSZ
 set -euo pipefail
 
 torveld=$(realpath "$1")
@@ -87,6 +91,13 @@ case "$scenario" in
         expect_status 255
         grep -qF "torveld: the failure report could not be written to standard output" err ||
             fail "standard error does not say that the report was lost"
+        ;;
+    file_size_limit)
+        cp "$(dirname "$torveld")"/fmkit.sc1 .
+        status=0
+        (ulimit -f 4 && exec "$torveld" --display=headless --record=rec </dev/null >out 2>err) || status=$?
+        expect_status 2
+        grep -qF "torveld: recording into 'rec' stopped: " err || fail "no message about the recording"
         ;;
     *)
         echo "unknown scenario '$scenario'"
