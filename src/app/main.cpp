@@ -1,4 +1,6 @@
 // torveld: the shareware notice and advertisement show.
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "platform/terminal/terminal_platform.h"
 #include "platform/platform_error.h"
 #include "platform/standard_descriptors.h"
+#include "platform/write_all.h"
 #include "services/program_exit.h"
 #ifdef TORVELD_HAVE_WINDOW
 #include "platform/window/window.h"
@@ -53,9 +56,9 @@ std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::O
 // a failure with a message, not a silent success.
 int print_and_close(std::string_view text, bool standard_output_was_closed) {
     int error = standard_output_was_closed ? EBADF : 0;
-    if (error == 0 && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) error = errno;
-    // The close flushes what the buffer still holds.
-    if (std::fclose(stdout) != 0 && error == 0) error = errno;
+    if (error == 0 && !torveld::platform::write_all(torveld::platform::standard_output_fd, text)) error = errno;
+    // A file system may tell of a failed write only when the file is closed.
+    if (error == 0 && ::close(torveld::platform::standard_output_fd) != 0) error = errno;
     if (error == 0) return 0;
     std::fprintf(stderr, "torveld: cannot write to standard output: %s\n", std::strerror(error));
     return torveld::app::exit_status_internal;
@@ -73,7 +76,11 @@ int run_program(int argc, char** argv, const torveld::platform::StandardDescript
     if (parsed.options.version) return print_and_close("torveld " TORVELD_VERSION "\n", output_closed);
     try {
         std::unique_ptr<torveld::platform::Platform> platform = make_platform(parsed.options);
-        return run_show(*platform, parsed.options);
+        // A standard output that was closed takes no report: its writes fail
+        // as they would have, and the user is told on standard error.
+        torveld::ServiceOptions services;
+        if (output_closed) services.output_fd = -1;
+        return run_show(*platform, parsed.options, services);
     } catch (const torveld::platform::PlatformError& e) {
         std::cerr << "torveld: " << e.what() << '\n';
         return exit_status_environment;
