@@ -64,6 +64,8 @@ protected:
         TerminalOptions o;
         o.device = device;
         o.colour_depth = terminal::ColourDepth::sixteen;
+        o.term = "xterm";
+        o.codeset = "UTF-8";
         return o;
     }
 
