@@ -127,6 +127,58 @@ TEST_F(PseudoTerminal, ATerminalTooSmallIsRefusedBeforeAnythingIsDrawn) {
     }
 }
 
+TEST_F(PseudoTerminal, ATerminalWithoutCursorAddressingIsRefusedBeforeAnythingIsWritten) {
+    for (const char* term : {"dumb", "", "unknown"}) {
+        const termios before = modes();
+        TerminalOptions o = options();
+        o.term = term;
+        TerminalPlatform platform(o);
+        try {
+            platform.open();
+            ADD_FAILURE() << "open() accepted TERM=" << term;
+        } catch (const PlatformError& e) {
+            EXPECT_NE(std::string(e.what()).find("place the cursor"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(output(), "") << term;
+        EXPECT_TRUE(same_modes(modes(), before));
+        platform.close();
+        EXPECT_EQ(output(), "");
+    }
+}
+
+TEST_F(PseudoTerminal, ALatin1TerminalIsWrittenAndReadInLatin1) {
+    TerminalOptions o = options();
+    o.codeset = "ISO-8859-1";
+    TerminalPlatform platform(o);
+    platform.open();
+    output();
+    Frame frame = text_frame();
+    frame.cells[0] = {0x82, 7, 0};  // é
+    frame.cells[1] = {0xB1, 7, 0};  // ▒
+    frame.cells[2] = {0xC9, 7, 0};  // ╔
+    platform.present(frame);
+    EXPECT_NE(output().find("m\xE9#+"), std::string::npos);
+    type("\xE9\xFC");
+    KeyQueue keys;
+    while (keys.size() < 2) {
+        const std::size_t before = keys.size();
+        platform.pump(keys, 2000);
+        ASSERT_GT(keys.size(), before) << "pump returned without the keys";
+    }
+    EXPECT_EQ(keys.pop(), (KeyPress{130, 0}));
+    EXPECT_EQ(keys.pop(), (KeyPress{0x81, 0}));
+}
+
+TEST_F(PseudoTerminal, ALoneByteThatIsNotUtf8IsOneKeyAfterTheDelay) {
+    TerminalPlatform platform(options());
+    platform.open();
+    type("\xE9");
+    KeyQueue keys;
+    platform.pump(keys, 2000);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), (KeyPress{0xE9, 0}));
+}
+
 TEST_F(PseudoTerminal, NoTerminalIsAClearError) {
     TerminalOptions o = options();
     o.device = "/nonexistent/tty";
