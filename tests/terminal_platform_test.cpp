@@ -52,6 +52,15 @@ protected:
         return all;
     }
 
+    // Pumps until count keys are on the queue; each pump must bring some.
+    static void pump_keys(TerminalPlatform& platform, KeyQueue& keys, std::size_t count) {
+        while (keys.size() < count) {
+            const std::size_t before = keys.size();
+            platform.pump(keys, 2000);
+            ASSERT_GT(keys.size(), before) << "pump returned without the keys";
+        }
+    }
+
     void type(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
 
     [[nodiscard]] termios modes() const {
@@ -160,11 +169,7 @@ TEST_F(PseudoTerminal, ALatin1TerminalIsWrittenAndReadInLatin1) {
     EXPECT_NE(output().find("m\xE9#+"), std::string::npos);
     type("\xE9\xFC");
     KeyQueue keys;
-    while (keys.size() < 2) {
-        const std::size_t before = keys.size();
-        platform.pump(keys, 2000);
-        ASSERT_GT(keys.size(), before) << "pump returned without the keys";
-    }
+    pump_keys(platform, keys, 2);
     EXPECT_EQ(keys.pop(), (KeyPress{130, 0}));
     EXPECT_EQ(keys.pop(), (KeyPress{0x81, 0}));
 }
@@ -192,11 +197,7 @@ TEST_F(PseudoTerminal, KeysArriveAsPcKeys) {
     type("a\x1b[A\x03\r\x7f\xc3\xa9");
     KeyQueue keys;
     // All typed at once; the first pump that sees them takes them all.
-    while (keys.size() < 6) {
-        const std::size_t before = keys.size();
-        platform.pump(keys, 2000);
-        ASSERT_GT(keys.size(), before) << "pump returned without the keys";
-    }
+    pump_keys(platform, keys, 6);
     const KeyPress expected[] = {{'a', 0}, {0, 0x48}, {3, 0}, {13, 0}, {8, 0}, {130, 0}};
     for (const KeyPress& k : expected) EXPECT_EQ(keys.pop(), k);
 }
