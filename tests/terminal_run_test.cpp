@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -30,8 +31,8 @@ struct TerminalOutput {
 };
 
 // Runs the show in the terminal with exactly the given environment, typing a
-// key every 100 ms until it ends (at most 60 s).
-TerminalOutput run_on_terminal(const std::vector<std::string>& environment) {
+// key every 100 ms (unless told not to) until it ends (at most 60 s).
+TerminalOutput run_on_terminal(const std::vector<std::string>& environment, bool type_keys = true) {
     int master = -1;
     int slave = -1;
     winsize size{};
@@ -79,7 +80,7 @@ TerminalOutput run_on_terminal(const std::vector<std::string>& environment) {
             continue;
         }
         if (ended) break;
-        if (std::chrono::steady_clock::now() >= next_key) {
+        if (type_keys && std::chrono::steady_clock::now() >= next_key) {
             (void)!::write(master, "x", 1);
             next_key += std::chrono::milliseconds(100);
         }
@@ -106,7 +107,8 @@ int utf8_characters(const std::string& bytes) {
 }
 
 TEST(TerminalRun, ADumbTerminalGetsOnlyTheMessage) {
-    const TerminalOutput run = run_on_terminal({"TERM=dumb", "LC_ALL=C.UTF-8"});
+    // No keys: the terminal would echo them before the program looks at it.
+    const TerminalOutput run = run_on_terminal({"TERM=dumb", "LC_ALL=C.UTF-8"}, false);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.written,
               "torveld: the terminal type 'dumb' cannot place the cursor; the show needs one that can (TERM=xterm, "
@@ -120,15 +122,30 @@ TEST(TerminalRun, AUtf8TerminalGetsUtf8) {
     EXPECT_GT(utf8_characters(run.written), 1000);                  // the map's half blocks
 }
 
-// An ISO-8859-1 locale, made for the test where the system has none.
+// Whether the system has the locale installed.
+bool locale_installed(const std::string& name) {
+    const locale_t locale = newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    freelocale(locale);
+    return true;
+}
+
+// An ISO-8859-1 locale: the system's, or made for the test by localedef in a
+// folder of its own (LOCPATH) where the system has none.
 TEST(TerminalRun, ALatin1TerminalGetsNoUtf8) {
-    test::TempDir locales("torveld-locales");
     const std::string name = "en_US.ISO-8859-1";
-    const std::string made = "localedef -i en_US -f ISO-8859-1 '" + (locales.path() / name).string() + "' 2>&1";
-    ASSERT_EQ(std::system(made.c_str()), 0) << "localedef could not make " << name << " (package locales)";
-    const TerminalOutput run =
-        run_on_terminal({"TERM=xterm", "LOCPATH=" + locales.path().string(), "LC_ALL=" + name});
-    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> environment{"TERM=xterm", "LC_ALL=" + name};
+    test::TempDir locales("torveld-locales");
+    if (!locale_installed(name)) {
+        const std::string made = "localedef -i en_US -f ISO-8859-1 '" + (locales.path() / name).string() + "' 2>&1";
+        ASSERT_EQ(std::system(made.c_str()), 0) << "localedef could not make " << name << " (package locales)";
+        environment.push_back("LOCPATH=" + locales.path().string());
+        // glibc's newlocale keeps a copy of LOCPATH for the rest of the run,
+        // which the leak checker of the sanitizer build would count.
+        environment.push_back("LSAN_OPTIONS=suppressions=" TORVELD_TEST_DATA "/locpath.supp");
+    }
+    const TerminalOutput run = run_on_terminal(environment);
+    EXPECT_EQ(run.status, 0) << run.written.substr(run.written.size() - std::min<std::size_t>(run.written.size(), 3000));
     EXPECT_EQ(utf8_characters(run.written), 0);
     EXPECT_NE(run.written.find("Iron Meridian"), std::string::npos);
     // The shaded blocks of the notice page as what Latin-1 has.
