@@ -206,6 +206,8 @@ void TerminalPlatform::open() {
     const char* term_variable = std::getenv("TERM");
     const std::string term = m.options.term.value_or(term_variable != nullptr ? term_variable : "");
     if (!terminal::can_address_cursor(term)) fail(terminal::cursor_addressing_refusal(term));
+    m.charset.emplace(
+        m.options.codeset.value_or(terminal::locale_codeset(terminal::ctype_locale_name_from_environment())));
     if (!m.read_size(m.columns, m.rows)) fail("cannot tell the size of the terminal");
     if (!terminal::terminal_fits(m.columns, m.rows)) {
         fail("the terminal is " + size_text(m.columns, m.rows) + "; the show needs at least " +
@@ -234,8 +236,6 @@ void TerminalPlatform::open() {
     const terminal::ColourDepth depth =
         m.options.colour_depth.value_or(terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term));
     m.eight_backgrounds = depth == terminal::ColourDepth::linux_console;
-    m.charset.emplace(
-        m.options.codeset.value_or(terminal::locale_codeset(terminal::ctype_locale_name_from_environment())));
     m.parser = terminal::KeySequenceParser(m.charset->key_set());
     m.writer.emplace(depth);
     m.send(terminal::codes::take_over);
