@@ -29,7 +29,7 @@ TEST(TerminalKind, TheRefusalNamesTheTypeWithoutItsControlBytes) {
               "TERM is not set, so the terminal may not be able to place the cursor; the show needs one that can "
               "(TERM=xterm, linux, ...), or --display=headless");
     const std::string message = cursor_addressing_refusal("x\x1b]2;owned\x07\\\xff");
-    EXPECT_NE(message.find("'x\\x1B]2;owned\\x07\\x5C\\xFF'"), std::string::npos) << message;
+    EXPECT_NE(message.find("'x\\033]2;owned\\007\\\\\\377'"), std::string::npos) << message;
 }
 
 }  // namespace
