@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -106,11 +107,17 @@ TEST(OutputFile, WritesOnlyOverNothingOrARegularFile) {
 }
 
 TEST(OutputFile, RefusesADeviceAndLeavesItAsItIs) {
-    const std::string error = error_of([] { write_output_file("/dev/null", bytes_of("x")); });
-    EXPECT_EQ(error, "/dev/null: is a device, not a regular file; not written");
+    // A null device of the test's own, so that a writer that went wrong
+    // could never replace the system's /dev/null.
+    const ScratchDirectory scratch;
+    const fs::path device = scratch.path() / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) GTEST_SKIP() << "cannot make a device node";
+    EXPECT_EQ(error_of([&] { write_output_file(device, bytes_of("x")); }),
+              device.string() + ": is a device, not a regular file; not written");
     struct stat status {};
-    ASSERT_EQ(::lstat("/dev/null", &status), 0);
+    ASSERT_EQ(::lstat(device.c_str(), &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"null"}));
 }
 
 TEST(OutputFile, RefusesWhatCannotBeWrittenWithTheCause) {
