@@ -23,6 +23,11 @@ public:
     // The screen is presented first, so nothing is waited on unseen.
     void wait_for_key(int timeout_ms);
 
+    // Waits duration_ms in full by the host's clock, however many keys come,
+    // and drops every key press that is waiting or arrives meanwhile. A clock
+    // set back or forward ends the wait.
+    void wait_discarding_keys(int duration_ms);
+
     // Drops every key press that is waiting, including those the host has
     // reported but the queue has not yet taken.
     void discard_waiting();

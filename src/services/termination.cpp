@@ -21,7 +21,7 @@ std::uint16_t unit_number(std::string_view path) {
 }
 
 constexpr std::string_view line_break = "\r\n";
-// How long the prompt waits before it starts taking keys.
+// How long the prompt waits, keys or not, before it starts taking keys.
 constexpr int prompt_delay_ms = 100;
 
 }  // namespace
@@ -79,7 +79,8 @@ void Termination::key_prompt() {
     write_output(line_break);
     write_output(messages_.lookup(message::hit_any_key));
     display_.refresh();
-    keyboard_.wait_for_key(prompt_delay_ms);
+    // Keys typed with or right after the failing step do not end the prompt.
+    keyboard_.wait_discarding_keys(prompt_delay_ms);
     keyboard_.discard_waiting();
     while (keyboard_.poll_key().empty()) keyboard_.wait_for_key(platform::wait_forever_ms);
     keyboard_.discard_waiting();
