@@ -5,10 +5,14 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
+
+#include "platform/output_file.h"
 
 namespace torveld::platform::vga {
 
@@ -86,14 +90,18 @@ void write_png(const std::filesystem::path& path, const IndexedImage& image) {
     for (const std::uint8_t p : image.pixels) {
         if (p >= 16) fail(path, "cannot write colour number " + std::to_string(p) + ", beyond the 16-colour palette");
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) fail(path, std::string("cannot create: ") + std::strerror(errno));
+    // Encoded in memory first, then written whole through an output file.
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = ::open_memstream(&data, &size);
+    if (memory == nullptr) fail(path, "out of memory");
     ErrorSink sink;
-    if (!write_png_stream(file.get(), image, sink)) fail(path, std::string("cannot write PNG: ") + sink.message);
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
-        fail(path, std::string("cannot write: ") + std::strerror(errno));
-    }
-    if (std::fclose(file.release()) != 0) fail(path, std::string("cannot write: ") + std::strerror(errno));
+    const bool encoded = write_png_stream(memory, image, sink);
+    const bool flushed = std::fclose(memory) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> bytes(data, &std::free);
+    if (!encoded) fail(path, std::string("cannot write PNG: ") + sink.message);
+    if (!flushed) fail(path, "out of memory");
+    write_output_file(path, std::as_bytes(std::span(bytes.get(), size)));
 }
 
 RgbImage read_png(const std::filesystem::path& path) {
