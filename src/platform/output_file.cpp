@@ -50,14 +50,18 @@ std::optional<std::string> file_name_of(const std::filesystem::path& target) {
     return name;
 }
 
-// The target's folder, opened only to look up and make names in it.
-int open_folder(const std::filesystem::path& target) {
-    const std::filesystem::path parent = target.parent_path();
-    const std::string folder = parent.empty() ? std::string(".") : parent.string();
-    const int fd = retry_interrupted([&] { return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0) throw OutputFileError(with_cause(target, "cannot write in its folder", errno));
-    return fd;
+// A folder, opened only to look up and make names in it. A failure names
+// the target, or the folder itself when it is the target.
+int open_folder(const std::filesystem::path& folder, const std::filesystem::path& target) {
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    const int fd = retry_interrupted([&] { return ::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    if (fd >= 0) return fd;
+    const int error_number = errno;
+    if (folder == target) throw OutputFileError(with_cause(target, "cannot write in it", error_number));
+    throw OutputFileError(with_cause(target, "cannot write in its folder", error_number));
 }
+
+int open_folder_of(const std::filesystem::path& target) { return open_folder(target.parent_path(), target); }
 
 // Throws when the entry `name` in the folder exists and is not a regular file.
 void check_entry(int folder_fd, const std::string& name, const std::filesystem::path& target) {
@@ -87,7 +91,7 @@ std::string required_name(const std::filesystem::path& target) {
 
 void check_output_target(const std::filesystem::path& target) {
     const std::string name = required_name(target);
-    const int folder_fd = open_folder(target);
+    const int folder_fd = open_folder_of(target);
     try {
         check_entry(folder_fd, name, target);
     } catch (...) {
@@ -97,13 +101,17 @@ void check_output_target(const std::filesystem::path& target) {
     ::close(folder_fd);
 }
 
-OutputFile::OutputFile(std::filesystem::path target)
-    : target_(std::move(target)), name_(required_name(target_)), folder_fd_(open_folder(target_)) {
-    try {
-        check_entry(folder_fd_, name_, target_);
-    } catch (...) {
-        ::close(folder_fd_);
-        throw;
+OutputFile::OutputFile(std::filesystem::path target, bool check_target)
+    : target_(std::move(target)),
+      name_(check_target ? required_name(target_) : std::string()),
+      folder_fd_(check_target ? open_folder_of(target_) : open_folder(target_, target_)) {
+    if (check_target) {
+        try {
+            check_entry(folder_fd_, name_, target_);
+        } catch (...) {
+            ::close(folder_fd_);
+            throw;
+        }
     }
     int error_number = EEXIST;
     for (int attempt = 0; attempt < temporary_name_attempts && error_number == EEXIST; ++attempt) {
@@ -133,11 +141,11 @@ void OutputFile::remove_temporary() {
     temporary_name_.clear();
 }
 
-void OutputFile::fail(const std::string& cause, int error_number) {
+void OutputFile::fail(const std::filesystem::path& path, const std::string& cause, int error_number) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     remove_temporary();
-    throw OutputFileError(with_cause(target_, cause, error_number));
+    throw OutputFileError(with_cause(path, cause, error_number));
 }
 
 void OutputFile::write(std::span<const std::byte> bytes) {
@@ -145,9 +153,9 @@ void OutputFile::write(std::span<const std::byte> bytes) {
     if (fd_ < 0) throw OutputFileError(target_.string() + ": cannot write: already closed");
     while (!bytes.empty()) {
         const ssize_t written = retry_interrupted([&] { return ::write(fd_, bytes.data(), bytes.size()); });
-        if (written < 0) fail("cannot write", errno);
+        if (written < 0) fail(target_, "cannot write", errno);
         // A write that takes nothing and reports no error would repeat forever.
-        if (written == 0) fail("cannot write", EIO);
+        if (written == 0) fail(target_, "cannot write", EIO);
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
 }
@@ -156,12 +164,14 @@ void OutputFile::finish_writing() {
     if (temporary_name_.empty()) throw OutputFileError(target_.string() + ": cannot write: already closed");
     if (fd_ < 0) return;  // finished by an earlier commit_as_new()
     // A file system that cannot flush (EINVAL) has nothing more to lose.
-    if (::fsync(fd_) != 0 && errno != EINVAL) fail("cannot write", errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL) fail(target_, "cannot write", errno);
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) fail("cannot write", errno);
+    if (::close(fd) != 0 && errno != EINTR) fail(target_, "cannot write", errno);
 }
 
 void OutputFile::commit() {
+    // A temporary made for a new name has no target to replace.
+    if (name_.empty()) throw OutputFileError(target_.string() + ": is a folder; not written");
     finish_writing();
     try {
         check_entry(folder_fd_, name_, target_);
@@ -170,7 +180,7 @@ void OutputFile::commit() {
         throw;
     }
     if (::renameat(folder_fd_, temporary_name_.c_str(), folder_fd_, name_.c_str()) != 0) {
-        fail("cannot put it in place", errno);
+        fail(target_, "cannot put it in place", errno);
     }
     temporary_name_.clear();
 }
@@ -178,6 +188,7 @@ void OutputFile::commit() {
 bool OutputFile::commit_as_new(std::string_view file_name) {
     finish_writing();
     const std::string name(file_name);
+    const std::filesystem::path path = (name_.empty() ? target_ : target_.parent_path()) / name;
     if (::renameat2(folder_fd_, temporary_name_.c_str(), folder_fd_, name.c_str(), RENAME_NOREPLACE) == 0) {
         temporary_name_.clear();
         return true;
@@ -185,10 +196,10 @@ bool OutputFile::commit_as_new(std::string_view file_name) {
     if (errno == EEXIST) return false;
     // A file system without the no-replace rename: a hard link also never
     // replaces an entry, and the temporary's own name goes afterwards.
-    if (errno != EINVAL && errno != ENOSYS) fail("cannot put it in place", errno);
+    if (errno != EINVAL && errno != ENOSYS) fail(path, "cannot put it in place", errno);
     if (::linkat(folder_fd_, temporary_name_.c_str(), folder_fd_, name.c_str(), 0) != 0) {
         if (errno == EEXIST) return false;
-        fail("cannot put it in place", errno);
+        fail(path, "cannot put it in place", errno);
     }
     remove_temporary();
     return true;

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace torveld::platform {
 
@@ -44,7 +45,11 @@ class OutputFile {
 public:
     // Checks the target (check_output_target) and creates the temporary in
     // its folder. Throws OutputFileError.
-    explicit OutputFile(std::filesystem::path target);
+    explicit OutputFile(std::filesystem::path target) : OutputFile(std::move(target), true) {}
+
+    // A temporary in folder that only commit_as_new() puts in place, under a
+    // name that is free then: no name is looked at beforehand.
+    static OutputFile for_new_name(const std::filesystem::path& folder) { return OutputFile(folder, false); }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
@@ -59,20 +64,23 @@ public:
     void commit();
 
     // Like commit(), but gives the temporary the name file_name in the
-    // target's folder only when no entry has that name, so that nothing is
-    // ever replaced. Returns false, the temporary kept for another name, when
-    // the name is taken; true once committed.
+    // target's folder only when no entry has that name, so that nothing (a
+    // file, a link, a FIFO) is ever replaced or followed. Returns false, the
+    // temporary kept for another name, when the name is taken; true once
+    // committed.
     [[nodiscard]] bool commit_as_new(std::string_view file_name);
 
     [[nodiscard]] const std::filesystem::path& target() const { return target_; }
 
 private:
-    [[noreturn]] void fail(const std::string& cause, int error_number);
+    // With check_target false, target is the folder itself.
+    OutputFile(std::filesystem::path target, bool check_target);
+    [[noreturn]] void fail(const std::filesystem::path& path, const std::string& cause, int error_number);
     void finish_writing();
     void remove_temporary();
 
-    std::filesystem::path target_;
-    std::string name_;            // the target's last component
+    std::filesystem::path target_;  // the folder itself for a new name
+    std::string name_;            // the target's last component; empty for a new name
     std::string temporary_name_;  // in the folder, while the temporary exists
     int folder_fd_ = -1;
     int fd_ = -1;

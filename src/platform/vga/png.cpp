@@ -90,18 +90,23 @@ void write_png(const std::filesystem::path& path, const IndexedImage& image) {
     for (const std::uint8_t p : image.pixels) {
         if (p >= 16) fail(path, "cannot write colour number " + std::to_string(p) + ", beyond the 16-colour palette");
     }
-    // Encoded in memory first, then written whole through an output file.
+    const std::vector<std::uint8_t> bytes = encode_png(image);
+    write_output_file(path, std::as_bytes(std::span(bytes)));
+}
+
+std::vector<std::uint8_t> encode_png(const IndexedImage& image) {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* memory = ::open_memstream(&data, &size);
-    if (memory == nullptr) fail(path, "out of memory");
+    if (memory == nullptr) throw std::runtime_error("cannot write PNG: out of memory");
     ErrorSink sink;
     const bool encoded = write_png_stream(memory, image, sink);
     const bool flushed = std::fclose(memory) == 0;
     const std::unique_ptr<char, decltype(&std::free)> bytes(data, &std::free);
-    if (!encoded) fail(path, std::string("cannot write PNG: ") + sink.message);
-    if (!flushed) fail(path, "out of memory");
-    write_output_file(path, std::as_bytes(std::span(bytes.get(), size)));
+    if (!encoded) throw std::runtime_error(std::string("cannot write PNG: ") + sink.message);
+    if (!flushed) throw std::runtime_error("cannot write PNG: out of memory");
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.get());
+    return std::vector<std::uint8_t>(first, first + size);
 }
 
 RgbImage read_png(const std::filesystem::path& path) {

@@ -25,7 +25,12 @@ struct RgbImage {
     std::vector<Rgb> pixels;  // row by row
 };
 
-// Writes an 8-bit palette PNG. Throws std::runtime_error naming the file and
+// An 8-bit palette PNG in memory, byte for byte as write_png() writes it.
+// Throws std::runtime_error naming the cause when the image cannot be encoded.
+std::vector<std::uint8_t> encode_png(const IndexedImage& image);
+
+// Writes an 8-bit palette PNG through an output file (whole or not at all,
+// never over anything but a regular file). Throws std::runtime_error naming the file and
 // the cause when it cannot.
 void write_png(const std::filesystem::path& path, const IndexedImage& image);
 
