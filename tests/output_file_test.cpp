@@ -21,13 +21,13 @@
 
 #include "child_process.h"
 #include "platform/output_file.h"
-#include "scratch_directory.h"
+#include "temp_dir.h"
 
 namespace torveld::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScratchDirectory;
+using test::TempDir;
 
 std::span<const std::byte> bytes_of(std::string_view text) { return std::as_bytes(std::span(text)); }
 
@@ -83,7 +83,7 @@ TEST(OutputFile, WritesOnlyOverNothingOrARegularFile) {
     };
     for (const TargetCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ScratchDirectory scratch;
+        const TempDir scratch;
         c.prepare(scratch.path());
         const std::set<std::string> before = entries_of(scratch.path());
         const fs::path target = scratch.path() / "out";
@@ -109,7 +109,7 @@ TEST(OutputFile, WritesOnlyOverNothingOrARegularFile) {
 TEST(OutputFile, RefusesADeviceAndLeavesItAsItIs) {
     // A null device of the test's own, so that a writer that went wrong
     // could never replace the system's /dev/null.
-    const ScratchDirectory scratch;
+    const TempDir scratch;
     const fs::path device = scratch.path() / "null";
     if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) GTEST_SKIP() << "cannot make a device node";
     EXPECT_EQ(error_of([&] { write_output_file(device, bytes_of("x")); }),
@@ -121,7 +121,7 @@ TEST(OutputFile, RefusesADeviceAndLeavesItAsItIs) {
 }
 
 TEST(OutputFile, RefusesWhatCannotBeWrittenWithTheCause) {
-    const ScratchDirectory scratch;
+    const TempDir scratch;
     fs::create_directory(scratch.path() / "dir");
     put_text(scratch.path() / "plain", "x");
     struct Case {
@@ -142,7 +142,7 @@ TEST(OutputFile, RefusesWhatCannotBeWrittenWithTheCause) {
 }
 
 TEST(OutputFile, AFolderThatCannotBeWrittenIsRefusedAsItIs) {
-    const ScratchDirectory scratch;
+    const TempDir scratch;
     fs::create_directory(scratch.path() / "closed");
     fs::permissions(scratch.path() / "closed", fs::perms(0555));
     const fs::path target = scratch.path() / "closed" / "out";
@@ -159,7 +159,7 @@ TEST(OutputFile, AFolderThatCannotBeWrittenIsRefusedAsItIs) {
 }
 
 TEST(OutputFile, AWriteThatFailsLeavesTheEarlierFileAndNoTemporary) {
-    const ScratchDirectory scratch;
+    const TempDir scratch;
     const fs::path target = scratch.path() / "out";
     put_text(target, "the earlier file");
     // A file-size limit makes the disk full for this child alone: with
@@ -194,7 +194,7 @@ TEST(OutputFile, AnEntrySwappedInWhileWritingIsRefusedAtTheCommit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ScratchDirectory scratch;
+        const TempDir scratch;
         const fs::path target = scratch.path() / "out";
         OutputFile file(target);
         file.write(bytes_of("bytes"));
@@ -206,7 +206,7 @@ TEST(OutputFile, AnEntrySwappedInWhileWritingIsRefusedAtTheCommit) {
 }
 
 TEST(OutputFile, TheTemporaryHasAFreshHiddenNameAndGoesWhenNotCommitted) {
-    const ScratchDirectory scratch;
+    const TempDir scratch;
     const fs::path target = scratch.path() / "out";
     {
         OutputFile first(target);
@@ -220,7 +220,7 @@ TEST(OutputFile, TheTemporaryHasAFreshHiddenNameAndGoesWhenNotCommitted) {
 }
 
 TEST(OutputFile, ACommitAsNewNeverReplacesAnything) {
-    const ScratchDirectory scratch;
+    const TempDir scratch;
     put_text(scratch.path() / "taken", "kept");
     fs::create_symlink(scratch.path() / "nowhere", scratch.path() / "linked");
     OutputFile file(scratch.path() / "taken");

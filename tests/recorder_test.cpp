@@ -9,12 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "app/recorder.h"
 #include "platform/vga/colours.h"
 #include "platform/vga/png.h"
-#include "services/recorder.h"
 #include "temp_dir.h"
 
-namespace torveld {
+namespace torveld::app {
 namespace {
 
 using platform::Frame;
@@ -206,4 +206,4 @@ TEST(Recorder, FormatsDurations) {
 }
 
 }  // namespace
-}  // namespace torveld
+}  // namespace torveld::app

@@ -48,10 +48,4 @@ TimeOfDay HeadlessPlatform::time_of_day() {
     return time_of_day_at_us((start_ms + now_ms_) * 1000);
 }
 
-void HeadlessPlatform::write_standard_output(std::string_view bytes) {
-    std::ostream& out = options_.output != nullptr ? *options_.output : std::cout;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-}
-
 }  // namespace torveld::platform

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -42,10 +42,23 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// The libpng part of writing, kept apart because libpng reports errors by
+// libpng's write callback: appends to the byte vector. An allocation that
+// fails becomes a libpng error, as no exception may cross libpng's C frames.
+void append_to_buffer(png_structp png, png_bytep data, png_size_t size) {
+    auto* buffer = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    try {
+        buffer->insert(buffer->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void flush_nothing(png_structp) {}
+
+// The libpng part of encoding, kept apart because libpng reports errors by
 // longjmp: nothing here has a destructor that such a jump could skip. Returns
 // false with the cause in `sink` on an error.
-bool write_png_stream(std::FILE* file, const IndexedImage& image, ErrorSink& sink) {
+bool encode_png_stream(std::vector<std::uint8_t>& buffer, const IndexedImage& image, ErrorSink& sink) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
     if (png == nullptr) {
         std::snprintf(sink.message, sizeof sink.message, "out of memory");
@@ -61,7 +74,7 @@ bool write_png_stream(std::FILE* file, const IndexedImage& image, ErrorSink& sin
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &buffer, append_to_buffer, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width_px), static_cast<png_uint_32>(image.height_px), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -82,31 +95,31 @@ bool write_png_stream(std::FILE* file, const IndexedImage& image, ErrorSink& sin
 
 }  // namespace
 
-void write_png(const std::filesystem::path& path, const IndexedImage& image) {
+std::vector<std::uint8_t> encode_png(const IndexedImage& image) {
     if (image.width_px <= 0 || image.height_px <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width_px) * static_cast<std::size_t>(image.height_px)) {
-        fail(path, "cannot write an image whose pixels do not fill its size");
+        throw std::runtime_error("cannot write an image whose pixels do not fill its size");
     }
     for (const std::uint8_t p : image.pixels) {
-        if (p >= 16) fail(path, "cannot write colour number " + std::to_string(p) + ", beyond the 16-colour palette");
+        if (p >= 16) {
+            throw std::runtime_error("cannot write colour number " + std::to_string(p) + ", beyond the 16-colour palette");
+        }
     }
-    const std::vector<std::uint8_t> bytes = encode_png(image);
-    write_output_file(path, std::as_bytes(std::span(bytes)));
+    std::vector<std::uint8_t> buffer;
+    ErrorSink sink;
+    if (!encode_png_stream(buffer, image, sink)) throw std::runtime_error(std::string("cannot write PNG: ") + sink.message);
+    return buffer;
 }
 
-std::vector<std::uint8_t> encode_png(const IndexedImage& image) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = ::open_memstream(&data, &size);
-    if (memory == nullptr) throw std::runtime_error("cannot write PNG: out of memory");
-    ErrorSink sink;
-    const bool encoded = write_png_stream(memory, image, sink);
-    const bool flushed = std::fclose(memory) == 0;
-    const std::unique_ptr<char, decltype(&std::free)> bytes(data, &std::free);
-    if (!encoded) throw std::runtime_error(std::string("cannot write PNG: ") + sink.message);
-    if (!flushed) throw std::runtime_error("cannot write PNG: out of memory");
-    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.get());
-    return std::vector<std::uint8_t>(first, first + size);
+void write_png(const std::filesystem::path& path, const IndexedImage& image) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = encode_png(image);
+    } catch (const std::runtime_error& e) {
+        fail(path, e.what());
+    }
+    // Whole or not at all, and never into anything but a regular file.
+    write_output_file(path, std::as_bytes(std::span(bytes)));
 }
 
 RgbImage read_png(const std::filesystem::path& path) {

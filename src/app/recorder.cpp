@@ -1,4 +1,4 @@
-#include "services/recorder.h"
+#include "app/recorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "platform/output_file.h"
 #include "platform/vga/rasterise.h"
 
-namespace torveld {
+namespace torveld::app {
 
 namespace {
 
@@ -139,4 +139,4 @@ void Recorder::write_timeline() {
     platform::write_output_file(directory_ / timeline_name, std::as_bytes(std::span(text)));
 }
 
-}  // namespace torveld
+}  // namespace torveld::app
