@@ -6,12 +6,14 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "app/recorder.h"
 #include "platform/vga/colours.h"
 #include "platform/vga/png.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace torveld::app {
@@ -124,6 +126,29 @@ TEST(Recorder, RefusesADirectoryThatCannotBeWritten) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+TEST(Recorder, RefusesADirectoryThatTakesNoNewFile) {
+    const test::TempDir dir;
+    std::filesystem::create_directory(dir / "closed");
+    std::filesystem::permissions(dir / "closed", std::filesystem::perms(0555));
+    const std::filesystem::path closed = dir / "closed";
+    // Root may write anywhere, so the recorder is made in an unprivileged child.
+    const std::optional<int> status = test::in_child(
+        [&] {
+            try {
+                Recorder recorder(closed);
+            } catch (const RecordError& e) {
+                return std::string(e.what()) == "cannot record: " + closed.string() + ": cannot create: Permission denied"
+                           ? 0
+                           : 1;
+            }
+            return 2;
+        },
+        true);
+    if (!status) GTEST_SKIP() << "cannot run a child as an unprivileged user";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(closed));
 }
 
 TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {

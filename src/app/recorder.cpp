@@ -49,9 +49,9 @@ Recorder::Recorder(std::filesystem::path directory) : directory_(std::move(direc
     if (ec) throw RecordError(where + ec.message());
     if (!std::filesystem::is_directory(directory_, ec)) throw RecordError(where + "not a directory");
     try {
-        // A file made and dropped again: the directory takes new files.
-        const platform::OutputFile probe(directory_ / timeline_name);
         check_names_in_use();
+        // A file made and dropped again: the directory takes new files.
+        const platform::OutputFile probe = platform::OutputFile::for_new_name(directory_);
     } catch (const platform::OutputFileError& e) {
         throw RecordError(std::string("cannot record: ") + e.what());
     }
