@@ -51,10 +51,7 @@ IndexedImage scale_nearest(const IndexedImage& picture, int side_px) {
 
 void write_png_in_place(const std::filesystem::path& path, const IndexedImage& picture) {
     std::filesystem::create_directories(path.parent_path());
-    const std::filesystem::path partial = path.string() + ".partial";
-    std::filesystem::remove(partial);
-    platform::vga::write_png(partial, picture);
-    std::filesystem::rename(partial, path);
+    platform::vga::write_png(path, picture);
 }
 
 }  // namespace torveld::tools

@@ -1,5 +1,5 @@
 // The picture operations of the icon: a square cut from a screen picture,
-// scaled by nearest sampling, written whole or not at all.
+// scaled by nearest sampling, written as a PNG.
 #pragma once
 
 #include <filesystem>
@@ -22,8 +22,8 @@ platform::vga::IndexedImage crop(const platform::vga::IndexedImage& picture, Squ
 // pixel under its centre.
 platform::vga::IndexedImage scale_nearest(const platform::vga::IndexedImage& picture, int side_px);
 
-// Writes the picture as a PNG into a fresh neighbour of path, then renames it
-// into place, making the folders on the way.
+// Writes the picture as a PNG, whole or not at all, making the folders on
+// the way.
 void write_png_in_place(const std::filesystem::path& path, const platform::vga::IndexedImage& picture);
 
 }  // namespace torveld::tools
