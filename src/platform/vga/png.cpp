@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/vga/picture_file.h"
+
 namespace torveld::platform::vga {
 
 namespace {
@@ -115,12 +117,7 @@ void write_png(const std::filesystem::path& path, const IndexedImage& image) {
     } catch (const std::runtime_error& e) {
         fail(path, e.what());
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) fail(path, std::string("cannot create: ") + std::strerror(errno));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
-        fail(path, std::string("cannot write: ") + std::strerror(errno));
-    }
-    if (std::fclose(file.release()) != 0) fail(path, std::string("cannot write: ") + std::strerror(errno));
+    write_picture_file(path, bytes);
 }
 
 RgbImage read_png(const std::filesystem::path& path) {
