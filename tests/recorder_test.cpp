@@ -9,6 +9,7 @@
 #include "app/recorder.h"
 #include "platform/vga/colours.h"
 #include "platform/vga/png.h"
+#include "gif_reader.h"
 #include "temp_dir.h"
 
 namespace torveld::app {
@@ -79,6 +80,13 @@ TEST(Recorder, WritesAPictureForEachPauseAndTheTimeline) {
         EXPECT_EQ(image.pixels.front(), e.colour) << e.file;
         EXPECT_EQ(image.pixels.back(), e.colour) << e.file;
     }
+
+    // The animation: each pause for its length, the last screen held as in
+    // the video since it differs from the last pause's.
+    const test::GifRead gif = test::read_gif(out / "show.gif");
+    std::vector<int> delays;
+    for (const test::GifReadFrame& f : gif.frames) delays.push_back(f.delay_hundredths);
+    EXPECT_EQ(delays, (std::vector<int>{9900, 56, 106, 100}));
 }
 
 TEST(Recorder, TakesThePictureAsThePauseBeginsAndWritesItWhenItEnds) {
@@ -135,6 +143,17 @@ TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {
     EXPECT_EQ(recorder.error(), (dir / "pause-02.png").string() + ": cannot create: Is a directory");
     EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
     EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
+}
+
+TEST(Recorder, AnAnimationThatCannotBeWrittenStopsTheRecording) {
+    const test::TempDir dir;
+    Recorder recorder(dir.path());
+    std::filesystem::create_directory(dir / "show.gif");
+    recorder.pause_begins(text_frame(1), 1.0);
+    recorder.pause_ends(2.0);
+    EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
+    EXPECT_EQ(recorder.error(), (dir / "show.gif").string() + ": cannot create: Is a directory");
+    EXPECT_TRUE(std::filesystem::exists(dir / "final.png"));
 }
 
 TEST(Recorder, FormatsDurations) {

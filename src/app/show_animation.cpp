@@ -1,6 +1,7 @@
 #include "app/show_animation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -26,15 +27,15 @@ Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::
                             int width_px, int height_px) {
     int left = width_px, right = -1, top = height_px, bottom = -1;
     for (int y = 0; y < height_px; ++y) {
-        const auto row = static_cast<std::ptrdiff_t>(y) * width_px;
-        const auto first = std::mismatch(before.begin() + row, before.begin() + row + width_px, after.begin() + row);
-        if (first.first == before.begin() + row + width_px) continue;
-        // The last differing pixel of the row, found from its end.
-        const auto rbefore = std::make_reverse_iterator(before.begin() + row + width_px);
-        const auto last = std::mismatch(rbefore, std::make_reverse_iterator(before.begin() + row),
-                                        std::make_reverse_iterator(after.begin() + row + width_px));
-        left = std::min(left, static_cast<int>(first.first - (before.begin() + row)));
-        right = std::max(right, static_cast<int>(width_px - 1 - (last.first - rbefore)));
+        const std::uint8_t* a = before.data() + static_cast<std::ptrdiff_t>(y) * width_px;
+        const std::uint8_t* b = after.data() + static_cast<std::ptrdiff_t>(y) * width_px;
+        if (std::memcmp(a, b, static_cast<std::size_t>(width_px)) == 0) continue;
+        int first = 0;
+        while (a[first] == b[first]) ++first;
+        int last = width_px - 1;
+        while (a[last] == b[last]) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
         top = std::min(top, y);
         bottom = y;
     }
@@ -42,12 +43,15 @@ Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-GifFrame cut(const std::vector<std::uint8_t>& canvas, int canvas_width_px, Rectangle r) {
+// The rectangle r of screen, copied onto the canvas and cut out as a frame.
+GifFrame take_rectangle(std::vector<std::uint8_t>& canvas, const std::vector<std::uint8_t>& screen,
+                        int canvas_width_px, Rectangle r) {
     GifFrame frame{r.left_px, r.top_px, r.width_px, r.height_px, {}, 0};
     frame.pixels.reserve(static_cast<std::size_t>(r.width_px) * static_cast<std::size_t>(r.height_px));
     for (int y = r.top_px; y < r.top_px + r.height_px; ++y) {
-        const auto start = canvas.begin() + static_cast<std::ptrdiff_t>(y) * canvas_width_px + r.left_px;
-        frame.pixels.insert(frame.pixels.end(), start, start + r.width_px);
+        const auto offset = static_cast<std::ptrdiff_t>(y) * canvas_width_px + r.left_px;
+        std::copy_n(screen.begin() + offset, r.width_px, canvas.begin() + offset);
+        frame.pixels.insert(frame.pixels.end(), screen.begin() + offset, screen.begin() + offset + r.width_px);
     }
     return frame;
 }
@@ -100,7 +104,7 @@ void ShowAnimation::add(const IndexedImage& picture, std::int64_t duration_hundr
     show(compose(picture), duration_hundredths);
 }
 
-void ShowAnimation::show(std::vector<std::uint8_t> screen, std::int64_t duration_hundredths) {
+void ShowAnimation::show(const std::vector<std::uint8_t>& screen, std::int64_t duration_hundredths) {
     // The first frame covers the whole screen: outside it, players show
     // nothing at all rather than the background colour.
     const Rectangle changed = frames_.empty() ? Rectangle{0, 0, width_px_, height_px_}
@@ -110,28 +114,29 @@ void ShowAnimation::show(std::vector<std::uint8_t> screen, std::int64_t duration
         return;
     }
     if (duration_hundredths <= 0) return;
-    canvas_ = std::move(screen);
-    frames_.push_back({cut(canvas_, width_px_, changed), duration_hundredths});
+    frames_.push_back({take_rectangle(canvas_, screen, width_px_, changed), duration_hundredths});
 }
 
 void ShowAnimation::add_blinking(const IndexedImage& visible, const IndexedImage& hidden,
                                  std::int64_t duration_hundredths) {
+    // Each phase composed once for all its turns.
+    const std::vector<std::uint8_t> screens[2] = {compose(hidden), compose(visible)};
     std::uint64_t elapsed_ms = 0;
     std::int64_t shown_hundredths = 0;
     bool phase_visible = true;
     while (shown_hundredths < duration_hundredths) {
         elapsed_ms += platform::display::ms_to_next_blink(elapsed_ms);
         const std::int64_t phase_end = std::min(ms_to_hundredths(elapsed_ms), duration_hundredths);
-        add(phase_visible ? visible : hidden, phase_end - shown_hundredths);
+        show(screens[phase_visible ? 1 : 0], phase_end - shown_hundredths);
         shown_hundredths = phase_end;
         phase_visible = !phase_visible;
     }
 }
 
 void ShowAnimation::finish(const IndexedImage& picture, std::int64_t hold_hundredths) {
-    std::vector<std::uint8_t> screen = compose(picture);
+    const std::vector<std::uint8_t> screen = compose(picture);
     if (!frames_.empty() && screen == canvas_) return;
-    show(std::move(screen), std::max<std::int64_t>(hold_hundredths, 1));
+    show(screen, std::max<std::int64_t>(hold_hundredths, 1));
 }
 
 platform::vga::GifAnimation ShowAnimation::animation() const {

@@ -54,7 +54,7 @@ private:
 
     // The picture in the middle of the logical screen, in palette numbers.
     [[nodiscard]] std::vector<std::uint8_t> compose(const platform::vga::IndexedImage& picture) const;
-    void show(std::vector<std::uint8_t> screen, std::int64_t duration_hundredths);
+    void show(const std::vector<std::uint8_t>& screen, std::int64_t duration_hundredths);
 
     int width_px_;
     int height_px_;
