@@ -51,8 +51,7 @@ bool same_gif(const std::filesystem::path& a, const std::filesystem::path& b) {
         left_screen.draw(left.frames[i]);
         right_screen.draw(right.frames[i]);
         if (left.frames[i].delay_hundredths != right.frames[i].delay_hundredths ||
-            left_screen.middle(left.width_px, left.height_px).pixels !=
-                right_screen.middle(right.width_px, right.height_px).pixels) {
+            left_screen.pixels() != right_screen.pixels()) {
             std::cerr << "frame " << i + 1 << " differs\n";
             return false;
         }

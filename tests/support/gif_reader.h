@@ -130,6 +130,8 @@ public:
         return true;
     }
 
+    [[nodiscard]] const std::vector<platform::Rgb>& pixels() const { return screen_.pixels; }
+
     [[nodiscard]] platform::Rgb at(int x, int y) const {
         return screen_.pixels[static_cast<std::size_t>(y) * screen_.width_px + x];
     }
