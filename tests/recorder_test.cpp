@@ -145,15 +145,19 @@ TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
 }
 
-TEST(Recorder, AnAnimationThatCannotBeWrittenStopsTheRecording) {
+TEST(Recorder, AnAnimationThatCannotBeWrittenIsReportedAfterEverythingElseIsWritten) {
     const test::TempDir dir;
-    Recorder recorder(dir.path());
     std::filesystem::create_directory(dir / "show.gif");
-    recorder.pause_begins(text_frame(1), 1.0);
-    recorder.pause_ends(2.0);
-    EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
-    EXPECT_EQ(recorder.error(), (dir / "show.gif").string() + ": cannot create: Is a directory");
-    EXPECT_TRUE(std::filesystem::exists(dir / "final.png"));
+    {
+        Recorder recorder(dir.path());
+        recorder.pause_begins(text_frame(1), 1.0);
+        recorder.pause_ends(2.0);
+        EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
+        EXPECT_EQ(recorder.error(), (dir / "show.gif").string() + ": cannot create: Is a directory");
+    }
+    for (const char* name : {"pause-01.png", "final.png", "frames.txt"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << name;
+    }
 }
 
 TEST(Recorder, FormatsDurations) {

@@ -14,19 +14,16 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/vga/gif.h"
 #include "platform/vga/image.h"
 
 namespace torveld::test {
 
-struct GifReadFrame {
-    int left_px = 0;
-    int top_px = 0;
-    int width_px = 0;
-    int height_px = 0;
-    std::vector<std::uint8_t> pixels;  // colour numbers, row by row
+// A frame as the encoder's frames are described, with what else the file
+// says of it.
+struct GifReadFrame : platform::vga::GifFrame {
     bool has_local_palette = false;
     int disposal = DISPOSAL_UNSPECIFIED;
-    int delay_hundredths = 0;
     int transparent = NO_TRANSPARENT_COLOR;
 };
 
@@ -79,7 +76,7 @@ inline GifRead read_gif(const std::filesystem::path& path) {
         GraphicsControlBlock control;
         if (DGifSavedExtensionToGCB(gif.get(), i, &control) == GIF_OK) {
             frame.disposal = control.DisposalMode;
-            frame.delay_hundredths = control.DelayTime;
+            frame.delay_hundredths = static_cast<std::uint16_t>(control.DelayTime);
             frame.transparent = control.TransparentColor;
         }
         read.frames.push_back(std::move(frame));
