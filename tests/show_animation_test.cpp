@@ -39,7 +39,9 @@ struct Stored {
 
 std::vector<Stored> stored(const GifAnimation& gif) {
     std::vector<Stored> out;
-    for (const GifFrame& f : gif.frames) out.push_back({f.left_px, f.top_px, f.width_px, f.height_px, f.delay_hundredths});
+    for (const GifFrame& f : gif.frames) {
+        out.push_back({f.left_px, f.top_px, f.width_px, f.height_px, f.delay_hundredths});
+    }
     return out;
 }
 
@@ -151,6 +153,11 @@ TEST(ShowAnimation, MapsColoursByWhatTheyShowAndRefusesOthers) {
     EXPECT_THROW(animation.add(strange, 10), std::runtime_error);
     EXPECT_THROW(animation.add(picture(9, 6, 1), 10), std::runtime_error);
     EXPECT_THROW(animation.add(picture(8, 6, 16), 10), std::runtime_error);
+    IndexedImage short_of_pixels = picture(8, 6, 1);
+    short_of_pixels.pixels.pop_back();
+    EXPECT_THROW(animation.add(short_of_pixels, 10), std::runtime_error);
+    EXPECT_THROW(animation.add(IndexedImage{}, 10), std::runtime_error);
+    EXPECT_EQ(animation.animation().frames.size(), 1u);  // the refused pictures left nothing
 }
 
 TEST(GifEncoder, WritesWhatGiflibReadsBack) {
@@ -185,7 +192,8 @@ TEST(GifEncoder, RefusesFramesItCannotWrite) {
         const char* message;
     };
     const std::vector<Case> cases{
-        {"off the screen", {5, 0, 4, 1, {1, 1, 1, 1}, 1}, "cannot write GIF: frame 1: does not lie on the 8 x 6 screen"},
+        {"off the screen", {5, 0, 4, 1, {1, 1, 1, 1}, 1},
+         "cannot write GIF: frame 1: does not lie on the 8 x 6 screen"},
         {"too few pixels", {0, 0, 2, 2, {1, 1, 1}, 1}, "cannot write GIF: frame 1: pixels do not fill its size"},
         {"no pixels", {0, 0, 0, 0, {}, 1}, "cannot write GIF: frame 1: does not lie on the 8 x 6 screen"},
         {"a colour beyond 15", {0, 0, 1, 1, {16}, 1},

@@ -68,6 +68,11 @@ ShowAnimation::ShowAnimation(int width_px, int height_px, const std::array<platf
       canvas_(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px), 0) {}
 
 std::vector<std::uint8_t> ShowAnimation::compose(const IndexedImage& picture) const {
+    const auto picture_size_px =
+        static_cast<std::size_t>(picture.width_px) * static_cast<std::size_t>(picture.height_px);
+    if (picture.width_px <= 0 || picture.height_px <= 0 || picture.pixels.size() != picture_size_px) {
+        throw std::runtime_error("cannot animate a picture whose pixels do not fill its size");
+    }
     if (picture.width_px > width_px_ || picture.height_px > height_px_) {
         throw std::runtime_error("cannot animate a " + std::to_string(picture.width_px) + " x " +
                                  std::to_string(picture.height_px) + " picture on a " + std::to_string(width_px_) +

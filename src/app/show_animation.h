@@ -28,8 +28,9 @@ public:
 
     // Shows picture for duration_hundredths after what came before. The
     // same picture again only lengthens the frame shown; a picture of no
-    // duration is left out. Throws std::runtime_error for a picture larger
-    // than the logical screen or with a colour that is not in the palette.
+    // duration is left out. Throws std::runtime_error for a picture whose
+    // pixels do not fill its size, one larger than the logical screen, or one
+    // with a colour that is not in the palette.
     void add(const platform::vga::IndexedImage& picture, std::int64_t duration_hundredths);
 
     // Shows a screen with blinking characters for duration_hundredths,
