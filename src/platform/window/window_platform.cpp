@@ -228,11 +228,7 @@ void WindowPlatform::follow_mode(Size picture) {
     SDL_SetWindowSize(window_.get(), requested_size_.width_px, requested_size_.height_px);
 }
 
-bool WindowPlatform::blinks() const {
-    if (!frame_ || !frame_->is_text()) return false;
-    return std::any_of(frame_->cells.begin(), frame_->cells.end(),
-                       [](const TextCell& c) { return c.foreground >= 16; });
-}
+bool WindowPlatform::blinks() const { return frame_ && vga::frame_blinks(*frame_); }
 
 bool WindowPlatform::full_screen() const {
     return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
