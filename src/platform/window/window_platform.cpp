@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -78,20 +79,14 @@ void set_hints() {
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
 }
 
-// Whether the renderer draws through OpenGL that is itself done on the CPU
-// (Mesa's llvmpipe or softpipe, as under Xvfb or in a plain virtual machine).
-bool uses_software_gl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned gl_renderer = 0x1F01;
-    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = get_string != nullptr ? get_string(gl_renderer) : nullptr;
-    if (name == nullptr) return false;
-    const std::string_view gl(reinterpret_cast<const char*>(name));
-    return gl.find("llvmpipe") != gl.npos || gl.find("softpipe") != gl.npos ||
-           gl.find("Software Rasterizer") != gl.npos;
+// SDL's own software renderer, drawing straight into the window's frame
+// buffer, unless the user asks for another: the show redraws only on a change
+// or a blink turn, a few times a second, so a GPU driver buys nothing and
+// costs tens of MiB and a dozen threads (more where its GL is done on the CPU).
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    if (is_set("SDL_RENDER_DRIVER")) return SDL_CreateRenderer(window, -1, 0);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 struct WindowDeleter {
@@ -176,16 +171,7 @@ void WindowPlatform::open() {
                                    requested_size_.width_px, requested_size_.height_px,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (renderer_ && !is_set("SDL_RENDER_DRIVER") && uses_software_gl(renderer_.get())) {
-        // A GL done on the CPU costs many times what SDL's own software
-        // renderer does for the same picture (every blink turn is a whole
-        // frame through it), so it is given up for that one, drawing straight
-        // into the window's own frame buffer.
-        renderer_.reset();
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    }
+    renderer_.reset(make_renderer(window_.get()));
     if (!renderer_) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
     text_.emplace();
     interrupt_event_ = SDL_RegisterEvents(1);
@@ -429,13 +415,31 @@ void WindowPlatform::close() {
 
 }  // namespace
 
-bool window_available() {
-    if (!choose_video_drivers()) return false;
+bool window_works(char* reason, std::size_t reason_size) {
+    const auto fail = [&](const std::string& why) {
+        std::snprintf(reason, reason_size, "%s", why.c_str());
+        return false;
+    };
+    if (!choose_video_drivers()) {
+        return fail("no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    }
     set_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail(std::string("no display server can be reached for a window (") + SDL_GetError() + ")");
+    }
+    // A server may accept SDL yet offer nothing it can draw on; only a
+    // window with its renderer tells.
+    std::string why;
+    SDL_Window* window = SDL_CreateWindow(window_title, 0, 0, first_picture.width_px, first_picture.height_px,
+                                          SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window != nullptr ? make_renderer(window) : nullptr;
+    if (window == nullptr) why = std::string("cannot open a window: ") + SDL_GetError();
+    else if (renderer == nullptr) why = std::string("cannot draw in a window: ") + SDL_GetError();
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
-    return true;
+    return why.empty() || fail(why);
 }
 
 std::unique_ptr<Platform> make_window_platform(const WindowOptions& options) {
