@@ -30,6 +30,7 @@
 #include "platform/window/screen_file.h"
 #include "platform/window/text_to_cp437.h"
 #include "platform/window/window.h"
+#include "platform/window/window_manager.h"
 
 namespace torveld::platform {
 
@@ -44,7 +45,8 @@ constexpr std::uint8_t ctrl_c = 3;
 // The pictures of the three modes, to choose a window that fits them all.
 constexpr std::array<Size, 3> mode_pictures{{{720, 400}, {640, 480}, {640, 350}}};
 constexpr Size first_picture = mode_pictures[0];
-// Room left on the desktop for the window's title bar and frame.
+// Room left on the desktop for the window's title bar and frame while the
+// window manager has not yet told their size.
 constexpr int decoration_allowance_px = 64;
 constexpr std::uint32_t error_pause_ms = 50;
 
@@ -121,6 +123,10 @@ private:
     [[nodiscard]] bool blinks() const;
     [[nodiscard]] bool full_screen() const;
     int choose_scale() const;
+    [[nodiscard]] Rect client_area() const;
+    [[nodiscard]] Size room() const { return {client_area().width_px, client_area().height_px}; }
+    [[nodiscard]] Size fitted(Size picture) const;
+    void place(Size size);
 
     bool take_waiting_events(KeyQueue& keys);
     void handle(const SDL_Event& event, KeyQueue& keys);
@@ -131,6 +137,8 @@ private:
     void show();
     void follow_mode(Size picture);
     void toggle_full_screen();
+    void toggle_own_full_screen();
+    void settle_frame();
     void save_screen();
 
     WindowOptions options_;
@@ -151,6 +159,11 @@ private:
     Size requested_size_;          // the window size last asked for
     bool user_sized_ = false;      // the window was resized by hand: keep its size
     bool drop_text_ = false;       // the next text event belongs to a key already handled
+    bool managed_ = true;          // a window manager frames, places and fills the screen with the window
+    bool own_full_screen_ = false; // the window covers the screen by itself, with no window manager to do it
+    bool frame_settled_ = false;   // the window was fitted to its real frame, once the window manager told it
+    bool refit_after_full_screen_ = false;  // fit the window anew once it is back from full screen
+    Rect before_full_screen_;      // where it was before that
     std::uint64_t opened_ms_ = 0;
     std::string kept_report_;
 };
@@ -165,12 +178,20 @@ void WindowPlatform::open() {
         throw PlatformError(std::string("no display server can be reached for a window (") + SDL_GetError() + ")");
     }
     video_started_ = true;
-    scale_ = choose_scale();
-    requested_size_ = window::window_size(first_picture, options_.keep_aspect, scale_);
+    // Made hidden, so that it is shown only once it has a size and place
+    // that fit the desktop it is on.
     window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   requested_size_.width_px, requested_size_.height_px,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                                   first_picture.width_px, first_picture.height_px,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
+    managed_ = window::has_window_manager(window_.get());
+    scale_ = choose_scale();
+    requested_size_ = fitted(first_picture);
+    const Rect area = client_area();
+    SDL_SetWindowSize(window_.get(), requested_size_.width_px, requested_size_.height_px);
+    SDL_SetWindowPosition(window_.get(), area.x + (area.width_px - requested_size_.width_px) / 2,
+                          area.y + (area.height_px - requested_size_.height_px) / 2);
+    SDL_ShowWindow(window_.get());
     renderer_.reset(make_renderer(window_.get()));
     if (!renderer_) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
     text_.emplace();
@@ -183,14 +204,48 @@ void WindowPlatform::open() {
 
 int WindowPlatform::choose_scale() const {
     if (options_.scale >= 1) return std::min(options_.scale, window::max_scale);
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const Size room{usable.w, usable.h - decoration_allowance_px};
     int scale = window::max_scale;
     for (const Size picture : mode_pictures) {
-        scale = std::min(scale, window::fitting_scale(picture, options_.keep_aspect, room));
+        scale = std::min(scale, window::fitting_scale(picture, options_.keep_aspect, room()));
     }
     return scale;
+}
+
+// The part of the desktop the window's own area may take: the usable bounds
+// of its display (without panels) less its frame.
+Rect WindowPlatform::client_area() const {
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    SDL_Rect usable{0, 0, first_picture.width_px, first_picture.height_px};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (managed_ && (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0 ||
+                     top + left + bottom + right == 0)) {
+        // Framed, but the frame's size is not known yet.
+        top = decoration_allowance_px;
+        left = bottom = right = 0;
+    }
+    return {usable.x + left, usable.y + top, std::max(usable.w - left - right, 1), std::max(usable.h - top - bottom, 1)};
+}
+
+// The window for a picture at the show's scale, or the largest smaller one
+// that fits the desktop.
+Size WindowPlatform::fitted(Size picture) const {
+    return window::fitted_window_size(picture, options_.keep_aspect, scale_, room());
+}
+
+// Gives the window `size` and moves it as little as it takes to keep it
+// whole on the desktop.
+void WindowPlatform::place(Size size) {
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    const Rect kept = window::kept_within({x, y, size.width_px, size.height_px}, client_area());
+    requested_size_ = size;
+    SDL_SetWindowSize(window_.get(), size.width_px, size.height_px);
+    if (kept.x != x || kept.y != y) SDL_SetWindowPosition(window_.get(), kept.x, kept.y);
 }
 
 void WindowPlatform::present(const Frame& frame) {
@@ -206,12 +261,12 @@ void WindowPlatform::present(const Frame& frame) {
     show();
 }
 
-// A new mode gets the window of its own size at the same scale, as a monitor
-// follows the mode, unless the user has sized the window or it fills the screen.
+// A new mode gets the window of its own size at the same scale (or smaller,
+// to fit the desktop), as a monitor follows the mode, unless the user has
+// sized the window or it fills the screen.
 void WindowPlatform::follow_mode(Size picture) {
     if (user_sized_ || full_screen()) return;
-    requested_size_ = window::window_size(picture, options_.keep_aspect, scale_);
-    SDL_SetWindowSize(window_.get(), requested_size_.width_px, requested_size_.height_px);
+    place(fitted(picture));
 }
 
 bool WindowPlatform::blinks() const {
@@ -221,7 +276,7 @@ bool WindowPlatform::blinks() const {
 }
 
 bool WindowPlatform::full_screen() const {
-    return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    return own_full_screen_ || (window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void WindowPlatform::show() {
@@ -250,6 +305,7 @@ void WindowPlatform::show_blink_turn() {
 void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
     if (!window_) return;
     const bool had_events = take_waiting_events(keys);
+    settle_frame();
     show_blink_turn();
     if (had_events || timeout_ms == 0) return;
     using Clock = std::chrono::steady_clock;
@@ -273,6 +329,7 @@ void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
         if (SDL_WaitEventTimeout(&event, wait_ms < 0 ? -1 : std::max(wait_ms, 1)) == 1) {
             handle(event, keys);
             take_waiting_events(keys);
+            settle_frame();
             show_blink_turn();
             return;
         }
@@ -342,9 +399,13 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE: throw StopRequested{};
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // A size other than the one asked for was given by the user or
-            // the window manager, and is kept from then on.
-            if (!full_screen() && (event.data1 != requested_size_.width_px || event.data2 != requested_size_.height_px)) {
+            if (refit_after_full_screen_ && !full_screen()) {
+                refit_after_full_screen_ = false;
+                follow_mode(picture_);
+            } else if (!full_screen() &&
+                       (event.data1 != requested_size_.width_px || event.data2 != requested_size_.height_px)) {
+                // A size other than the one asked for was given by the user
+                // or the window manager, and is kept from then on.
                 user_sized_ = true;
             }
             show();
@@ -357,11 +418,56 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
 }
 
 void WindowPlatform::toggle_full_screen() {
+    if (!managed_) {
+        toggle_own_full_screen();
+        show();
+        return;
+    }
     const bool leaving = full_screen();
     SDL_SetWindowFullscreen(window_.get(), leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // The mode may have changed while the screen was full.
-    if (leaving) follow_mode(picture_);
+    // The window manager gives the window back a size of its choosing a
+    // moment later; the window is fitted to the mode (which may have changed
+    // while the screen was full) once that size has come.
+    refit_after_full_screen_ = leaving;
     show();
+}
+
+// A window manager frames the window only once it is shown, and tells the
+// frame's size a moment later. Then the window is fitted once more, so that
+// the frame too lies on the desktop where the guessed allowance was wrong.
+void WindowPlatform::settle_frame() {
+    if (frame_settled_ || !managed_ || !window_) return;
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0) return;
+    if (top + left + bottom + right == 0) return;
+    frame_settled_ = true;
+    if (user_sized_ || full_screen()) return;
+    place(fitted(picture_));
+}
+
+// Without a window manager a full-screen request is not carried out (the
+// window would stay as it is while SDL draws for the whole screen), so the
+// window covers the screen itself, and goes back where it was.
+void WindowPlatform::toggle_own_full_screen() {
+    if (own_full_screen_) {
+        own_full_screen_ = false;
+        SDL_SetWindowPosition(window_.get(), before_full_screen_.x, before_full_screen_.y);
+        // The mode may have changed while the screen was full.
+        place(user_sized_ ? Size{before_full_screen_.width_px, before_full_screen_.height_px} : fitted(picture_));
+        return;
+    }
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(display, &screen) != 0) return;
+    Rect& before = before_full_screen_;
+    SDL_GetWindowPosition(window_.get(), &before.x, &before.y);
+    SDL_GetWindowSize(window_.get(), &before.width_px, &before.height_px);
+    own_full_screen_ = true;
+    SDL_SetWindowPosition(window_.get(), screen.x, screen.y);
+    SDL_SetWindowSize(window_.get(), screen.w, screen.h);
 }
 
 // Saves the screen as it is shown, at its native size, in the current folder.
