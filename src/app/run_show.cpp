@@ -1,15 +1,16 @@
 #include "app/run_show.h"
 
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "platform/platform_error.h"
+#include "platform/write_all.h"
 #include "presentation/presentation.h"
 #include "services/program_exit.h"
-#include "services/recorder.h"
+#include "app/recorder.h"
 
 namespace torveld::app {
 
@@ -23,6 +24,17 @@ int with_recording_result(int status, const std::optional<Recorder>& recorder) {
     std::cerr << "torveld: recording into '" << recorder->directory().string()
               << "' stopped: " << recorder->error() << '\n';
     return status == exit_status_orderly ? exit_status_environment : status;
+}
+
+// The report that was shown on the console, written to standard error as text
+// lines once the display is given back: CR LF becomes LF.
+void print_kept_report(const std::string& report) {
+    std::string text;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n') continue;
+        text += report[i];
+    }
+    platform::write_all(platform::standard_error_fd, text);
 }
 
 }  // namespace
@@ -45,8 +57,7 @@ int run_show(platform::Platform& platform, const Options& options, const Service
     } catch (const std::bad_alloc&) {
         // Before the first page: written as it stands, no line break, the
         // display untouched. A failure to start is not a success: status 255.
-        std::fputs("Out of memory", stdout);
-        std::fflush(stdout);
+        platform::write_all(platform::standard_output_fd, "Out of memory");
         return exit_status_failure;
     }
     if (recorder) services->display.set_observer(&*recorder);
@@ -60,10 +71,12 @@ int run_show(platform::Platform& platform, const Options& options, const Service
     try {
         run_presentation(*services);
     } catch (const ProgramExit& end) {
+        print_kept_report(services->termination.kept_report());
         return with_recording_result(end.status, recorder);
     } catch (const platform::StopRequested&) {
         // The user closed the display: given back at once, the rest unshown.
         platform.close();
+        print_kept_report(services->termination.kept_report());
         // Closed while a failure's report waited for its key, the program
         // still ends as a failure.
         return services->termination.current_error_code() != 0 ? exit_status_failure : exit_status_stopped;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/write_all.h"
+
 namespace torveld {
 
 namespace {
@@ -47,8 +49,9 @@ std::string format_report(const MessageTable& messages, int number, CallSite sit
     return report;
 }
 
-Termination::Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display)
-    : platform_(platform), screen_(screen), keyboard_(keyboard), display_(display) {}
+Termination::Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display,
+                         int output_fd)
+    : platform_(platform), screen_(screen), keyboard_(keyboard), display_(display), output_fd_(output_fd) {}
 
 void Termination::end_program() {
     // The loader closes its file on every path, so no file is open here.
@@ -69,19 +72,26 @@ void Termination::report_fatal_error(int number, CallSite site) {
 void Termination::write_output(std::string_view bytes) {
     if (platform_.standard_output_is_console()) {
         screen_.write_console(bytes);
-        platform_.keep_report(bytes);
+        kept_report_ += bytes;
     } else {
-        platform_.write_standard_output(bytes);
+        // Standard output that takes nothing more loses the rest: there is no
+        // other place to tell it.
+        platform::write_all(output_fd_, bytes);
     }
 }
 
 void Termination::key_prompt() {
     write_output(line_break);
     write_output(messages_.lookup(message::hit_any_key));
+    // Each wait is a frame boundary, as in a pause: the screen is presented,
+    // then the host is pumped once.
     display_.refresh();
     keyboard_.wait_for_key(prompt_delay_ms);
     keyboard_.discard_waiting();
-    while (keyboard_.poll_key().empty()) keyboard_.wait_for_key(platform::wait_forever_ms);
+    while (keyboard_.take_key().empty()) {
+        display_.refresh();
+        keyboard_.wait_for_key(platform::wait_forever_ms);
+    }
     keyboard_.discard_waiting();
     write_output(line_break);
 }

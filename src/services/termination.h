@@ -28,7 +28,9 @@ std::string format_report(const MessageTable& messages, int number, CallSite sit
 
 class Termination : public Failure {
 public:
-    Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display);
+    // Reports that are not shown on the console are written to output_fd.
+    Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display,
+                int output_fd);
 
     [[noreturn]] void end_program();
     [[noreturn]] void report_fatal_error(int number, CallSite site) override;
@@ -36,6 +38,10 @@ public:
     // 0 while no failure is being reported.
     [[nodiscard]] ErrorCode current_error_code() const { return current_error_; }
     [[nodiscard]] const MessageTable& messages() const { return messages_; }
+    // A copy of everything written to the console while the program ended: it
+    // goes to standard error once the display is given back, so that it
+    // outlives a screen that close() takes away.
+    [[nodiscard]] const std::string& kept_report() const { return kept_report_; }
 
 private:
     void write_output(std::string_view bytes);
@@ -46,7 +52,9 @@ private:
     Screen& screen_;
     Keyboard& keyboard_;
     Display& display_;
+    int output_fd_;
     MessageTable messages_;
+    std::string kept_report_;
     ErrorCode current_error_ = 0;
     bool ending_ = false;
 };

@@ -9,7 +9,7 @@
 
 #include "platform/frame.h"
 
-namespace torveld::platform::window {
+namespace torveld::platform::display {
 
 struct Size {
     int width_px = 0;
@@ -53,4 +53,4 @@ Size fitted_window_size(Size picture, bool keep_aspect, int scale, Size room);
 // the area keeps its top left corner in it.
 Rect kept_within(Rect window, Rect area);
 
-}  // namespace torveld::platform::window
+}  // namespace torveld::platform::display

@@ -1,11 +1,11 @@
-#include "platform/window/picture_geometry.h"
+#include "platform/display/picture_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/vga/rasterise.h"
 
-namespace torveld::platform::window {
+namespace torveld::platform::display {
 
 namespace {
 
@@ -103,4 +103,4 @@ Rect kept_within(Rect window, Rect area) {
             kept_between(window.y, window.height_px, area.y, area.height_px), window.width_px, window.height_px};
 }
 
-}  // namespace torveld::platform::window
+}  // namespace torveld::platform::display
