@@ -522,7 +522,7 @@ bool window_works(char* reason, std::size_t reason_size) {
                                           SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer = window != nullptr ? make_renderer(window) : nullptr;
     if (window == nullptr) why = std::string("cannot open a window: ") + SDL_GetError();
-    else if (renderer == nullptr) why = std::string("cannot draw in a window: ") + SDL_GetError();
+    else if (renderer == nullptr) why = std::string("cannot draw in a window on this display (") + SDL_GetError() + ")";
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
