@@ -15,19 +15,9 @@ torveld=$(realpath "$1")
 source "$(dirname "$0")/xvfb_session.sh"
 require_tools Xvfb xdotool xwininfo xprop openbox import convert
 
-run_dir="$work/run"
-mkdir -p "$run_dir"
-cp "$(dirname "$torveld")"/fmkit.sc* "$run_dir"/ 2>/dev/null || true
 blue='#0000AA'
 black='#000000'
 
-window_id=
-start_show() {
-  (cd "$run_dir" && exec "$torveld" --display=window "$@" </dev/null >"$work/stdout" 2>"$work/stderr") &
-  show_pid=$!
-  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^torveld$' | head -n 1) || true
-  [ -n "$window_id" ] || { fail "no window appeared for: $*"; cat "$work/stderr"; return 1; }
-}
 end_show() {
   kill "$show_pid" 2>/dev/null || true
   wait "$show_pid" 2>/dev/null || true

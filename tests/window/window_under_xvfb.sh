@@ -14,20 +14,6 @@ require_tools Xvfb xdotool import convert compare
 
 start_xvfb 1600x1200x24
 
-# The show runs from a folder of its own, with the screenshot files beside it
-# when the build made them, so that saved screens land there.
-run_dir="$work/run"
-mkdir -p "$run_dir"
-cp "$(dirname "$torveld")"/fmkit.sc* "$run_dir"/ 2>/dev/null || true
-
-window_id=
-start_show() {
-  (cd "$run_dir" && exec "$torveld" --display=window "$@" </dev/null >"$work/stdout" 2>"$work/stderr") &
-  show_pid=$!
-  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^torveld$' | head -n 1) || true
-  [ -n "$window_id" ] || { fail "no window appeared for: $*"; cat "$work/stderr"; return 1; }
-}
-
 # Waits up to $1 seconds for the show to end and sets status to its exit
 # status, or to "timeout". (Not in a subshell: only this shell can wait for it.)
 status=

@@ -1,6 +1,9 @@
-# Shared by the window's test scripts (sourced, after set -euo pipefail): a
-# work folder and the processes started here, both cleared away at the end;
-# pass and fail counting; private Xvfb servers; a private tmux server.
+# Shared by the window's test scripts (sourced, after set -euo pipefail and
+# with torveld set to the program): a work folder and the processes started
+# here, both cleared away at the end; pass and fail counting; private Xvfb
+# servers; a private tmux server; the show in a window.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
 # Exits 77 (skipped) unless every tool named is installed.
 require_tools() {
@@ -62,12 +65,17 @@ start_xvfb() {
   unset WAYLAND_DISPLAY
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
+# The show runs from a folder of its own, with the screenshot files beside it
+# when the build made them, so that saved screens land there. start_show
+# starts it there in a window with the arguments given, sets show_pid and
+# window_id, and fails when no window appears.
+run_dir="$work/run"
+mkdir -p "$run_dir"
+cp "$(dirname "$torveld")"/fmkit.sc* "$run_dir"/ 2>/dev/null || true
+window_id=
+start_show() {
+  (cd "$run_dir" && exec "$torveld" --display=window "$@" </dev/null >"$work/stdout" 2>"$work/stderr") &
+  show_pid=$!
+  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^torveld$' | head -n 1) || true
+  [ -n "$window_id" ] || { fail "no window appeared for: $*"; cat "$work/stderr"; return 1; }
 }
