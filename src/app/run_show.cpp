@@ -1,5 +1,6 @@
 #include "app/run_show.h"
 
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -37,7 +38,20 @@ void print_kept_report(const std::string& report) {
     platform::write_all(platform::standard_error_fd, text);
 }
 
+// What the user is told about the report once the display is given back:
+// the copy of one shown on the console, or that one meant for standard
+// output could not be written there. The status stays that of the failure.
+void tell_about_report(const Termination& termination) {
+    print_kept_report(termination.kept_report());
+    if (const int error = termination.report_write_error(); error != 0) {
+        std::cerr << "torveld: the failure report could not be written to standard output: " << std::strerror(error)
+                  << '\n';
+    }
+}
+
 }  // namespace
+
+void report_out_of_memory_at_start() { platform::write_all(platform::standard_output_fd, "Out of memory"); }
 
 int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& service_options) {
     // Before anything is shown: a directory that cannot be written stops the
@@ -55,9 +69,9 @@ int run_show(platform::Platform& platform, const Options& options, const Service
     try {
         services = std::make_unique<Services>(platform, service_options);
     } catch (const std::bad_alloc&) {
-        // Before the first page: written as it stands, no line break, the
-        // display untouched. A failure to start is not a success: status 255.
-        platform::write_all(platform::standard_output_fd, "Out of memory");
+        // Before the first page, the display untouched. A failure to start
+        // is not a success: status 255.
+        report_out_of_memory_at_start();
         return exit_status_failure;
     }
     if (recorder) services->display.set_observer(&*recorder);
@@ -67,16 +81,21 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         platform.close();
         std::cerr << "torveld: " << e.what() << '\n';
         return exit_status_environment;
+    } catch (const std::bad_alloc&) {
+        // Still before the first page: the display is given back untouched.
+        platform.close();
+        report_out_of_memory_at_start();
+        return exit_status_failure;
     }
     try {
         run_presentation(*services);
     } catch (const ProgramExit& end) {
-        print_kept_report(services->termination.kept_report());
+        tell_about_report(services->termination);
         return with_recording_result(end.status, recorder);
     } catch (const platform::StopRequested&) {
         // The user closed the display: given back at once, the rest unshown.
         platform.close();
-        print_kept_report(services->termination.kept_report());
+        tell_about_report(services->termination);
         // Closed while a failure's report waited for its key, the program
         // still ends as a failure.
         return services->termination.current_error_code() != 0 ? exit_status_failure : exit_status_stopped;

@@ -1,6 +1,8 @@
 #include "services/termination.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "platform/write_all.h"
@@ -65,7 +67,11 @@ void Termination::report_fatal_error(int number, CallSite site) {
         throw ProgramExit{exit_status_failure};
     }
     current_error_ = error_code(error_group, static_cast<std::uint16_t>(number));
-    write_output(format_report(messages_, number, site));
+    try {
+        write_output(format_report(messages_, number, site));
+    } catch (const std::bad_alloc&) {
+        // No memory left even for the report: the closing steps still run.
+    }
     close_and_exit(exit_status_failure);
 }
 
@@ -74,9 +80,9 @@ void Termination::write_output(std::string_view bytes) {
         screen_.write_console(bytes);
         kept_report_ += bytes;
     } else {
-        // Standard output that takes nothing more loses the rest: there is no
-        // other place to tell it.
-        platform::write_all(output_fd_, bytes);
+        // Standard output that takes nothing more loses the rest; the first
+        // cause is kept, for the program to tell on standard error.
+        if (!platform::write_all(output_fd_, bytes) && report_write_error_ == 0) report_write_error_ = errno;
     }
 }
 
@@ -98,16 +104,21 @@ void Termination::key_prompt() {
 
 void Termination::close_and_exit(int status) {
     ending_ = true;
-    if (status != exit_status_orderly && platform_.standard_input_is_console() &&
-        platform_.standard_output_is_console()) {
-        key_prompt();
-    }
-    display_.final_screen();
-    const ScreenState& state = screen_.state();
-    if (state.touched && state.mode() != text_mode_info.mode) {
-        // Back to the start-up text mode, which clears the screen.
-        screen_.reset_to_text_mode();
-        display_.refresh();
+    try {
+        if (status != exit_status_orderly && platform_.standard_input_is_console() &&
+            platform_.standard_output_is_console()) {
+            key_prompt();
+        }
+        display_.final_screen();
+        const ScreenState& state = screen_.state();
+        if (state.touched && state.mode() != text_mode_info.mode) {
+            // Back to the start-up text mode, which clears the screen.
+            screen_.reset_to_text_mode();
+            display_.refresh();
+        }
+    } catch (const std::bad_alloc&) {
+        // Memory that runs out while the program ends still leaves no partly
+        // closed state: the display is given back all the same.
     }
     platform_.close();
     throw ProgramExit{status};
