@@ -15,6 +15,8 @@
 //   --quick         fewer samples, for a look in a few seconds
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -159,8 +161,14 @@ void measure_window_back_end([[maybe_unused]] const Config& c) {
 #ifdef TORVELD_LATENCY_WINDOW
     std::printf("\nwindow (SDL2 on a private Xvfb server)\n");
     print_pause_figures(measure_window(c.pauses));
-    const XvfbServer server;
-    print_show("waiting", run_window_wait(c.torveld, server.name(), 3000));
+    // On a busy machine a new server now and then refuses its first client;
+    // a fresh one is tried then.
+    ShowRun waiting;
+    for (int attempt = 0; attempt < 3 && waiting.status != 128 + SIGTERM; ++attempt) {
+        const XvfbServer server;
+        waiting = run_window_wait(c.torveld, server.name(), 3000);
+    }
+    print_show("waiting", waiting);
     std::printf("                  ('torveld --display=window' on the notice page for 3 s, then SIGTERM;\n"
                 "                  targets: VmHWM at most 40 MiB, at most 4 threads)\n");
 #endif
