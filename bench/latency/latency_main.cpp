@@ -138,6 +138,10 @@ void print_show(const char* what, const ShowRun& run) {
     std::printf("  %-15s peak memory (maxrss) %ld KiB; exit status %d; %.1f ms from fork to exit\n", what,
                 run.maxrss_kib, run.status, run.wall_us / 1000.0);
     const ProcessSample& seen = run.seen;
+    if (seen.vm_hwm_kib == 0) {
+        std::printf("                  not sampled: it ended between two looks at /proc\n");
+        return;
+    }
     std::printf("                  sampled while it ran: VmHWM %ld KiB (%.2f MiB), at most %d thread(s)\n",
                 seen.vm_hwm_kib, static_cast<double>(seen.vm_hwm_kib) / 1024.0, seen.threads);
     std::printf("                  display or sound libraries mapped: %s\n",

@@ -9,12 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/display/blink_clock.h"
 #include "platform/display/long_wait.h"
@@ -91,6 +89,17 @@ SDL_Renderer* make_renderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// Starts SDL's video on the display server the environment names; the
+// reason when it cannot, else empty.
+std::string start_video() {
+    if (!choose_video_drivers()) return "no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    set_hints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return std::string("no display server can be reached for a window (") + SDL_GetError() + ")";
+    }
+    return {};
+}
+
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
@@ -122,7 +131,7 @@ private:
     [[nodiscard]] bool full_screen() const;
     int choose_scale() const;
     [[nodiscard]] Rect client_area() const;
-    [[nodiscard]] Size room() const { return {client_area().width_px, client_area().height_px}; }
+    [[nodiscard]] Size room() const;
     [[nodiscard]] Size fitted(Size picture) const;
     void place(Size size);
 
@@ -166,13 +175,7 @@ private:
 
 void WindowPlatform::open() {
     if (video_started_) return;
-    if (!choose_video_drivers()) {
-        throw PlatformError("no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    }
-    set_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw PlatformError(std::string("no display server can be reached for a window (") + SDL_GetError() + ")");
-    }
+    if (const std::string why = start_video(); !why.empty()) throw PlatformError(why);
     video_started_ = true;
     // Made hidden, so that it is shown only once it has a size and place
     // that fit the desktop it is on.
@@ -226,6 +229,11 @@ Rect WindowPlatform::client_area() const {
         left = bottom = right = 0;
     }
     return {usable.x + left, usable.y + top, std::max(usable.w - left - right, 1), std::max(usable.h - top - bottom, 1)};
+}
+
+Size WindowPlatform::room() const {
+    const Rect area = client_area();
+    return {area.width_px, area.height_px};
 }
 
 // The window for a picture at the show's scale, or the largest smaller one
@@ -508,13 +516,7 @@ bool window_works(char* reason, std::size_t reason_size) {
         std::snprintf(reason, reason_size, "%s", why.c_str());
         return false;
     };
-    if (!choose_video_drivers()) {
-        return fail("no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    }
-    set_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return fail(std::string("no display server can be reached for a window (") + SDL_GetError() + ")");
-    }
+    if (const std::string why = start_video(); !why.empty()) return fail(why);
     // A server may accept SDL yet offer nothing it can draw on; only a
     // window with its renderer tells.
     std::string why;
