@@ -21,6 +21,7 @@
 #include "platform/window_module.h"
 #include "platform/write_all.h"
 #include "services/program_exit.h"
+#include "platform/printable_text.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int run_program(int argc, char** argv, const torveld::platform::StandardDescript
         if (output_closed) services.output_fd = -1;
         return run_show(*platform, parsed.options, services);
     } catch (const torveld::platform::PlatformError& e) {
-        std::cerr << "torveld: " << e.what() << '\n';
+        std::cerr << "torveld: " << torveld::platform::printable_text(e.what()) << '\n';
         return exit_status_environment;
     }
 }
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
         report_out_of_memory_at_start();
         return torveld::exit_status_failure;
     } catch (const std::exception& e) {
-        std::cerr << "torveld: internal error: " << e.what() << '\n';
+        std::cerr << "torveld: internal error: " << torveld::platform::printable_text(e.what()) << '\n';
         return exit_status_internal;
     }
 }
