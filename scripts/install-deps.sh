@@ -11,7 +11,7 @@ packages=(
   console-setup-linux
   libsdl2-dev libx11-dev
   tmux locales
-  xvfb xdotool imagemagick
+  xvfb xdotool imagemagick x11-utils openbox
   valgrind libxtst-dev
   scdoc groff-base man-db bsdextrautils
   dpkg-dev lintian desktop-file-utils appstream

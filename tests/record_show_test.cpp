@@ -196,6 +196,20 @@ TEST(RecordShow, ADirectoryThatCannotBeWrittenStopsTheShowBeforeItStarts) {
     EXPECT_EQ(platform.presents(), 0);
 }
 
+TEST(RecordShow, AFolderNamedWithControlBytesIsToldWithThemEscaped) {
+    const test::TempDir dir;
+    std::ofstream(dir / "file") << "x";
+    platform::HeadlessPlatform platform;
+    app::Options options;
+    // A name that would set the terminal's title if it reached the terminal as it is.
+    options.record_dir = (dir / "file" / "\x1b]2;owned\x07").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::run_show(platform, options), app::exit_status_environment);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "torveld: cannot record into '" + (dir / "file").string() + "/\\033]2;owned\\007': Not a directory\n");
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+}
+
 // ---- Names in the recording directory that are not regular files -----------------
 
 // The whole headless show recorded into dir on the given back end, with what

@@ -4,10 +4,10 @@
 # Usage: package_test.sh BUILD_DIR PACKAGE_DIR SCENARIO
 #   build      makes the package from BUILD_DIR with CPack into PACKAGE_DIR
 #              and unpacks it (dpkg-deb -x) into PACKAGE_DIR/root
-#   contents   the package holds the programs, their links, the screenshot
-#              files, the manual pages, the menu entry, the icons, the
-#              AppStream metadata and the documentation, and nothing under
-#              /usr/local or /usr/lib of the build's own
+#   contents   the package holds the programs, their links, the window
+#              module, the screenshot files, the manual pages, the menu
+#              entry, the icons, the AppStream metadata and the
+#              documentation, and nothing of the build's own (tests, tools)
 #   lintian    lintian finds no error in it
 #   installed  the unpacked usr/bin/torveld, run headless from an empty
 #              folder, finds its screenshot files and ends with 0
@@ -19,10 +19,12 @@
 #              with "Path/File access error" and 255, without falling back
 set -euo pipefail
 
-build_dir=$1
+build_dir=$(realpath "$1")
 package_dir=$2
 scenario=$3
 root=$package_dir/root
+# The window module's place below the prefix, as the build tree holds it.
+module_in_build=$(cd "$build_dir" && find lib* -path '*/torveld/torveld-window.so' 2>/dev/null | head -n 1 || true)
 
 fail() {
     echo "FAIL (package $scenario): $*"
@@ -75,6 +77,11 @@ case $scenario in
             /usr/share/doc/torveld/changelog.gz; do
             grep -qxF -- "$path" "$work/list" || fail "the package lacks $path"
         done
+        # The window module, where the build put it beside the program (when
+        # the build has the window).
+        if [ -f "$build_dir/$module_in_build" ]; then
+            grep -qxF "/usr/$module_in_build" "$work/list" || fail "the package lacks the window module"
+        fi
         ! grep -E '^/usr/local/|^/usr/include/|/tests?/|bench|fuzz|make_(icons|screenshots)' "$work/list" ||
             fail "the package holds files it should not"
         for size in 48 128 256; do
