@@ -17,19 +17,9 @@
 
 #include "platform/frame.h"
 #include "platform/key_queue.h"
+#include "platform/time_of_day.h"
 
 namespace torveld::platform {
-
-// The local time of day as the PC clock reports it, and how far it is into
-// the hundredth: the clock's reading changes only at hundredth boundaries, and
-// a wait for the next reading needs to know when that comes.
-struct TimeOfDay {
-    int hours = 0;       // 0-23
-    int minutes = 0;     // 0-59
-    int seconds = 0;     // 0-59
-    int hundredths = 0;  // 0-99
-    int within_hundredth_us = 0;  // 0-9999; 0 from a back end that cannot tell
-};
 
 // Wait without limit in pump(): until a host event arrives.
 inline constexpr int wait_forever_ms = -1;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/nearest_scale.h"
+#include "platform/display/nearest_scale.h"
 
-namespace torveld::platform::window {
+namespace torveld::platform::display {
 namespace {
 
 struct SourcesCase {
@@ -172,4 +172,4 @@ TEST(ScaleNearest, MatchesSdlsSoftwareStretchAtTheWindowsSizes) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::window
+}  // namespace torveld::platform::display

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/display/long_wait.h"
 #include "platform/local_clock.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/compose.h"
@@ -82,16 +83,6 @@ WriteResult write_all(int fd, std::string_view bytes) {
 }
 
 std::string size_text(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
-
-// Linux lets a poll's timeout run late by up to 0.1 % of its length (the
-// timer slack of an ordinary task: 5 ms on a 5-second wait). So a long wait
-// first sleeps to a little before its deadline, and the short rest then ends
-// within microseconds of it.
-Clock::duration first_sleep(Clock::duration wait) {
-    constexpr Clock::duration exact_below = std::chrono::milliseconds(50);
-    if (wait < exact_below) return wait;
-    return wait - (wait / 500 + std::chrono::milliseconds(2));
-}
 
 timespec to_timespec(Clock::duration d) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
@@ -270,7 +261,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
         const bool last_pass = timeout_ms == 0 || (!forever && now >= deadline);
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
-            wait = forever ? std::nullopt : std::optional(first_sleep(deadline - now));
+            wait = forever ? std::nullopt : std::optional(display::first_wait(deadline - now));
             if (m.parser.pending()) {
                 const auto held_until = m.held_since + std::chrono::milliseconds(m.options.escape_delay_ms);
                 const Clock::duration held = std::max(Clock::duration::zero(), held_until - now);

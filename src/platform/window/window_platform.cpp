@@ -15,27 +15,27 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display/blink_clock.h"
+#include "platform/display/long_wait.h"
+#include "platform/display/picture_geometry.h"
 #include "platform/local_clock.h"
 #include "platform/platform_error.h"
+#include "platform/vga/cp437.h"
 #include "platform/vga/png.h"
 #include "platform/vga/rasterise.h"
-#include "platform/window/blink_clock.h"
 #include "platform/window/console_streams.h"
 #include "platform/window/interrupt_keys.h"
 #include "platform/window/key_translation.h"
-#include "platform/window/long_wait.h"
 #include "platform/window/phase_textures.h"
-#include "platform/window/picture_geometry.h"
 #include "platform/window/screen_file.h"
-#include "platform/window/text_to_cp437.h"
 #include "platform/window/window.h"
 
 namespace torveld::platform {
 
 namespace {
 
-using window::Rect;
-using window::Size;
+using display::Rect;
+using display::Size;
 
 constexpr const char* window_title = "torveld";
 constexpr std::uint8_t ctrl_c = 3;
@@ -145,7 +145,6 @@ private:
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     window::PhaseTextures textures_;
-    std::optional<window::TextToCp437> text_;
     std::optional<window::InterruptKeys> interrupts_;
     std::uint32_t interrupt_event_ = 0;
 
@@ -171,7 +170,7 @@ void WindowPlatform::open() {
     }
     video_started_ = true;
     scale_ = choose_scale();
-    requested_size_ = window::window_size(first_picture, options_.keep_aspect, scale_);
+    requested_size_ = display::window_size(first_picture, options_.keep_aspect, scale_);
     window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    requested_size_.width_px, requested_size_.height_px,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
@@ -187,7 +186,9 @@ void WindowPlatform::open() {
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!renderer_) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
-    text_.emplace();
+    if (!vga::cp437_available()) {
+        throw PlatformError("cannot read typed text as code page 437: iconv has no CP437 conversion");
+    }
     interrupt_event_ = SDL_RegisterEvents(1);
     if (interrupt_event_ != static_cast<std::uint32_t>(-1)) interrupts_.emplace(interrupt_event_);
     SDL_StartTextInput();
@@ -196,13 +197,13 @@ void WindowPlatform::open() {
 }
 
 int WindowPlatform::choose_scale() const {
-    if (options_.scale >= 1) return std::min(options_.scale, window::max_scale);
+    if (options_.scale >= 1) return std::min(options_.scale, display::max_scale);
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     const Size room{usable.w, usable.h - decoration_allowance_px};
-    int scale = window::max_scale;
+    int scale = display::max_scale;
     for (const Size picture : mode_pictures) {
-        scale = std::min(scale, window::fitting_scale(picture, options_.keep_aspect, room));
+        scale = std::min(scale, display::fitting_scale(picture, options_.keep_aspect, room));
     }
     return scale;
 }
@@ -212,7 +213,7 @@ void WindowPlatform::present(const Frame& frame) {
     // The screen as it is already shown.
     if (frame_ && frame_->generation == frame.generation) return;
     frame_ = frame;
-    const Size picture = window::native_size(frame);
+    const Size picture = display::native_size(frame);
     if (picture != picture_) {
         picture_ = picture;
         follow_mode(picture);
@@ -224,7 +225,7 @@ void WindowPlatform::present(const Frame& frame) {
 // follows the mode, unless the user has sized the window or it fills the screen.
 void WindowPlatform::follow_mode(Size picture) {
     if (user_sized_ || full_screen()) return;
-    requested_size_ = window::window_size(picture, options_.keep_aspect, scale_);
+    requested_size_ = display::window_size(picture, options_.keep_aspect, scale_);
     SDL_SetWindowSize(window_.get(), requested_size_.width_px, requested_size_.height_px);
 }
 
@@ -246,19 +247,19 @@ void WindowPlatform::show() {
     if (frame_) {
         // A screen without blinking characters looks the same in both
         // phases, and is kept in one.
-        shown_blink_visible_ = !blinks() || window::blink_visible(elapsed_ms());
+        shown_blink_visible_ = !blinks() || display::blink_visible(elapsed_ms());
         // The drawable area in pixels, larger than the window's size on HiDPI.
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(r, &width, &height);
-        const Rect place = window::picture_rect({width, height}, picture_, options_.keep_aspect);
+        const Rect place = display::picture_rect({width, height}, picture_, options_.keep_aspect);
         textures_.draw(r, *frame_, shown_blink_visible_, place);
     }
     SDL_RenderPresent(r);
 }
 
 void WindowPlatform::show_blink_turn() {
-    if (blinks() && window::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
+    if (blinks() && display::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
 }
 
 void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
@@ -276,10 +277,10 @@ void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
         if (timeout_ms != wait_forever_ms) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return;
-            wait_ms = window::first_wait_ms(static_cast<int>(left.count()));
+            wait_ms = display::first_wait_ms(static_cast<int>(left.count()));
         }
         if (blinks()) {
-            const int blink_ms = static_cast<int>(window::ms_to_next_blink(elapsed_ms()));
+            const int blink_ms = static_cast<int>(display::ms_to_next_blink(elapsed_ms()));
             wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
         }
         SDL_Event event;
@@ -349,7 +350,7 @@ void WindowPlatform::handle_text(const char* utf8, KeyQueue& keys) {
         drop_text_ = false;
         return;
     }
-    for (const KeyPress key : text_->key_presses(utf8)) keys.push(key);
+    for (const std::uint8_t code : vga::utf8_to_cp437_keys(utf8)) keys.push({code, 0});
 }
 
 void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
