@@ -21,6 +21,7 @@
 #include "platform/terminal/compose.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
+#include "platform/terminal/picture_screen.h"
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/vga/cp437.h"
@@ -108,6 +109,11 @@ struct TerminalPlatform::Impl {
     Clock::time_point held_since{};
     std::optional<Frame> last_frame;
     std::string kept_report;
+    terminal::TerminalCapabilities capabilities;
+    // Set when the graphics modes are shown as pictures.
+    std::optional<terminal::PictureScreen> pictures;
+    // Keys typed while the terminal's answers were awaited.
+    std::vector<KeyPress> early_keys;
 
     // Reads the size; false when the terminal cannot tell it.
     bool read_size(int& c, int& r) const {
@@ -118,6 +124,81 @@ struct TerminalPlatform::Impl {
         return true;
     }
 
+    // The text area in pixels: from the terminal's size record where it
+    // holds pixels, else from the terminal's answers; a cell of 0 x 0 when
+    // neither tells.
+    [[nodiscard]] terminal::TerminalPixels terminal_pixels() const {
+        terminal::TerminalPixels t{columns, rows, 0, 0, capabilities.sixel_max_width_px,
+                                   capabilities.sixel_max_height_px};
+        winsize ws{};
+        if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+            t.cell_width_px = ws.ws_xpixel / columns;
+            t.cell_height_px = ws.ws_ypixel / rows;
+        } else if (capabilities.cell_width_px > 0) {
+            t.cell_width_px = capabilities.cell_width_px;
+            t.cell_height_px = capabilities.cell_height_px;
+        } else if (capabilities.area_width_px > 0 && columns > 0 && rows > 0) {
+            t.cell_width_px = capabilities.area_width_px / columns;
+            t.cell_height_px = capabilities.area_height_px / rows;
+        }
+        return t;
+    }
+
+    // Asks the terminal what it can show and waits for DA1's answer, at most
+    // query_timeout_ms. Bytes are read but never flushed meanwhile, so an
+    // answer split across reads is still read whole.
+    void query_capabilities() {
+        send(terminal::capability_query);
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.query_timeout_ms);
+        while (!capabilities.answered) {
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline) break;
+            pollfd p{fd, POLLIN, 0};
+            const timespec wait = to_timespec(deadline - now);
+            const int ready = ::ppoll(&p, 1, &wait, nullptr);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone();
+            read_bytes(early_keys);
+        }
+    }
+
+    // Picks how the graphics modes are shown, once the answers are in.
+    void choose_pictures() {
+        const bool multiplexer =
+            terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
+        if (terminal::needs_query(options.graphics, multiplexer)) query_capabilities();
+        terminal::PictureProtocol protocol = terminal::pick_protocol(options.graphics, capabilities, multiplexer);
+        // A picture needs the cell's size: when the terminal tells none, the
+        // automatic choice is half blocks, and a chosen protocol takes the
+        // common 8 x 16.
+        if (terminal_pixels().cell_width_px <= 0) {
+            if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::PictureProtocol::blocks;
+            capabilities.cell_width_px = 8;
+            capabilities.cell_height_px = 16;
+        }
+        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol);
+    }
+
+    // The graphics frame as a picture; false when none fits.
+    bool show_picture(const Frame& frame) {
+        try {
+            const std::optional<std::string> bytes = pictures->show(frame, terminal_pixels(), *writer);
+            if (!bytes) return false;
+            send(*bytes);
+            return true;
+        } catch (const std::runtime_error&) {
+            // A picture that cannot be encoded: half blocks from now on.
+            send(pictures->hide(*writer));
+            pictures.reset();
+            return false;
+        }
+    }
+
+    void hide_picture() {
+        if (pictures) send(pictures->hide(*writer));
+    }
+
     void send(std::string_view bytes) {
         if (bytes.empty()) return;
         if (write_all(fd, bytes) == WriteResult::terminal_gone) terminal_gone();
@@ -125,8 +206,11 @@ struct TerminalPlatform::Impl {
 
     void redraw() {
         if (!terminal::terminal_fits(columns, rows)) {
+            hide_picture();
             send(writer->update(terminal::compose_too_small_note(columns, rows)));
         } else if (last_frame) {
+            if (pictures && !last_frame->is_text() && show_picture(*last_frame)) return;
+            hide_picture();
             send(writer->update(terminal::compose_screen(*last_frame, columns, rows)));
         }
     }
@@ -139,13 +223,14 @@ struct TerminalPlatform::Impl {
         columns = c;
         rows = r;
         writer->forget();
+        if (pictures) pictures->forget();
         redraw();
     }
 
-    // Reads every byte waiting on the terminal into the parser. Returns the
-    // number of key presses put on the queue.
-    int read_keys(KeyQueue& keys) {
-        std::vector<KeyPress> decoded;
+    // Reads every byte waiting on the terminal into the parser: key presses
+    // into decoded, the terminal's answers into the capabilities.
+    void read_bytes(std::vector<KeyPress>& decoded) {
+        std::vector<std::string> answers;
         std::uint8_t bytes[256];
         for (;;) {
             const ssize_t n = ::read(fd, bytes, sizeof bytes);
@@ -153,11 +238,22 @@ struct TerminalPlatform::Impl {
             if (n < 0 && errno == EAGAIN) break;
             if (n < 0) terminal_gone();
             if (n == 0) break;
-            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), decoded);
+            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), decoded, &answers);
             if (parser.pending()) held_since = Clock::now();
         }
+        for (const std::string& a : answers) terminal::take_answer(a, capabilities);
+    }
+
+    // Reads every byte waiting on the terminal. Returns the number of key
+    // presses put on the queue.
+    int read_keys(KeyQueue& keys) {
+        std::vector<KeyPress> decoded;
+        decoded.swap(early_keys);
+        read_bytes(decoded);
         if (parser.pending() && Clock::now() - held_since >= std::chrono::milliseconds(options.escape_delay_ms)) {
-            parser.flush(decoded);
+            std::vector<std::string> answers;
+            parser.flush(decoded, &answers);
+            for (const std::string& a : answers) terminal::take_answer(a, capabilities);
         }
         for (const KeyPress& k : decoded) keys.push(k);
         return static_cast<int>(decoded.size());
@@ -177,6 +273,9 @@ struct TerminalPlatform::Impl {
         terminal::SignalGuard::terminal_given_back();
         taken = false;
         // Errors are of no use here: a terminal that is gone cannot be restored.
+        if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
+            write_all(fd, terminal::kitty_delete());
+        }
         write_all(fd, terminal::codes::give_back);
         tcsetattr(fd, TCSADRAIN, &saved_modes);
         signals.disarm();
@@ -236,6 +335,7 @@ void TerminalPlatform::open() {
     m.writer.emplace(m.options.colour_depth.value_or(
         terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term != nullptr ? term : "")));
     m.send(terminal::codes::take_over);
+    m.choose_pictures();
 }
 
 void TerminalPlatform::present(const Frame& frame) {
