@@ -34,7 +34,11 @@ std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::O
             throw torveld::platform::PlatformError("this torveld was built without the window display");
         case torveld::app::DisplayKind::automatic:
 #endif
-        case torveld::app::DisplayKind::terminal: return std::make_unique<torveld::platform::TerminalPlatform>();
+        case torveld::app::DisplayKind::terminal: {
+            torveld::platform::TerminalOptions terminal;
+            terminal.graphics = options.graphics;
+            return std::make_unique<torveld::platform::TerminalPlatform>(terminal);
+        }
         case torveld::app::DisplayKind::headless: return std::make_unique<torveld::platform::HeadlessPlatform>();
     }
     return nullptr;

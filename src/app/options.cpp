@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <string_view>
+#include <utility>
 
 namespace torveld::app {
 
@@ -17,6 +18,23 @@ bool parse_number(const std::string& text, int min, int max, int& number) {
     if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     number = std::stoi(text);
     return number >= min && number <= max;
+}
+
+bool parse_graphics(const std::string& text, platform::terminal::GraphicsChoice& choice) {
+    using platform::terminal::GraphicsChoice;
+    static constexpr std::pair<std::string_view, GraphicsChoice> names[] = {
+        {"auto", GraphicsChoice::automatic},
+        {"kitty", GraphicsChoice::kitty},
+        {"sixel", GraphicsChoice::sixel},
+        {"blocks", GraphicsChoice::blocks},
+    };
+    for (const auto& [name, value] : names) {
+        if (text == name) {
+            choice = value;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -53,6 +71,11 @@ ParseResult parse_options(const std::vector<std::string>& arguments) {
                 return result;
             }
             o.keep_aspect = value == "on";
+        } else if (take_value(argument, "--graphics", value)) {
+            if (!parse_graphics(value, o.graphics)) {
+                result.error = "unknown graphics '" + value + "' (choose auto, kitty, sixel or blocks)";
+                return result;
+            }
         } else if (take_value(argument, "--scale", value)) {
             if (!parse_number(value, min_scale, max_scale, o.scale)) {
                 result.error = "bad scale '" + value + "' (choose a whole number from 1 to 8)";
@@ -80,6 +103,11 @@ std::string usage_text() {
            "                  (on, the default) or with square pixels (off)\n"
            "  --scale=N       in the window, start with N window rows per screen row,\n"
            "                  1 to 8 (default: the largest that fits the desktop)\n"
+           "  --graphics=KIND in the terminal, how the map and the screenshot page are\n"
+           "                  shown: kitty (the kitty graphics protocol), sixel,\n"
+           "                  blocks (half-block characters), or auto, the default:\n"
+           "                  the best the terminal says it has (half blocks inside\n"
+           "                  tmux or screen)\n"
            "  --help          show this help and exit\n"
            "  --version       show the version and exit\n"
            "\n"
