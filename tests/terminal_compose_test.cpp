@@ -161,10 +161,12 @@ TEST_F(GraphicsCompose, ABoxOfMixedColoursShowsTheColourThatCoversMostOfIt) {
 }
 
 TEST_F(GraphicsCompose, HalfBlocksAroundAReportOnAScaledPageHoldOnlyTheSixteenColours) {
-    // A report printed over a picture, shown at 132 x 43: neither the text
-    // cells' blank band nor the picture mixes into a colour of its own.
-    fill(0, 0, 640, 480, 2);
-    fill(0, 240, 640, 480, 9);
+    // A report printed over the picture of mode 9 (14-pixel text rows that
+    // no terminal row matches), shown at 132 x 43: neither the text cells'
+    // blank band nor the picture mixes into a colour of its own.
+    screen.set_screen_mode(9);
+    fill(0, 0, 640, 350, 2);
+    fill(0, 175, 640, 350, 9);
     screen.set_color(15);
     screen.locate(15, 1);
     screen.print_text("File not found in module TORVELD  at address 8A41:002B", false);
