@@ -1,6 +1,7 @@
 // What every display shares: the blink clock, the split of a long wait and
 // the name of a saved screen.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
 #include <ctime>
@@ -52,12 +53,7 @@ TEST(LongWait, AWaitInNanosecondsSplitsTheSameWay) {
 
 TEST(ScreenFileName, NamedByTheLocalTimeAndNumberedFromTheSecond) {
     std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 0;
-    t.tm_mday = 5;
-    t.tm_hour = 9;
-    t.tm_min = 7;
-    t.tm_sec = 3;
+    ASSERT_NE(strptime("2026-01-05 09:07:03", "%Y-%m-%d %H:%M:%S", &t), nullptr);
     EXPECT_EQ(screen_file_name(t, 1), "torveld-20260105-090703.png");
     EXPECT_EQ(screen_file_name(t, 2), "torveld-20260105-090703-2.png");
     EXPECT_EQ(screen_file_name(t, max_screen_file_number), "torveld-20260105-090703-999.png");

@@ -1,15 +1,17 @@
 #include "app/run_show.h"
 
-#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "platform/platform_error.h"
+#include "platform/write_all.h"
 #include "presentation/presentation.h"
 #include "services/program_exit.h"
-#include "services/recorder.h"
+#include "app/recorder.h"
 
 namespace torveld::app {
 
@@ -25,7 +27,31 @@ int with_recording_result(int status, const std::optional<Recorder>& recorder) {
     return status == exit_status_orderly ? exit_status_environment : status;
 }
 
+// The report that was shown on the console, written to standard error as text
+// lines once the display is given back: CR LF becomes LF.
+void print_kept_report(const std::string& report) {
+    std::string text;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n') continue;
+        text += report[i];
+    }
+    platform::write_all(platform::standard_error_fd, text);
+}
+
+// What the user is told about the report once the display is given back:
+// the copy of one shown on the console, or that one meant for standard
+// output could not be written there. The status stays that of the failure.
+void tell_about_report(const Termination& termination) {
+    print_kept_report(termination.kept_report());
+    if (const int error = termination.report_write_error(); error != 0) {
+        std::cerr << "torveld: the failure report could not be written to standard output: " << std::strerror(error)
+                  << '\n';
+    }
+}
+
 }  // namespace
+
+void report_out_of_memory_at_start() { platform::write_all(platform::standard_output_fd, "Out of memory"); }
 
 int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& service_options) {
     // Before anything is shown: a directory that cannot be written stops the
@@ -43,10 +69,9 @@ int run_show(platform::Platform& platform, const Options& options, const Service
     try {
         services = std::make_unique<Services>(platform, service_options);
     } catch (const std::bad_alloc&) {
-        // Before the first page: written as it stands, no line break, the
-        // display untouched. A failure to start is not a success: status 255.
-        std::fputs("Out of memory", stdout);
-        std::fflush(stdout);
+        // Before the first page, the display untouched. A failure to start
+        // is not a success: status 255.
+        report_out_of_memory_at_start();
         return exit_status_failure;
     }
     if (recorder) services->display.set_observer(&*recorder);
@@ -56,14 +81,21 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         platform.close();
         std::cerr << "torveld: " << e.what() << '\n';
         return exit_status_environment;
+    } catch (const std::bad_alloc&) {
+        // Still before the first page: the display is given back untouched.
+        platform.close();
+        report_out_of_memory_at_start();
+        return exit_status_failure;
     }
     try {
         run_presentation(*services);
     } catch (const ProgramExit& end) {
+        tell_about_report(services->termination);
         return with_recording_result(end.status, recorder);
     } catch (const platform::StopRequested&) {
         // The user closed the display: given back at once, the rest unshown.
         platform.close();
+        tell_about_report(services->termination);
         // Closed while a failure's report waited for its key, the program
         // still ends as a failure.
         return services->termination.current_error_code() != 0 ? exit_status_failure : exit_status_stopped;

@@ -25,8 +25,7 @@ double seconds_between(float earlier_s, float later_s) {
     return s < 0 ? s + seconds_per_day : s;
 }
 
-int Clock::ms_until_elapsed(float start_s, float duration_s) {
-    const platform::TimeOfDay now = platform_.time_of_day();
+int ms_until_elapsed(const platform::TimeOfDay& now, float start_s, float duration_s) {
     const long now_h = static_cast<long>(platform::hundredths_of_day(now));
     const auto ends_at = [&](long ahead) {
         return seconds_between(start_s, reading_at(now_h + ahead)) >= static_cast<double>(duration_s);

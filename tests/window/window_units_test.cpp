@@ -12,19 +12,15 @@
 
 #include "platform/window/console_streams.h"
 #include "platform/window/screen_file.h"
+#include "temp_dir.h"
 
 namespace torveld::platform::window {
 namespace {
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/torveld-window-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
+    const test::TempDir dir{"torveld-window-test"};
+    const std::filesystem::path folder = dir.path();
 };
 
 using ConsoleStreams = TempFolder;

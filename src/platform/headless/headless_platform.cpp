@@ -42,15 +42,10 @@ void HeadlessPlatform::pump(KeyQueue& keys, int timeout_ms) {
 }
 
 TimeOfDay HeadlessPlatform::time_of_day() {
-    // The clock advances in whole milliseconds from the start time's.
+    // The clock starts at the start time's whole millisecond and goes on by
+    // the milliseconds waited.
     const std::int64_t start_ms = us_of_day(options_.start_time) / 1000;
     return time_of_day_at_us((start_ms + now_ms_) * 1000);
-}
-
-void HeadlessPlatform::write_standard_output(std::string_view bytes) {
-    std::ostream& out = options_.output != nullptr ? *options_.output : std::cout;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
 }
 
 }  // namespace torveld::platform

@@ -25,6 +25,7 @@
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/vga/cp437.h"
+#include "platform/write_all.h"
 
 namespace torveld::platform {
 
@@ -66,23 +67,6 @@ termios raw_modes(termios t) {
     return t;
 }
 
-enum class WriteResult { written, terminal_gone };
-
-WriteResult write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, -1);
-            continue;
-        }
-        if (n <= 0) return WriteResult::terminal_gone;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return WriteResult::written;
-}
-
 std::string size_text(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
 
 timespec to_timespec(Clock::duration d) {
@@ -108,7 +92,6 @@ struct TerminalPlatform::Impl {
     terminal::KeySequenceParser parser;
     Clock::time_point held_since{};
     std::optional<Frame> last_frame;
-    std::string kept_report;
     terminal::TerminalCapabilities capabilities;
     // Set when the graphics modes are shown as pictures.
     std::optional<terminal::PictureScreen> pictures;
@@ -201,7 +184,7 @@ struct TerminalPlatform::Impl {
 
     void send(std::string_view bytes) {
         if (bytes.empty()) return;
-        if (write_all(fd, bytes) == WriteResult::terminal_gone) terminal_gone();
+        if (!write_all(fd, bytes)) terminal_gone();
     }
 
     void redraw() {
@@ -394,22 +377,6 @@ bool TerminalPlatform::standard_input_is_console() const { return impl_->input_i
 
 bool TerminalPlatform::standard_output_is_console() const { return impl_->output_is_console; }
 
-void TerminalPlatform::write_standard_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
-
-void TerminalPlatform::keep_report(std::string_view bytes) { impl_->kept_report += bytes; }
-
-void TerminalPlatform::close() {
-    Impl& m = *impl_;
-    m.give_back();
-    if (m.kept_report.empty()) return;
-    // The report as text lines for standard error: CR LF becomes LF.
-    std::string text;
-    for (std::size_t i = 0; i < m.kept_report.size(); ++i) {
-        if (m.kept_report[i] == '\r' && i + 1 < m.kept_report.size() && m.kept_report[i + 1] == '\n') continue;
-        text += m.kept_report[i];
-    }
-    m.kept_report.clear();
-    write_all(STDERR_FILENO, text);
-}
+void TerminalPlatform::close() { impl_->give_back(); }
 
 }  // namespace torveld::platform

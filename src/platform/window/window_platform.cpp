@@ -117,8 +117,6 @@ public:
     TimeOfDay time_of_day() override;
     [[nodiscard]] bool standard_input_is_console() const override { return input_is_console_; }
     [[nodiscard]] bool standard_output_is_console() const override { return output_is_console_; }
-    void write_standard_output(std::string_view bytes) override;
-    void keep_report(std::string_view bytes) override { kept_report_ += bytes; }
     void close() override;
 
 private:
@@ -156,7 +154,6 @@ private:
     bool user_sized_ = false;      // the window was resized by hand: keep its size
     bool drop_text_ = false;       // the next text event belongs to a key already handled
     std::uint64_t opened_ms_ = 0;
-    std::string kept_report_;
 };
 
 void WindowPlatform::open() {
@@ -399,17 +396,6 @@ void WindowPlatform::save_screen() {
 
 TimeOfDay WindowPlatform::time_of_day() { return local_time_of_day(); }
 
-void WindowPlatform::write_standard_output(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        // Standard output that takes nothing more loses the rest; there is no
-        // other place to tell it.
-        if (written <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 void WindowPlatform::close() {
     if (video_started_) {
         SDL_StopTextInput();
@@ -420,11 +406,6 @@ void WindowPlatform::close() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         video_started_ = false;
-    }
-    if (!kept_report_.empty()) {
-        std::cerr << kept_report_;
-        std::cerr.flush();
-        kept_report_.clear();
     }
 }
 
