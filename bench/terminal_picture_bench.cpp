@@ -7,7 +7,6 @@
 // is shown at one terminal pixel per screen pixel.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,10 +37,7 @@ public:
 
 const std::vector<platform::Frame>& map_page() {
     static const std::vector<platform::Frame> frames = [] {
-        std::ostringstream output;
-        platform::HeadlessOptions headless;
-        headless.output = &output;
-        MapPageFrames platform(headless);
+        MapPageFrames platform(platform::HeadlessOptions{});
         app::Options options;
         options.display = app::DisplayKind::headless;
         app::run_show(platform, options, ServiceOptions{TORVELD_SCREENSHOT_DIR});

@@ -1,13 +1,14 @@
 // Real pixels on the terminal: where the picture goes, how it is scaled, and
 // the bytes of the kitty graphics protocol and of sixels.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/terminal/picture.h"
 #include "platform/vga/colours.h"
+#include "platform/vga/png.h"
+#include "temp_dir.h"
 
 namespace torveld::platform::terminal {
 namespace {
@@ -92,7 +93,7 @@ std::vector<std::uint8_t> from_base64(const std::string& text) {
     return out;
 }
 
-TEST(EncodeKitty, SendsTheScaledPictureDeflatedInPiecesAndPlacesIt) {
+TEST(EncodeKitty, SendsTheScaledPictureAsAPngInPiecesAndPlacesIt) {
     // A picture large enough to need several pieces: noise does not deflate.
     vga::IndexedImage image;
     image.width_px = 120;
@@ -104,7 +105,7 @@ TEST(EncodeKitty, SendsTheScaledPictureDeflatedInPiecesAndPlacesIt) {
         image.pixels.push_back(static_cast<std::uint8_t>((seed >> 16) & 15u));
     }
     const std::string bytes = encode_kitty(image, {3, 2, 5, 7, {120, 90}});
-    ASSERT_TRUE(bytes.starts_with(kitty_delete() + "\x1b[3;4H\x1b_Ga=T,f=24,o=z,q=2,C=1,i=1,p=1,s=120,v=90,X=5,Y=7,m=1;"));
+    ASSERT_TRUE(bytes.starts_with(kitty_delete() + "\x1b[3;4H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=5,Y=7,m=1;"));
     std::string data;
     std::size_t pieces = 0;
     for (std::size_t at = bytes.find("\x1b_Ga=T"); at != std::string::npos; at = bytes.find("\x1b_G", at + 1)) {
@@ -116,14 +117,14 @@ TEST(EncodeKitty, SendsTheScaledPictureDeflatedInPiecesAndPlacesIt) {
     }
     EXPECT_GT(pieces, 2u);
     EXPECT_TRUE(bytes.ends_with("m=0;" + data.substr(data.size() - (data.size() % 4096 == 0 ? 4096 : data.size() % 4096)) + "\x1b\\"));
-    const std::vector<std::uint8_t> packed = from_base64(data);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(120 * 90 * 3));
-    uLongf size = rgb.size();
-    ASSERT_EQ(uncompress(rgb.data(), &size, packed.data(), packed.size()), Z_OK);
-    ASSERT_EQ(size, rgb.size());
+    const std::vector<std::uint8_t> png = from_base64(data);
+    const test::TempDir dir;
+    dir.write("sent.png", png);
+    const vga::RgbImage sent = vga::read_png(dir / "sent.png");
+    ASSERT_EQ(sent.width_px, 120);
+    ASSERT_EQ(sent.height_px, 90);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const Rgb c = image.palette[image.pixels[i]];
-        ASSERT_EQ((Rgb{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}), c) << i;
+        ASSERT_EQ(sent.pixels[i], image.palette[image.pixels[i]]) << i;
     }
 }
 

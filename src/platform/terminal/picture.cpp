@@ -1,7 +1,6 @@
 #include "platform/terminal/picture.h"
 
 #include <sixel.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/nearest_scale.h"
+#include "platform/vga/png.h"
 
 namespace torveld::platform::terminal {
 
@@ -22,27 +22,6 @@ constexpr std::size_t kitty_chunk = 4096;
 
 void append_cursor_move(std::string& out, int row, int column) {
     out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-}
-
-// The colour bytes of the scaled picture, three per pixel.
-std::vector<std::uint8_t> rgb_bytes(const vga::IndexedImage& image) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(image.pixels.size() * 3);
-    for (const std::uint8_t index : image.pixels) {
-        const Rgb c = image.palette[index & 15u];
-        bytes.insert(bytes.end(), {c.r, c.g, c.b});
-    }
-    return bytes;
-}
-
-std::vector<std::uint8_t> deflate(const std::vector<std::uint8_t>& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::vector<std::uint8_t> out(size);
-    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_SPEED) != Z_OK) {
-        throw std::runtime_error("cannot compress the picture for the terminal");
-    }
-    out.resize(size);
-    return out;
 }
 
 int append_sixel(char* data, int size, void* priv) {
@@ -115,15 +94,15 @@ std::string base64(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string encode_kitty(const vga::IndexedImage& scaled, const PicturePlace& place) {
-    const std::vector<std::uint8_t> packed = deflate(rgb_bytes(scaled));
-    const std::string data = base64(packed.data(), packed.size());
+    // A palette PNG: one byte a pixel before deflating, a third of RGB's.
+    const std::vector<std::uint8_t> png = vga::encode_png(scaled);
+    const std::string data = base64(png.data(), png.size());
     std::string out = kitty_delete();
     append_cursor_move(out, place.row, place.column);
-    // a=T: send and show; f=24: RGB; o=z: deflated; q=2: no answers; C=1:
-    // the cursor stays; X, Y: the offset inside the cell.
-    std::string keys = "a=T,f=24,o=z,q=2,C=1,";
+    // a=T: send and show; f=100: PNG; q=2: no answers; C=1: the cursor
+    // stays; X, Y: the offset inside the cell.
+    std::string keys = "a=T,f=100,q=2,C=1,";
     keys += kitty_ids;
-    keys += ",s=" + std::to_string(scaled.width_px) + ",v=" + std::to_string(scaled.height_px);
     keys += ",X=" + std::to_string(place.offset_x_px) + ",Y=" + std::to_string(place.offset_y_px);
     for (std::size_t at = 0; at == 0 || at < data.size(); at += kitty_chunk) {
         const bool more = at + kitty_chunk < data.size();

@@ -48,7 +48,8 @@ PicturePlace place_picture(display::Size picture, const TerminalPixels& terminal
 vga::IndexedImage scale_picture(const vga::IndexedImage& image, display::Size size);
 
 // The bytes that show `scaled` at `place`: the cursor moved to the place's
-// cell, then the picture. Kitty pictures replace the one shown before.
+// cell, then the picture. A kitty picture goes as a palette PNG and replaces
+// the one shown before.
 std::string encode_kitty(const vga::IndexedImage& scaled, const PicturePlace& place);
 std::string encode_sixel(const vga::IndexedImage& scaled, const PicturePlace& place);
 
