@@ -330,6 +330,34 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
+TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePageGoes) {
+    set_pixels(800, 400);
+    answer_with({"\x1b_Gi=31;OK\x1b\\\x1b[?62c"});
+    TerminalPlatform platform(options());
+    platform.open();
+    platform.present(graphics_frame());
+    // 800 x 400 pixels: 533 x 400 from column 14, 3 pixels into it.
+    EXPECT_NE(written().find("\x1b[1;14H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=3,Y=0"), std::string::npos);
+    // Twice the cells, twice the pixels: the picture is sent again at its new place.
+    winsize size{};
+    size.ws_col = 160;
+    size.ws_row = 50;
+    size.ws_xpixel = 1600;
+    size.ws_ypixel = 800;
+    ioctl(slave, TIOCSWINSZ, &size);
+    std::raise(SIGWINCH);
+    KeyQueue keys;
+    platform.pump(keys, 200);
+    const std::string redrawn = written();
+    // 1600 x 800 pixels: 640 x 480 at (480, 160), cell (49, 11).
+    EXPECT_NE(redrawn.find("\x1b[11;49H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=0,Y=0"), std::string::npos);
+    // Text mode: the picture goes, the notice page is characters.
+    platform.present(text_frame());
+    const std::string text = written();
+    EXPECT_NE(text.find("\x1b_Ga=d,d=I,i=1"), std::string::npos);
+    EXPECT_EQ(text.find("\x1b_Ga=T"), std::string::npos);
+}
+
 TEST_F(AskingTerminal, InsideTmuxHalfBlocksWithoutAsking) {
     setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
     answer_with({});
