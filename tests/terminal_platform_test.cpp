@@ -358,6 +358,22 @@ TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePag
     EXPECT_EQ(text.find("\x1b_Ga=T"), std::string::npos);
 }
 
+TEST_F(AskingTerminal, AnAnswerThatComesLateAndSplitIsNoKeys) {
+    answer_with({});
+    TerminalPlatform platform(options());
+    platform.open();  // given up after 200 ms
+    KeyQueue keys;
+    type("\x1b[?6");
+    platform.pump(keys, 60);  // longer than the Escape delay
+    type("3;4c");
+    platform.pump(keys, 60);
+    EXPECT_TRUE(keys.empty());
+    type("x");
+    platform.pump(keys, 200);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
+}
+
 TEST_F(AskingTerminal, InsideTmuxHalfBlocksWithoutAsking) {
     setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
     answer_with({});

@@ -60,6 +60,10 @@ public:
     // Whether bytes are held (or skipped) that may still be part of a sequence.
     [[nodiscard]] bool pending() const { return held_ > 0 || skipping_ != Skipping::none; }
 
+    // Whether more than a lone Escape is held or skipped: the start of a
+    // longer sequence, such as a terminal's answer.
+    [[nodiscard]] bool holds_sequence() const { return held_ > 1 || skipping_ != Skipping::none; }
+
     // Decides what the held bytes mean, taking it that nothing follows them:
     // a lone Escape is the Escape key, Escape and one byte may be an Alt key,
     // a sequence cut short is dropped.

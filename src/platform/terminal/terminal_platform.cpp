@@ -97,6 +97,7 @@ struct TerminalPlatform::Impl {
     std::optional<terminal::PictureScreen> pictures;
     // Keys typed while the terminal's answers were awaited.
     std::vector<KeyPress> early_keys;
+    bool query_sent = false;
 
     // Reads the size; false when the terminal cannot tell it.
     bool read_size(int& c, int& r) const {
@@ -132,6 +133,7 @@ struct TerminalPlatform::Impl {
     // answer split across reads is still read whole.
     void query_capabilities() {
         send(terminal::capability_query);
+        query_sent = true;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.query_timeout_ms);
         while (!capabilities.answered) {
             const Clock::time_point now = Clock::now();
@@ -210,6 +212,16 @@ struct TerminalPlatform::Impl {
         redraw();
     }
 
+    // How long held bytes wait for the rest of their sequence. While the
+    // terminal still owes its answers (they come late over a slow line), a
+    // sequence begun waits longer, so that an answer split across reads is
+    // not cut into key presses; a lone Escape is the Escape key as soon as ever.
+    [[nodiscard]] Clock::duration hold_limit() const {
+        constexpr auto answer_delay = std::chrono::milliseconds(1000);
+        if (query_sent && !capabilities.answered && parser.holds_sequence()) return answer_delay;
+        return std::chrono::milliseconds(options.escape_delay_ms);
+    }
+
     // Reads every byte waiting on the terminal into the parser: key presses
     // into decoded, the terminal's answers into the capabilities.
     void read_bytes(std::vector<KeyPress>& decoded) {
@@ -233,7 +245,7 @@ struct TerminalPlatform::Impl {
         std::vector<KeyPress> decoded;
         decoded.swap(early_keys);
         read_bytes(decoded);
-        if (parser.pending() && Clock::now() - held_since >= std::chrono::milliseconds(options.escape_delay_ms)) {
+        if (parser.pending() && Clock::now() - held_since >= hold_limit()) {
             std::vector<std::string> answers;
             parser.flush(decoded, &answers);
             for (const std::string& a : answers) terminal::take_answer(a, capabilities);
@@ -346,7 +358,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
         if (!last_pass) {
             wait = forever ? std::nullopt : std::optional(display::first_wait(deadline - now));
             if (m.parser.pending()) {
-                const auto held_until = m.held_since + std::chrono::milliseconds(m.options.escape_delay_ms);
+                const auto held_until = m.held_since + m.hold_limit();
                 const Clock::duration held = std::max(Clock::duration::zero(), held_until - now);
                 wait = wait ? std::min(*wait, held) : held;
             }
