@@ -10,7 +10,7 @@ packages=(
   libpng-dev zlib1g-dev libsixel-dev
   console-setup-linux
   libsdl2-dev libx11-dev
-  tmux
+  tmux locales
   xvfb xdotool imagemagick
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
   valgrind libxtst-dev

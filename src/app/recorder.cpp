@@ -1,11 +1,13 @@
 #include "app/recorder.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <span>
+#include <sstream>
 #include <system_error>
 
+#include "platform/output_file.h"
 #include "platform/vga/rasterise.h"
 
 namespace torveld::app {
@@ -46,12 +48,30 @@ Recorder::Recorder(std::filesystem::path directory) : directory_(std::move(direc
     std::filesystem::create_directories(directory_, ec);
     if (ec) throw RecordError(where + ec.message());
     if (!std::filesystem::is_directory(directory_, ec)) throw RecordError(where + "not a directory");
-    errno = 0;
-    timeline_.open(directory_ / timeline_name, std::ios::binary | std::ios::trunc);
-    if (!timeline_) {
-        throw RecordError(where + "cannot write " + timeline_name + ": " +
-                          (errno != 0 ? std::strerror(errno) : "unknown cause"));
+    try {
+        check_names_in_use();
+        // A file made and dropped again: the directory takes new files.
+        const platform::OutputFile probe = platform::OutputFile::for_new_name(directory_);
+    } catch (const platform::OutputFileError& e) {
+        throw RecordError(std::string("cannot record: ") + e.what());
     }
+}
+
+bool Recorder::is_recording_name(std::string_view name) {
+    if (name == timeline_name || name == final_name) return true;
+    constexpr std::string_view prefix = "pause-";
+    constexpr std::string_view suffix = ".png";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    const std::string_view number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return number.size() >= 2 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void Recorder::check_names_in_use() const {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (is_recording_name(it->path().filename().string())) platform::check_output_target(it->path());
+    }
+    if (ec) throw RecordError("cannot record into '" + directory_.string() + "': " + ec.message());
 }
 
 void Recorder::fail(const std::string& cause) {
@@ -104,18 +124,19 @@ void Recorder::write_pending() {
 }
 
 void Recorder::write_timeline() {
+    std::ostringstream timeline;
     for (const Pause& pause : pauses_) {
-        timeline_ << "file '" << pause.file << "'\n";
+        timeline << "file '" << pause.file << "'\n";
         // A pause that never ended has no length of its own to give.
-        if (pause.duration_hundredths) timeline_ << "duration " << format_duration(*pause.duration_hundredths) << '\n';
+        if (pause.duration_hundredths) timeline << "duration " << format_duration(*pause.duration_hundredths) << '\n';
     }
-    timeline_ << "file '" << final_name << "'\n"
-              << "duration " << format_duration(final_hold_hundredths) << '\n'
-              // The concat demuxer ignores the duration of the last entry, so
-              // the last file is named once more.
-              << "file '" << final_name << "'\n";
-    timeline_.close();
-    if (!timeline_) throw std::runtime_error((directory_ / timeline_name).string() + ": cannot write");
+    timeline << "file '" << final_name << "'\n"
+             << "duration " << format_duration(final_hold_hundredths) << '\n'
+             // The concat demuxer ignores the duration of the last entry, so
+             // the last file is named once more.
+             << "file '" << final_name << "'\n";
+    const std::string text = timeline.str();
+    platform::write_output_file(directory_ / timeline_name, std::as_bytes(std::span(text)));
 }
 
 }  // namespace torveld::app

@@ -15,10 +15,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/vga/png.h"
@@ -38,17 +38,22 @@ public:
     // back at once, but a video should let it be seen.
     static constexpr std::int64_t final_hold_hundredths = 100;
 
-    // Creates the directory if needed and opens its timeline for writing, so
-    // that a directory that cannot be written is found before the show
-    // starts. Throws RecordError naming the directory and the cause.
+    // Creates the directory if needed and checks, before the show starts,
+    // what can be checked then: that a file can be made in it, and that none
+    // of the names the recording writes (frames.txt, final.png, pause-NN.png)
+    // is taken by anything but a regular file, such as a symbolic link or a
+    // FIFO. Throws RecordError naming the directory or the file, and the
+    // cause. A directory given as a symbolic link is followed: it is the
+    // user's own choice.
     explicit Recorder(std::filesystem::path directory);
 
     void pause_begins(const platform::Frame& frame, double now_s) override;
     void pause_ends(double now_s) override;
     void final_screen(const platform::Frame& frame) override;
 
-    // The first failure while recording, empty while there is none. The
-    // recording stops there; the show goes on. The callbacks above never
+    // The first failure while recording, empty while there is none: a full
+    // disk, a name taken meanwhile by something that is not a regular file.
+    // The recording stops there; the show goes on. The callbacks above never
     // throw: a throw from them would skip giving the display back.
     [[nodiscard]] const std::string& error() const { return error_; }
 
@@ -61,12 +66,16 @@ private:
         std::optional<std::int64_t> duration_hundredths;  // unset until the pause ends
     };
 
+    // Whether the recording may write a file of this name: frames.txt,
+    // final.png, or pause- with two or more digits and .png.
+    static bool is_recording_name(std::string_view name);
+    // Throws OutputFileError for the first such name that is not a regular file.
+    void check_names_in_use() const;
     void write_pending();
     void write_timeline();
     void fail(const std::string& cause);
 
     std::filesystem::path directory_;
-    std::ofstream timeline_;
     std::vector<Pause> pauses_;
     std::optional<platform::vga::IndexedImage> pending_;  // the picture of the pause under way
     bool finished_ = false;

@@ -127,21 +127,32 @@ done
 [ $seen_on = yes ] && [ $seen_off = yes ] && pass "blinking" || fail "no blinking (shown: $seen_on, hidden: $seen_off)"
 
 # Ctrl+F5 saves the screen at its native size; it and Alt+Enter belong to the
-# window and do not end the pause.
+# window and do not end the pause. Links planted under the names of the next
+# few seconds are taken names: never followed, never replaced.
+echo kept >"$work/victim"
+for s in 0 1 2 3 4; do
+  ln -s "$work/victim" "$run_dir/torveld-$(date -d "+$s seconds" +%Y%m%d-%H%M%S).png"
+done
 focus
 xdotool key ctrl+F5
 saved=
 for _ in $(seq 30); do
-  saved=$(find "$run_dir" -maxdepth 1 -name 'torveld-*.png' | head -n 1)
+  saved=$(find "$run_dir" -maxdepth 1 -type f -name 'torveld-*.png' | head -n 1)
   [ -n "$saved" ] && [ -s "$saved" ] && break
   sleep 0.1
 done
 if [ -n "$saved" ] && [ -s "$saved" ]; then
   [ "$(identify -format '%wx%h' "$saved")" = 720x400 ] && pass "Ctrl+F5 saved $(basename "$saved")" || fail "saved screen size"
   only_colour "$saved" $(cell 1 1) "$blue" && pass "saved screen shows the notice" || fail "saved screen contents"
+  case "$saved" in
+    *-2.png) pass "Ctrl+F5 took the next number beside a link" ;;
+    *) fail "Ctrl+F5 saved as $(basename "$saved"), not beside the link" ;;
+  esac
 else
   fail "Ctrl+F5 saved no file"
 fi
+[ "$(cat "$work/victim")" = kept ] && pass "Ctrl+F5 wrote nothing through a link" || fail "Ctrl+F5 wrote through a link"
+find "$run_dir" -maxdepth 1 -type l -name 'torveld-*.png' -delete
 xdotool key alt+Return
 sleep 0.5
 kill -0 "$show_pid" 2>/dev/null && pass "window keys do not end the pause" || fail "a window key ended the show"

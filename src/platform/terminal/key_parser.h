@@ -18,9 +18,15 @@
 //     with Alt (how terminals send Alt).
 //   - A UTF-8 character beyond ASCII is its code page 437 code (é is 130),
 //     or '?' when the character set has none (vga::cp437_key_code).
+//   - A byte that is not part of a well-formed UTF-8 character (0x80, 0xFF,
+//     a lone 0xE9 from a Latin-1 terminal) is one key press of its own, its
+//     code the byte itself: every key a person presses ends a pause.
+//   - In a terminal whose character set is not UTF-8 (KeyCharacterSet), each
+//     byte from 0x80 up is one key press, its code page 437 code given by the
+//     set's table (é, 0xE9 in ISO-8859-1, is 130).
 //   - Sequences that are not keys (a terminal's answers and reports, mouse,
-//     focus, keys the PC keyboard lacks) and malformed bytes are no key
-//     press. The parser can hand out the terminal's answers (see feed).
+//     focus, keys the PC keyboard lacks) are no key press. The parser can
+//     hand out the terminal's answers (see feed).
 //   - One control sequence is one key press at most, however long: only its
 //     first 16 parameters are read, and a sequence longer than
 //     max_sequence_bytes is no key press at all. Its bytes are skipped to its
@@ -33,6 +39,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +47,12 @@
 #include "platform/key_queue.h"
 
 namespace torveld::platform::terminal {
+
+// How the bytes from 0x80 up are read: as UTF-8 when single_byte is empty,
+// else as a single-byte set whose byte b is the key code single_byte[b - 0x80].
+struct KeyCharacterSet {
+    std::optional<std::array<std::uint8_t, 128>> single_byte;
+};
 
 class KeySequenceParser {
 public:
@@ -49,6 +62,9 @@ public:
 
     // What is left of an overlong sequence that is being skipped.
     enum class Skipping { none, control_sequence, string, string_after_escape };
+
+    KeySequenceParser() = default;
+    explicit KeySequenceParser(const KeyCharacterSet& set) : set_(set) {}
 
     // Decodes the bytes in order; every key press they complete is appended
     // to keys, and, when reports is given, every complete control sequence
@@ -76,6 +92,7 @@ private:
     };
     void decode_held(bool final, Output out);
 
+    KeyCharacterSet set_;
     std::array<std::uint8_t, max_sequence_bytes> held_bytes_{};
     std::size_t held_ = 0;
     Skipping skipping_ = Skipping::none;

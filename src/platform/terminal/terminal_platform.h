@@ -11,11 +11,15 @@
 //
 // At start the terminal is asked what it can show (capabilities.h): the
 // graphics modes are then real pixels with the kitty graphics protocol or as
-// sixels where it can, half blocks elsewhere and inside tmux or screen. The
-// answers never reach the show as keys; keys typed meanwhile still count.
+// sixels where it can, half blocks elsewhere, inside tmux or screen and on
+// the Linux console. The answers never reach the show as keys; keys typed
+// meanwhile still count.
 //
-// The terminal must have at least 80 columns and 24 rows; open() refuses a
-// smaller one. Resizing redraws the whole screen; a terminal resized below
+// The terminal must have at least 80 columns and 24 rows and be able to place
+// the cursor (not TERM=dumb); open() refuses any other before anything is
+// written to it. Text goes out in the locale's character set, keys come in
+// in it (terminal_charset.h); the Linux console gets its eight background
+// colours (eight_backgrounds.h). Resizing redraws the whole screen; a terminal resized below
 // that shows a short note until it grows again, and the show goes on.
 #pragma once
 
@@ -43,6 +47,12 @@ struct TerminalOptions {
     terminal::GraphicsChoice graphics = terminal::GraphicsChoice::automatic;
     // How long open() waits at most for the terminal to answer its questions.
     int query_timeout_ms = terminal::query_timeout_ms;
+    // The terminal type; unset: TERM. A type without cursor addressing
+    // (terminal_kind.h) is refused.
+    std::optional<std::string> term;
+    // The character set the terminal reads and writes; unset: the locale's
+    // (terminal_charset.h).
+    std::optional<std::string> codeset;
 };
 
 class TerminalPlatform : public Platform {

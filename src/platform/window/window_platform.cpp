@@ -12,8 +12,10 @@
 #include <ctime>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display/blink_clock.h"
 #include "platform/display/long_wait.h"
@@ -380,16 +382,13 @@ void WindowPlatform::toggle_full_screen() {
 // A failure is told on standard error and the show goes on.
 void WindowPlatform::save_screen() {
     if (!frame_) return;
-    std::filesystem::path path;
     try {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        path = window::create_screen_file(".", local);
-        vga::write_png(path, vga::render_frame(*frame_, shown_blink_visible_));
+        const std::vector<std::uint8_t> picture = vga::encode_png(vga::render_frame(*frame_, shown_blink_visible_));
+        window::save_screen_file(".", local, std::as_bytes(std::span(picture)));
     } catch (const std::exception& e) {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove(path, ignored);
         std::cerr << "torveld: the screen was not saved: " << e.what() << '\n';
     }
 }
