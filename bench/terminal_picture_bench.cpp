@@ -20,7 +20,7 @@ namespace {
 using namespace torveld;
 using namespace torveld::platform::terminal;
 
-constexpr TerminalPixels terminal{100, 37, 8, 16};
+constexpr TerminalPixels terminal{100, 37, {8, 16}, {}};
 
 // The headless show, keeping every frame of mode 12 (the map page) it presents.
 class MapPageFrames : public platform::HeadlessPlatform {

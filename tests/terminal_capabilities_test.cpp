@@ -16,10 +16,8 @@ struct AnswerCase {
 };
 
 bool operator==(const TerminalCapabilities& a, const TerminalCapabilities& b) {
-    return a.answered == b.answered && a.sixel == b.sixel && a.kitty == b.kitty &&
-           a.cell_width_px == b.cell_width_px && a.cell_height_px == b.cell_height_px &&
-           a.area_width_px == b.area_width_px && a.area_height_px == b.area_height_px &&
-           a.sixel_max_width_px == b.sixel_max_width_px && a.sixel_max_height_px == b.sixel_max_height_px;
+    return a.answered == b.answered && a.sixel == b.sixel && a.kitty == b.kitty && a.cell == b.cell &&
+           a.area == b.area && a.sixel_max == b.sixel_max;
 }
 
 class TakeAnswer : public ::testing::TestWithParam<AnswerCase> {};
@@ -49,13 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"other_id", {"\x1b_Gi=7;OK\x1b\\"}, {}},
         {"sizes", {"\x1b[4;600;800t", "\x1b[6;15;10t"},
          with([](auto& c) {
-             c.area_width_px = 800;
-             c.area_height_px = 600;
-             c.cell_width_px = 10;
-             c.cell_height_px = 15;
+             c.area = {800, 600};
+             c.cell = {10, 15};
          })},
         {"sixel_geometry", {"\x1b[?2;0;1000;1000S"},
-         with([](auto& c) { c.sixel_max_width_px = c.sixel_max_height_px = 1000; })},
+         with([](auto& c) { c.sixel_max = {1000, 1000}; })},
         {"sixel_geometry_failure", {"\x1b[?2;3;0S"}, {}},
         {"zero_sizes_ignored", {"\x1b[6;0;0t"}, {}},
         {"garbage_ignored", {"\x1b[?6x;4c", "\x1b[", "\x1b_G", "\x1b[1;2R"}, {}},

@@ -32,24 +32,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlacePicture,
     ::testing::ValuesIn(std::vector<PlaceCase>{
         // 800 x 640 pixels: mode 12 at one pixel per pixel, 80 pixels of border each side.
-        {"mode12_kitty", {640, 480}, {100, 40, 8, 16}, PictureProtocol::kitty, {10, 5, 0, 0, {640, 480}}},
+        {"mode12_kitty", {640, 480}, {100, 40, {8, 16}, {}}, PictureProtocol::kitty, {10, 5, 0, 0, {640, 480}}},
         // The last row stays free for sixels: 800 x 624, the picture starts on a cell.
-        {"mode12_sixel", {640, 480}, {100, 40, 8, 16}, PictureProtocol::sixel, {10, 4, 0, 0, {640, 480}}},
+        {"mode12_sixel", {640, 480}, {100, 40, {8, 16}, {}}, PictureProtocol::sixel, {10, 4, 0, 0, {640, 480}}},
         // 640 x 350 at 4:3 fills the width.
-        {"mode9_kitty", {640, 350}, {100, 40, 8, 16}, PictureProtocol::kitty, {0, 1, 0, 4, {800, 600}}},
+        {"mode9_kitty", {640, 350}, {100, 40, {8, 16}, {}}, PictureProtocol::kitty, {0, 1, 0, 4, {800, 600}}},
         // Twice the pixels: two terminal pixels per screen pixel.
-        {"mode12_scale_2", {640, 480}, {170, 62, 8, 16}, PictureProtocol::kitty, {5, 1, 0, 0, {1280, 960}}},
+        {"mode12_scale_2", {640, 480}, {170, 62, {8, 16}, {}}, PictureProtocol::kitty, {5, 1, 0, 0, {1280, 960}}},
         // Odd cells: the kitty picture is centred to the pixel inside its cell.
-        {"offset_inside_cell", {640, 480}, {110, 40, 7, 15}, PictureProtocol::kitty, {9, 4, 2, 0, {640, 480}}},
-        {"sixel_scale_2", {640, 480}, {170, 62, 8, 16}, PictureProtocol::sixel, {5, 0, 0, 0, {1280, 960}}},
-        {"unknown_cell_size", {640, 480}, {100, 40, 0, 0}, PictureProtocol::kitty, {}},
+        {"offset_inside_cell", {640, 480}, {110, 40, {7, 15}, {}}, PictureProtocol::kitty, {9, 4, 2, 0, {640, 480}}},
+        {"sixel_scale_2", {640, 480}, {170, 62, {8, 16}, {}}, PictureProtocol::sixel, {5, 0, 0, 0, {1280, 960}}},
+        {"unknown_cell_size", {640, 480}, {100, 40, {0, 0}, {}}, PictureProtocol::kitty, {}},
     }),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 TEST(PlacePicture, KeepsToTheSixelLimit) {
     // Twice the pixels would be 1280 x 960: over the limit, so once, centred
     // in the whole text area.
-    TerminalPixels t{170, 62, 8, 16, 1000, 1000};
+    TerminalPixels t{170, 62, {8, 16}, {1000, 1000}};
     EXPECT_EQ(place_picture({640, 480}, t, PictureProtocol::sixel), (PicturePlace{45, 15, 0, 0, {640, 480}}));
 }
 

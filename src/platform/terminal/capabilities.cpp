@@ -38,16 +38,11 @@ void take_csi(std::string_view body, char final_byte, TerminalCapabilities& c) {
         // The first number is the terminal's class; the rest its features.
         c.sixel = std::find(p.begin() + 1, p.end(), 4) != p.end();
     } else if (private_marker && final_byte == 'S' && p.size() == 4 && p[0] == 2 && p[1] == 0) {
-        c.sixel_max_width_px = p[2];
-        c.sixel_max_height_px = p[3];
+        c.sixel_max = {p[2], p[3]};
     } else if (!private_marker && final_byte == 't' && p.size() == 3 && p[1] > 0 && p[2] > 0) {
-        if (p[0] == 4) {
-            c.area_height_px = p[1];
-            c.area_width_px = p[2];
-        } else if (p[0] == 6) {
-            c.cell_height_px = p[1];
-            c.cell_width_px = p[2];
-        }
+        // Height first, then width.
+        if (p[0] == 4) c.area = {p[2], p[1]};
+        if (p[0] == 6) c.cell = {p[2], p[1]};
     }
 }
 

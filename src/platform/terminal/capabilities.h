@@ -12,6 +12,8 @@
 
 #include <string_view>
 
+#include "platform/display/picture_geometry.h"
+
 namespace torveld::platform::terminal {
 
 // How the graphics modes are shown: `automatic` picks the best the terminal
@@ -35,13 +37,10 @@ struct TerminalCapabilities {
     bool answered = false;  // DA1's answer came
     bool sixel = false;     // DA1 lists 4
     bool kitty = false;     // the kitty query was answered OK
-    // 0 where the terminal did not tell.
-    int cell_width_px = 0;
-    int cell_height_px = 0;
-    int area_width_px = 0;
-    int area_height_px = 0;
-    int sixel_max_width_px = 0;
-    int sixel_max_height_px = 0;
+    // In pixels; 0 x 0 where the terminal did not tell.
+    display::Size cell;       // one character cell (CSI 16 t)
+    display::Size area;       // the text area (CSI 14 t)
+    display::Size sixel_max;  // the largest sixel picture (XTSMGRAPHICS)
 };
 
 // Takes in one answer (a whole control sequence or string, as the key parser

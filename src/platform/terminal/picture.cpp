@@ -37,22 +37,22 @@ struct SixelRelease {
 }  // namespace
 
 PicturePlace place_picture(display::Size picture, const TerminalPixels& t, PictureProtocol protocol) {
-    if (t.cell_width_px <= 0 || t.cell_height_px <= 0 || t.columns <= 0 || t.rows <= 0) return {};
+    if (t.cell.width_px <= 0 || t.cell.height_px <= 0 || t.columns <= 0 || t.rows <= 0) return {};
     const bool sixel = protocol == PictureProtocol::sixel;
-    display::Size area{t.columns * t.cell_width_px, (sixel ? t.rows - 1 : t.rows) * t.cell_height_px};
-    if (sixel && t.sixel_max_width_px > 0) area.width_px = std::min(area.width_px, t.sixel_max_width_px);
-    if (sixel && t.sixel_max_height_px > 0) area.height_px = std::min(area.height_px, t.sixel_max_height_px);
+    display::Size area{t.columns * t.cell.width_px, (sixel ? t.rows - 1 : t.rows) * t.cell.height_px};
+    if (sixel && t.sixel_max.width_px > 0) area.width_px = std::min(area.width_px, t.sixel_max.width_px);
+    if (sixel && t.sixel_max.height_px > 0) area.height_px = std::min(area.height_px, t.sixel_max.height_px);
     if (area.width_px <= 0 || area.height_px <= 0) return {};
     const display::Rect r = display::picture_rect(area, picture, true);
     // Centred in the whole text area (the sixel limit only bounds the size).
-    const int x = (t.columns * t.cell_width_px - r.width_px) / 2;
-    const int y = ((sixel ? t.rows - 1 : t.rows) * t.cell_height_px - r.height_px) / 2;
+    const int x = (t.columns * t.cell.width_px - r.width_px) / 2;
+    const int y = ((sixel ? t.rows - 1 : t.rows) * t.cell.height_px - r.height_px) / 2;
     PicturePlace place;
-    place.column = x / t.cell_width_px;
-    place.row = y / t.cell_height_px;
+    place.column = x / t.cell.width_px;
+    place.row = y / t.cell.height_px;
     if (!sixel) {
-        place.offset_x_px = x % t.cell_width_px;
-        place.offset_y_px = y % t.cell_height_px;
+        place.offset_x_px = x % t.cell.width_px;
+        place.offset_y_px = y % t.cell.height_px;
     }
     place.size = {r.width_px, r.height_px};
     return place;

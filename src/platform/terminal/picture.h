@@ -18,11 +18,9 @@ namespace torveld::platform::terminal {
 struct TerminalPixels {
     int columns = 0;
     int rows = 0;
-    int cell_width_px = 0;
-    int cell_height_px = 0;
-    // The largest sixel picture the terminal takes; 0: not limited.
-    int sixel_max_width_px = 0;
-    int sixel_max_height_px = 0;
+    display::Size cell;
+    // The largest sixel picture the terminal takes; 0 x 0: not limited.
+    display::Size sixel_max;
     friend bool operator==(const TerminalPixels&, const TerminalPixels&) = default;
 };
 

@@ -118,18 +118,14 @@ struct TerminalPlatform::Impl {
     // holds pixels, else from the terminal's answers; a cell of 0 x 0 when
     // neither tells.
     [[nodiscard]] terminal::TerminalPixels terminal_pixels() const {
-        terminal::TerminalPixels t{columns, rows, 0, 0, capabilities.sixel_max_width_px,
-                                   capabilities.sixel_max_height_px};
+        terminal::TerminalPixels t{columns, rows, {}, capabilities.sixel_max};
         winsize ws{};
         if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-            t.cell_width_px = ws.ws_xpixel / columns;
-            t.cell_height_px = ws.ws_ypixel / rows;
-        } else if (capabilities.cell_width_px > 0) {
-            t.cell_width_px = capabilities.cell_width_px;
-            t.cell_height_px = capabilities.cell_height_px;
-        } else if (capabilities.area_width_px > 0 && columns > 0 && rows > 0) {
-            t.cell_width_px = capabilities.area_width_px / columns;
-            t.cell_height_px = capabilities.area_height_px / rows;
+            t.cell = {ws.ws_xpixel / columns, ws.ws_ypixel / rows};
+        } else if (capabilities.cell.width_px > 0) {
+            t.cell = capabilities.cell;
+        } else if (capabilities.area.width_px > 0 && columns > 0 && rows > 0) {
+            t.cell = {capabilities.area.width_px / columns, capabilities.area.height_px / rows};
         }
         return t;
     }
@@ -164,10 +160,9 @@ struct TerminalPlatform::Impl {
         // A picture needs the cell's size: when the terminal tells none, the
         // automatic choice is half blocks, and a chosen protocol takes the
         // common 8 x 16.
-        if (terminal_pixels().cell_width_px <= 0) {
+        if (terminal_pixels().cell.width_px <= 0) {
             if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::PictureProtocol::blocks;
-            capabilities.cell_width_px = 8;
-            capabilities.cell_height_px = 16;
+            capabilities.cell = {8, 16};
         }
         if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol);
     }
