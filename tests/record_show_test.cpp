@@ -20,6 +20,7 @@
 #include "platform/vga/font.h"
 #include "platform/vga/png.h"
 #include "child_process.h"
+#include "recorded_show.h"
 #include "temp_dir.h"
 
 namespace torveld {
@@ -34,22 +35,8 @@ constexpr Rgb light_cyan{85, 255, 255};
 constexpr Rgb yellow{255, 255, 85};
 constexpr Rgb white{255, 255, 255};
 
-// The lengths of every pause of the whole show, in order, as the timeline
-// writes them.
-const std::vector<std::string> show_durations{"99", "1", "1",   "1",   "1", "1", "3",
-                                              "1",  "0.5", "0.5", "1", "1", "1", "3"};
-
-struct RecordedShow {
-    explicit RecordedShow(platform::HeadlessOptions headless = {}) {
-        platform::HeadlessPlatform platform(headless);
-        app::Options options;
-        options.display = app::DisplayKind::headless;
-        options.record_dir = dir.path().string();
-        status = app::run_show(platform, options, ServiceOptions{TORVELD_SCREENSHOT_DIR});
-    }
-    test::TempDir dir;
-    int status = -1;
-};
+using test::RecordedShow;
+using test::show_durations;
 
 std::vector<std::string> lines_of(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -207,6 +194,20 @@ TEST(RecordShow, ADirectoryThatCannotBeWrittenStopsTheShowBeforeItStarts) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "torveld: cannot record into '" + options.record_dir.value() + "': Not a directory\n");
     EXPECT_EQ(platform.presents(), 0);
+}
+
+TEST(RecordShow, AFolderNamedWithControlBytesIsToldWithThemEscaped) {
+    const test::TempDir dir;
+    std::ofstream(dir / "file") << "x";
+    platform::HeadlessPlatform platform;
+    app::Options options;
+    // A name that would set the terminal's title if it reached the terminal as it is.
+    options.record_dir = (dir / "file" / "\x1b]2;owned\x07").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::run_show(platform, options), app::exit_status_environment);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "torveld: cannot record into '" + (dir / "file").string() + "/\\033]2;owned\\007': Not a directory\n");
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
 }
 
 // ---- Names in the recording directory that are not regular files -----------------

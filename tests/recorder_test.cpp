@@ -14,6 +14,7 @@
 #include "platform/vga/colours.h"
 #include "platform/vga/png.h"
 #include "child_process.h"
+#include "gif_reader.h"
 #include "temp_dir.h"
 
 namespace torveld::app {
@@ -84,6 +85,13 @@ TEST(Recorder, WritesAPictureForEachPauseAndTheTimeline) {
         EXPECT_EQ(image.pixels.front(), e.colour) << e.file;
         EXPECT_EQ(image.pixels.back(), e.colour) << e.file;
     }
+
+    // The animation: each pause for its length, the last screen held as in
+    // the video since it differs from the last pause's.
+    const test::GifRead gif = test::read_gif(out / "show.gif");
+    std::vector<int> delays;
+    for (const test::GifReadFrame& f : gif.frames) delays.push_back(f.delay_hundredths);
+    EXPECT_EQ(delays, (std::vector<int>{9900, 56, 106, 100}));
 }
 
 TEST(Recorder, TakesThePictureAsThePauseBeginsAndWritesItWhenItEnds) {
@@ -199,6 +207,8 @@ TEST(Recorder, RefusesANameTakenByAnythingButARegularFileBeforeTheShow) {
          "is a FIFO, not a regular file; not written"},
         {"pause-140.png", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
          "is a directory; not written"},
+        {"show.gif", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "is a FIFO, not a regular file; not written"},
         // Names the recording never writes, and a picture of an earlier run.
         {"pause-1.png", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, nullptr},
         {"pause-03.png.old", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, nullptr},
@@ -221,6 +231,22 @@ TEST(Recorder, RefusesANameTakenByAnythingButARegularFileBeforeTheShow) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "kept" || name == c.name) << name;
         }
+    }
+}
+
+TEST(Recorder, AnAnimationThatCannotBeWrittenIsReportedAfterEverythingElseIsWritten) {
+    const test::TempDir dir;
+    {
+        Recorder recorder(dir.path());
+        // Taken once the recording has started, past the checks made before the show.
+        std::filesystem::create_directory(dir / "show.gif");
+        recorder.pause_begins(text_frame(1), 1.0);
+        recorder.pause_ends(2.0);
+        EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
+        EXPECT_EQ(recorder.error(), (dir / "show.gif").string() + ": is a directory; not written");
+    }
+    for (const char* name : {"pause-01.png", "final.png", "frames.txt"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << name;
     }
 }
 

@@ -8,7 +8,10 @@
 #include <system_error>
 
 #include "platform/output_file.h"
+#include "platform/vga/colours.h"
+#include "platform/vga/gif.h"
 #include "platform/vga/rasterise.h"
+#include "services/screen_state.h"
 
 namespace torveld::app {
 
@@ -17,6 +20,12 @@ namespace {
 constexpr std::int64_t hundredths_per_day = 8'640'000;
 constexpr const char* timeline_name = "frames.txt";
 constexpr const char* final_name = "final.png";
+constexpr const char* animation_name = "show.gif";
+
+// The animation's screen holds every mode's picture: the text mode's 720
+// pixels across and mode 12's 480 rows.
+constexpr int animation_width_px = text_mode_info.columns * platform::vga::text_cell_width_px;
+constexpr int animation_height_px = mode12_info.height_px;
 
 std::int64_t to_hundredths(double seconds) { return std::llround(seconds * 100.0); }
 
@@ -41,7 +50,9 @@ std::string format_duration(std::int64_t hundredths) {
     return text;
 }
 
-Recorder::Recorder(std::filesystem::path directory) : directory_(std::move(directory)) {
+Recorder::Recorder(std::filesystem::path directory)
+    : directory_(std::move(directory)),
+      animation_(animation_width_px, animation_height_px, platform::vga::default_palette(platform::text_mode)) {
     const std::string where = "cannot record into '" + directory_.string() + "': ";
     if (directory_.empty()) throw RecordError("cannot record: no directory given");
     std::error_code ec;
@@ -58,7 +69,7 @@ Recorder::Recorder(std::filesystem::path directory) : directory_(std::move(direc
 }
 
 bool Recorder::is_recording_name(std::string_view name) {
-    if (name == timeline_name || name == final_name) return true;
+    if (name == timeline_name || name == final_name || name == animation_name) return true;
     constexpr std::string_view prefix = "pause-";
     constexpr std::string_view suffix = ".png";
     if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
@@ -77,6 +88,7 @@ void Recorder::check_names_in_use() const {
 void Recorder::fail(const std::string& cause) {
     if (error_.empty()) error_ = cause;
     pending_.reset();
+    pending_hidden_.reset();
 }
 
 void Recorder::pause_begins(const platform::Frame& frame, double now_s) {
@@ -85,6 +97,7 @@ void Recorder::pause_begins(const platform::Frame& frame, double now_s) {
         write_pending();
         pauses_.push_back({pause_file_name(pauses_.size() + 1), to_hundredths(now_s), std::nullopt});
         pending_ = platform::vga::render_frame(frame, true);
+        if (platform::vga::frame_blinks(frame)) pending_hidden_ = platform::vga::render_frame(frame, false);
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -109,8 +122,10 @@ void Recorder::final_screen(const platform::Frame& frame) {
     finished_ = true;
     try {
         write_pending();
-        platform::vga::write_png(directory_ / final_name, platform::vga::render_frame(frame, true));
+        const platform::vga::IndexedImage final_picture = platform::vga::render_frame(frame, true);
+        platform::vga::write_png(directory_ / final_name, final_picture);
         write_timeline();
+        write_animation(final_picture);
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -119,8 +134,29 @@ void Recorder::final_screen(const platform::Frame& frame) {
 void Recorder::write_pending() {
     if (!pending_) return;
     const platform::vga::IndexedImage image = std::move(*pending_);
+    const std::optional<platform::vga::IndexedImage> hidden = std::move(pending_hidden_);
     pending_.reset();
+    pending_hidden_.reset();
     platform::vga::write_png(directory_ / pauses_.back().file, image);
+    // A pause that never ended was shown for no time.
+    const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
+    if (hidden) {
+        animation_.add_blinking(image, *hidden, duration);
+    } else {
+        animation_.add(image, duration);
+    }
+}
+
+void Recorder::write_animation(const platform::vga::IndexedImage& final_picture) {
+    const std::filesystem::path path = directory_ / animation_name;
+    animation_.finish(final_picture, final_hold_hundredths);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = platform::vga::encode_gif(animation_.animation());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + ": " + e.what());
+    }
+    platform::write_output_file(path, std::as_bytes(std::span(bytes)));
 }
 
 void Recorder::write_timeline() {

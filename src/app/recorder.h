@@ -5,8 +5,15 @@
 //   DIR/pause-01.png, pause-02.png, ...   one per pause, in order
 //   DIR/final.png                         the last screen
 //   DIR/frames.txt                        file 'pause-01.png' / duration 99 / ...
+//   DIR/show.gif                          the whole show as one animated GIF
 //
 //   ffmpeg -f concat -i DIR/frames.txt show.mp4
+//
+// The GIF holds each pause's screen for the pause's measured length, a text
+// screen with blinking characters turning between its two blink phases
+// (counted from the pause's start, so that it opens as its picture shows it),
+// and the last screen held like the video's unless it is the screen already
+// shown. It is written with the final screen.
 //
 // It watches the display from above the back ends, so it works with all of
 // them. Each picture is taken as its pause begins and written as the pause
@@ -21,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/show_animation.h"
 #include "platform/vga/png.h"
 #include "services/display.h"
 
@@ -72,12 +80,16 @@ private:
     // Throws OutputFileError for the first such name that is not a regular file.
     void check_names_in_use() const;
     void write_pending();
+    void write_animation(const platform::vga::IndexedImage& final_picture);
     void write_timeline();
     void fail(const std::string& cause);
 
     std::filesystem::path directory_;
     std::vector<Pause> pauses_;
     std::optional<platform::vga::IndexedImage> pending_;  // the picture of the pause under way
+    // Its blinking characters hidden, when it has any.
+    std::optional<platform::vga::IndexedImage> pending_hidden_;
+    ShowAnimation animation_;
     bool finished_ = false;
     std::string error_;
 };

@@ -12,6 +12,7 @@
 #include "presentation/presentation.h"
 #include "services/program_exit.h"
 #include "app/recorder.h"
+#include "platform/printable_text.h"
 
 namespace torveld::app {
 
@@ -22,8 +23,8 @@ namespace {
 // missing.
 int with_recording_result(int status, const std::optional<Recorder>& recorder) {
     if (!recorder || recorder->error().empty()) return status;
-    std::cerr << "torveld: recording into '" << recorder->directory().string()
-              << "' stopped: " << recorder->error() << '\n';
+    std::cerr << "torveld: recording into '" << platform::printable_text(recorder->directory().string())
+              << "' stopped: " << platform::printable_text(recorder->error()) << '\n';
     return status == exit_status_orderly ? exit_status_environment : status;
 }
 
@@ -61,7 +62,7 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         try {
             recorder.emplace(*options.record_dir);
         } catch (const RecordError& e) {
-            std::cerr << "torveld: " << e.what() << '\n';
+            std::cerr << "torveld: " << torveld::platform::printable_text(e.what()) << '\n';
             return exit_status_environment;
         }
     }
@@ -79,7 +80,7 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         platform.open();
     } catch (const platform::PlatformError& e) {
         platform.close();
-        std::cerr << "torveld: " << e.what() << '\n';
+        std::cerr << "torveld: " << torveld::platform::printable_text(e.what()) << '\n';
         return exit_status_environment;
     } catch (const std::bad_alloc&) {
         // Still before the first page: the display is given back untouched.

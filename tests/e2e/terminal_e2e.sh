@@ -69,15 +69,7 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
+source "$(dirname "$0")/../support/wait_for.sh"
 
 screen_has() { capture | grep -qF -- "$1"; }
 alternate_screen_is() { [ "$(pane '#{alternate_on}')" = "$1" ]; }

@@ -14,6 +14,7 @@
 
 #include "image_convert.h"
 #include "platform/output_file.h"
+#include "platform/printable_text.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr const char* usage_text =
     "info      prints the file's header and the size of its block\n";
 
 int usage_error(const std::string& why) {
-    std::cerr << "torveld-image: " << why << "\n" << usage_text;
+    std::cerr << "torveld-image: " << torveld::platform::printable_text(why) << "\n" << usage_text;
     return exit_usage;
 }
 
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // ToolError, the PNG unit's and the output file's errors all name the
         // file and the cause.
-        std::cerr << "torveld-image: " << e.what() << '\n';
+        std::cerr << "torveld-image: " << torveld::platform::printable_text(e.what()) << '\n';
         return exit_failure;
     }
 }
