@@ -212,7 +212,7 @@ std::string usage_text() {
            "                  shown: kitty (the kitty graphics protocol), sixel,\n"
            "                  blocks (half-block characters), or auto, the default:\n"
            "                  the best the terminal says it has (half blocks inside\n"
-           "                  tmux or screen)\n"
+           "                  tmux or screen and on the Linux console)\n"
            "  -h, --help      show this help and exit\n"
            "  --version       show the version and exit\n"
            "\n"
