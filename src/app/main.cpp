@@ -26,6 +26,12 @@
 
 namespace {
 
+std::unique_ptr<torveld::platform::Platform> make_terminal(const torveld::app::Options& options) {
+    torveld::platform::TerminalOptions terminal;
+    terminal.graphics = options.graphics;
+    return std::make_unique<torveld::platform::TerminalPlatform>(terminal);
+}
+
 std::unique_ptr<torveld::platform::Platform> make_window(const torveld::app::Options& options) {
     return torveld::platform::load_window_platform({options.keep_aspect, options.scale});
 }
@@ -41,7 +47,7 @@ std::unique_ptr<torveld::platform::Platform> make_automatic(const torveld::app::
             // The module went away since the probe: the terminal.
         }
     }
-    return std::make_unique<TerminalPlatform>();
+    return make_terminal(options);
 }
 
 std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::Options& options) {
@@ -55,7 +61,7 @@ std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::O
             return make_window(options);
         }
         case torveld::app::DisplayKind::automatic: return make_automatic(options);
-        case torveld::app::DisplayKind::terminal: return std::make_unique<TerminalPlatform>();
+        case torveld::app::DisplayKind::terminal: return make_terminal(options);
         case torveld::app::DisplayKind::headless: return std::make_unique<HeadlessPlatform>();
     }
     return nullptr;

@@ -13,8 +13,9 @@
 #   resize       too small shows a note, growing again shows the page again
 #   too_narrow   79 x 24: a message and status 2, nothing drawn
 #   too_short    80 x 23: likewise
-#   map_page     the map in half blocks of its colours, the heading and the
-#                comments as characters; keys until the show ends: 0
+#   map_page     the map in half blocks of its colours (inside tmux the
+#                automatic choice of graphics is half blocks), the heading and
+#                the comments as characters; keys until the show ends: 0
 #   missing_file no fmkit.sc1: the report and the prompt on the screen, a key
 #                ends the show with 255, the report also on standard error
 #   stop_continue kill -TSTP gives the terminal back while the show is
@@ -293,7 +294,7 @@ case "$scenario" in
         wait_for_notice_page
         tmux_ send-keys -t show Space
         wait_for 10 screen_has "User Comments on Grand Column Tactician" || fail "the map's heading did not appear"
-        screen_has "▀" || fail "the map is not drawn in half blocks"
+        screen_has "▀" || fail "the map is not drawn in half blocks (tmux passes no pictures)"
         # The field's green and the sea's blue, in 24 bits.
         capture -e | grep -qE '[34]8;2;0;170;0[;m]' || fail "no green of the map"
         capture -e | grep -qE '[34]8;2;0;0;170[;m]' || fail "no blue of the map"
