@@ -4,41 +4,14 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "platform/platform_error.h"
 #include "presentation/presentation.h"
 #include "services/program_exit.h"
-#include "services/recorder.h"
 
 namespace torveld::app {
 
-namespace {
-
-// A recording that stopped part-way is reported once the display is back. A
-// show that ran through is then not a success: the pictures asked for are
-// missing.
-int with_recording_result(int status, const std::optional<Recorder>& recorder) {
-    if (!recorder || recorder->error().empty()) return status;
-    std::cerr << "torveld: recording into '" << recorder->directory().string()
-              << "' stopped: " << recorder->error() << '\n';
-    return status == exit_status_orderly ? exit_status_environment : status;
-}
-
-}  // namespace
-
-int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& service_options) {
-    // Before anything is shown: a directory that cannot be written stops the
-    // show from starting.
-    std::optional<Recorder> recorder;
-    if (options.record_dir) {
-        try {
-            recorder.emplace(*options.record_dir);
-        } catch (const RecordError& e) {
-            std::cerr << "torveld: " << e.what() << '\n';
-            return exit_status_environment;
-        }
-    }
+int run_observed_show(platform::Platform& platform, const ServiceOptions& service_options, DisplayObserver* observer) {
     std::unique_ptr<Services> services;
     try {
         services = std::make_unique<Services>(platform, service_options);
@@ -49,7 +22,7 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         std::fflush(stdout);
         return exit_status_failure;
     }
-    if (recorder) services->display.set_observer(&*recorder);
+    if (observer != nullptr) services->display.set_observer(observer);
     try {
         platform.open();
     } catch (const platform::PlatformError& e) {
@@ -60,7 +33,7 @@ int run_show(platform::Platform& platform, const Options& options, const Service
     try {
         run_presentation(*services);
     } catch (const ProgramExit& end) {
-        return with_recording_result(end.status, recorder);
+        return end.status;
     } catch (const platform::StopRequested&) {
         // The user closed the display: given back at once, the rest unshown.
         platform.close();
@@ -68,6 +41,8 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         // still ends as a failure.
         return services->termination.current_error_code() != 0 ? exit_status_failure : exit_status_stopped;
     }
+    // run_presentation ends through end_program, which always throws.
+    return exit_status_internal;
 }
 
 }  // namespace torveld::app

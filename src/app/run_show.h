@@ -3,13 +3,20 @@
 
 #include "app/options.h"
 #include "platform/platform.h"
+#include "services/display.h"
 #include "services/services.h"
 
 namespace torveld::app {
 
 // Opens the back end, runs the whole show and returns the exit status: 0 after
 // the orderly end, 255 after a failure, exit_status_environment when the back
-// end cannot start.
+// end cannot start. The observer, when given, is told when each pause begins
+// and ends and of the last screen.
+int run_observed_show(platform::Platform& platform, const ServiceOptions& services, DisplayObserver* observer);
+
+// The same for the command line: with --record, the recorder is the observer,
+// and a recording that cannot be written makes the status
+// exit_status_environment. Not in the web build, which has no PNG files.
 int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& services = {});
 
 }  // namespace torveld::app

@@ -1,0 +1,164 @@
+// The page around the show: the canvas, scaled to 4:3 with sharp pixels; the
+// key events, queued for the program; full screen; the "Run again" button.
+// The program asks for all of it through web_library.js.
+//
+// window.torveld tells a watcher (the tests) where the show is: the number of
+// the pause under way or last ended, whether it waits, the frames shown, the
+// time of the first one after navigation, the exit status at the end.
+var torveldPage = (function () {
+  'use strict';
+
+  var shiftBit = 1, ctrlBit = 2, altBit = 4, metaBit = 8;  // as web_keys.h
+
+  var state = {
+    pause: 0,
+    waiting: false,
+    frames: 0,
+    firstFrameMs: null,
+    ended: false,
+    status: null,
+    runs: 0,
+    finalScreen: null,
+  };
+  window.torveld = state;
+
+  var canvas = null;
+  var context = null;
+  var button = null;
+  var keys = [];
+  var wakeUp = null;
+  var timer = null;
+
+  function elements() {
+    if (canvas) return;
+    canvas = document.getElementById('screen');
+    context = canvas.getContext('2d', { alpha: false });
+    button = document.getElementById('again');
+    window.addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
+    window.addEventListener('keydown', onKeyDown, true);
+    canvas.addEventListener('dblclick', toggleFullScreen);
+    button.addEventListener('click', runAgain);
+  }
+
+  // The canvas keeps the screen's native size; CSS scales it to 4:3, with a
+  // whole number of device pixels per screen row where that fits.
+  function fit() {
+    if (!canvas) return;
+    var ratio = window.devicePixelRatio || 1;
+    var reserved = button.hidden ? 0 : button.offsetHeight * 2;
+    var widthDevice = window.innerWidth * ratio;
+    var heightDevice = Math.max(1, (window.innerHeight - reserved) * ratio);
+    var rows = canvas.height;
+    var tallest = Math.min(heightDevice, widthDevice * 3 / 4);
+    var height = tallest >= rows ? Math.floor(tallest / rows) * rows : tallest;
+    canvas.style.height = height / ratio + 'px';
+    canvas.style.width = height * 4 / 3 / ratio + 'px';
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function () {});
+    }
+  }
+
+  // The browser's own keys stay the browser's.
+  function belongsToBrowser(event) {
+    if (event.code === 'F5' || event.code === 'F11' || event.code === 'F12') return true;
+    if (!event.ctrlKey || event.altKey) return false;
+    var k = event.key.length === 1 ? event.key.toLowerCase() : '';
+    return k === 'r' || k === 'w' || k === 't' || k === 'l';
+  }
+
+  function onKeyDown(event) {
+    // Once the show has ended the page is an ordinary page again.
+    if (state.ended || belongsToBrowser(event)) return;
+    event.preventDefault();
+    if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+      toggleFullScreen();
+      return;
+    }
+    keys.push({
+      code: event.code,
+      key: event.key,
+      modifiers: (event.shiftKey ? shiftBit : 0) | (event.ctrlKey ? ctrlBit : 0) |
+                 (event.altKey ? altBit : 0) | (event.metaKey ? metaBit : 0),
+    });
+    wake(1);
+  }
+
+  function wake(keyWaiting) {
+    if (!wakeUp) return;
+    var resume = wakeUp;
+    wakeUp = null;
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    resume(keyWaiting);
+  }
+
+  function runAgain() {
+    button.hidden = true;
+    state.ended = false;
+    state.status = null;
+    state.pause = 0;
+    state.finalScreen = null;
+    fit();
+    Module.ccall('torveld_run', null, [], [], { async: true });
+  }
+
+  return {
+    open: function () {
+      elements();
+      state.runs += 1;
+      fit();
+      canvas.focus();
+    },
+
+    show: function (rgba, width, height) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        fit();
+      }
+      context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      state.frames += 1;
+      if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
+    },
+
+    wait: function (timeoutMs, resume) {
+      if (keys.length > 0) {
+        resume(1);
+        return;
+      }
+      wakeUp = resume;
+      if (timeoutMs >= 0) timer = setTimeout(function () { timer = null; wake(0); }, timeoutMs);
+    },
+
+    takeKey: function () {
+      return keys.shift();
+    },
+
+    pause: function (number, waiting) {
+      state.pause = number;
+      state.waiting = waiting;
+    },
+
+    keepFinalScreen: function () {
+      state.finalScreen = context.getImageData(0, 0, canvas.width, canvas.height);
+    },
+
+    ended: function (status) {
+      state.ended = true;
+      state.status = status;
+      state.waiting = false;
+      keys = [];
+      button.hidden = false;
+      fit();
+      button.focus();
+    },
+  };
+})();
+
+Module.printErr = function (text) { console.error(text); };

@@ -1,0 +1,36 @@
+// The page's side of the web back end: functions of web_library.js that the
+// back end calls. Only web_platform.cpp includes this.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Makes the canvas ready and gives it the keyboard focus.
+void torveld_host_open();
+
+// Puts width_px x height_px RGBA pixels (row by row) on the canvas, which
+// takes that size; the page scales it.
+void torveld_host_show(const std::uint8_t* rgba, int width_px, int height_px);
+
+// Waits until a key comes or timeout_ms milliseconds pass (wait_ms < 0: no
+// limit); returns at once when a key is already waiting. Suspends the program
+// (asyncify) while the browser runs. Returns 1 when a key is waiting, else 0.
+int torveld_host_wait(int timeout_ms);
+
+// Takes the oldest waiting key event: its KeyboardEvent.code and .key as
+// NUL-terminated UTF-8 (cut to the buffers' sizes) and its modifiers
+// (web_keys.h). Returns -1 when no key event is waiting.
+int torveld_host_take_key(char* code, int code_size, char* key, int key_size);
+
+// Tells the page (and a test that watches it) that pause `number` began
+// (waiting = 1) or ended (waiting = 0).
+void torveld_host_pause(int number, int waiting);
+
+// Keeps a copy of the canvas as it is now: the last screen before the display
+// is given back.
+void torveld_host_final_screen();
+
+// The show ended with this exit status: the page offers to run it again.
+void torveld_host_ended(int status);
+}

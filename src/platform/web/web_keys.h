@@ -1,0 +1,22 @@
+// A browser's key event as a PC key press: from KeyboardEvent.code (where the
+// key sits), .key (what it types) and the modifiers, with no page needed.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/key_queue.h"
+
+namespace torveld::platform::web {
+
+// The modifier bits the page sends with each key event.
+inline constexpr int modifier_shift = 1;
+inline constexpr int modifier_ctrl = 2;
+inline constexpr int modifier_alt = 4;
+inline constexpr int modifier_meta = 8;
+
+// The key press an event gives; nothing for a key that gives none on the PC
+// (a modifier alone, a dead key).
+std::optional<KeyPress> translate_web_key(std::string_view code, std::string_view key, int modifiers);
+
+}  // namespace torveld::platform::web

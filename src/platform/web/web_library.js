@@ -1,0 +1,39 @@
+// The browser's side of the web back end (web_host.h): each function hands
+// its work to the page (page.js), which owns the canvas and the key events.
+mergeInto(LibraryManager.library, {
+  torveld_host_open: function () {
+    torveldPage.open();
+  },
+
+  torveld_host_show: function (rgba, width, height) {
+    torveldPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  },
+
+  // The program sleeps here (asyncify) while the browser runs; the page wakes
+  // it with 1 for a key or 0 when the time is up.
+  torveld_host_wait: function (timeoutMs) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      torveldPage.wait(timeoutMs, wakeUp);
+    });
+  },
+
+  torveld_host_take_key: function (code, codeSize, key, keySize) {
+    var event = torveldPage.takeKey();
+    if (!event) return -1;
+    stringToUTF8(event.code, code, codeSize);
+    stringToUTF8(event.key, key, keySize);
+    return event.modifiers;
+  },
+
+  torveld_host_pause: function (number, waiting) {
+    torveldPage.pause(number, waiting !== 0);
+  },
+
+  torveld_host_final_screen: function () {
+    torveldPage.keepFinalScreen();
+  },
+
+  torveld_host_ended: function (status) {
+    torveldPage.ended(status);
+  },
+});

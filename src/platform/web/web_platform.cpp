@@ -1,0 +1,142 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "platform/local_clock.h"
+#include "platform/vga/rasterise.h"
+#include "platform/web/web_host.h"
+#include "platform/web/web_keys.h"
+#include "platform/window/blink_clock.h"
+
+namespace torveld::platform::web {
+
+namespace {
+
+// The longest code and key text a key event brings: "NumpadMultiply" and one
+// character of up to four bytes fit well.
+constexpr int event_text_size = 32;
+
+bool has_blinking_cells(const Frame& frame) {
+    return frame.is_text() && std::any_of(frame.cells.begin(), frame.cells.end(),
+                                          [](const TextCell& c) { return c.foreground >= 16; });
+}
+
+// The picture as the canvas takes it: RGBA, opaque.
+std::vector<std::uint8_t> to_rgba(const vga::IndexedImage& image) {
+    std::vector<std::uint8_t> rgba(image.pixels.size() * 4);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const Rgb c = image.palette[image.pixels[i] & 0x0F];
+        rgba[i * 4] = c.r;
+        rgba[i * 4 + 1] = c.g;
+        rgba[i * 4 + 2] = c.b;
+        rgba[i * 4 + 3] = 255;
+    }
+    return rgba;
+}
+
+}  // namespace
+
+void WebPlatform::open() {
+    state_ = WebState{};
+    state_.opened_ms = emscripten_get_now();
+    torveld_host_open();
+}
+
+double WebPlatform::elapsed_ms() const { return std::max(0.0, emscripten_get_now() - state_.opened_ms); }
+
+void WebPlatform::present(const Frame& frame) {
+    if (state_.have_frame && frame.generation == state_.shown_generation) return;
+    const vga::IndexedImage visible = vga::render_frame(frame, true);
+    state_.width_px = visible.width_px;
+    state_.height_px = visible.height_px;
+    state_.visible_rgba = to_rgba(visible);
+    state_.blinks = has_blinking_cells(frame);
+    // A screen without blinking characters looks the same in both phases and
+    // is kept in one.
+    state_.hidden_rgba = state_.blinks ? to_rgba(vga::render_frame(frame, false)) : std::vector<std::uint8_t>{};
+    state_.shown_generation = frame.generation;
+    state_.have_frame = true;
+    show_phase(!state_.blinks || window::blink_visible(static_cast<std::uint64_t>(elapsed_ms())));
+}
+
+void WebPlatform::show_phase(bool blink_visible) {
+    const std::vector<std::uint8_t>& rgba = blink_visible ? state_.visible_rgba : state_.hidden_rgba;
+    torveld_host_show(rgba.data(), state_.width_px, state_.height_px);
+    state_.shown_blink_visible = blink_visible;
+}
+
+void WebPlatform::show_blink_turn() {
+    if (!state_.blinks) return;
+    const bool visible = window::blink_visible(static_cast<std::uint64_t>(elapsed_ms()));
+    if (visible != state_.shown_blink_visible) show_phase(visible);
+}
+
+bool WebPlatform::take_keys(KeyQueue& keys) {
+    bool any = false;
+    char code[event_text_size];
+    char key[event_text_size];
+    for (;;) {
+        const int modifiers = torveld_host_take_key(code, sizeof code, key, sizeof key);
+        if (modifiers < 0) return any;
+        any = true;
+        if (const auto press = translate_web_key(code, key, modifiers)) keys.push(*press);
+    }
+}
+
+void WebPlatform::pump(KeyQueue& keys, int timeout_ms) {
+    const bool had_keys = take_keys(keys);
+    show_blink_turn();
+    if (had_keys || timeout_ms == 0) return;
+    const double deadline_ms = elapsed_ms() + timeout_ms;
+    for (;;) {
+        // Wake for the next blink turn too, so blinking goes on while the
+        // show waits.
+        int wait_ms = -1;
+        if (timeout_ms != wait_forever_ms) {
+            const double left_ms = std::ceil(deadline_ms - elapsed_ms());
+            if (left_ms <= 0) return;
+            wait_ms = static_cast<int>(left_ms);
+        }
+        if (state_.blinks) {
+            const int blink_ms =
+                static_cast<int>(window::ms_to_next_blink(static_cast<std::uint64_t>(elapsed_ms())));
+            wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
+        }
+        const bool key_waiting = torveld_host_wait(wait_ms) != 0;
+        show_blink_turn();
+        if (key_waiting) {
+            take_keys(keys);
+            return;
+        }
+    }
+}
+
+TimeOfDay WebPlatform::time_of_day() { return local_time_of_day(); }
+
+void WebPlatform::write_standard_output(std::string_view bytes) {
+    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::cout.flush();
+}
+
+void WebPlatform::keep_report(std::string_view bytes) { state_.report.append(bytes); }
+
+void WebPlatform::close() {
+    // The report goes to the browser's console too (standard error is its
+    // console.error); the canvas keeps the last screen.
+    if (!state_.report.empty()) {
+        std::cerr << state_.report << std::endl;
+        state_.report.clear();
+    }
+}
+
+void WebPlatform::announce_pause(int number, bool waiting) { torveld_host_pause(number, waiting ? 1 : 0); }
+
+void WebPlatform::keep_final_screen() { torveld_host_final_screen(); }
+
+void WebPlatform::announce_end(int status) { torveld_host_ended(status); }
+
+}  // namespace torveld::platform::web

@@ -1,0 +1,61 @@
+// The web back end: the show on a canvas in a browser page. The program runs
+// straight through as everywhere else; a wait suspends it (asyncify) and gives
+// the browser back until a key comes or the time is up. The page's own code
+// is web_library.js and page.js.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/platform.h"
+
+namespace torveld::platform::web {
+
+// Everything the back end keeps: the screen in both blink phases as the canvas
+// takes it, and which of them the canvas shows.
+struct WebState {
+    std::uint64_t shown_generation = 0;
+    bool have_frame = false;
+    bool blinks = false;              // the frame has blinking characters
+    bool shown_blink_visible = true;  // the phase on the canvas
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<std::uint8_t> visible_rgba;  // blinking characters shown
+    std::vector<std::uint8_t> hidden_rgba;   // blinking characters hidden; empty when nothing blinks
+    double opened_ms = 0;                    // the blink's start
+    std::string report;                      // a failure report shown on the canvas
+};
+
+class WebPlatform : public Platform {
+public:
+    void open() override;
+    void present(const Frame& frame) override;
+    void pump(KeyQueue& keys, int timeout_ms) override;
+    TimeOfDay time_of_day() override;
+    // The page is the console: a failure's report and its prompt go to the
+    // canvas.
+    [[nodiscard]] bool standard_input_is_console() const override { return true; }
+    [[nodiscard]] bool standard_output_is_console() const override { return true; }
+    void write_standard_output(std::string_view bytes) override;
+    void keep_report(std::string_view bytes) override;
+    void close() override;
+
+    // For the page and the tests that watch it: a pause began or ended, and
+    // the last screen before the display is given back.
+    static void announce_pause(int number, bool waiting);
+    static void keep_final_screen();
+    // The show ended with this exit status; the page offers to run it again.
+    static void announce_end(int status);
+
+private:
+    [[nodiscard]] double elapsed_ms() const;
+    void show_phase(bool blink_visible);
+    void show_blink_turn();
+    bool take_keys(KeyQueue& keys);
+
+    WebState state_;
+};
+
+}  // namespace torveld::platform::web
