@@ -4,7 +4,8 @@
 //
 // window.torveld tells a watcher (the tests) where the show is: the number of
 // the pause under way or last ended, whether it waits, the frames shown, the
-// time of the first one after navigation, the exit status at the end.
+// time of the first one after navigation, whether the program waits for a key
+// with no time limit (the prompt after a failure), the exit status at the end.
 var torveldPage = (function () {
   'use strict';
 
@@ -15,6 +16,7 @@ var torveldPage = (function () {
     waiting: false,
     frames: 0,
     firstFrameMs: null,
+    keyWait: false,
     ended: false,
     status: null,
     runs: 0,
@@ -93,6 +95,7 @@ var torveldPage = (function () {
     if (!wakeUp) return;
     var resume = wakeUp;
     wakeUp = null;
+    state.keyWait = false;
     if (timer !== null) clearTimeout(timer);
     timer = null;
     resume(keyWaiting);
@@ -133,6 +136,7 @@ var torveldPage = (function () {
         return;
       }
       wakeUp = resume;
+      state.keyWait = timeoutMs < 0;
       if (timeoutMs >= 0) timer = setTimeout(function () { timer = null; wake(0); }, timeoutMs);
     },
 

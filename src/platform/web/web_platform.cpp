@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "platform/local_clock.h"
+#include "platform/vga/cp437.h"
 #include "platform/vga/rasterise.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
@@ -125,12 +128,14 @@ void WebPlatform::write_standard_output(std::string_view bytes) {
 void WebPlatform::keep_report(std::string_view bytes) { state_.report.append(bytes); }
 
 void WebPlatform::close() {
-    // The report goes to the browser's console too (standard error is its
-    // console.error); the canvas keeps the last screen.
-    if (!state_.report.empty()) {
-        std::cerr << state_.report << std::endl;
-        state_.report.clear();
+    // The report goes to the browser's console too, a message a line
+    // (standard error is its console.error); the canvas keeps the last screen.
+    std::istringstream lines(state_.report);
+    for (std::string line; std::getline(lines, line);) {
+        std::erase(line, '\r');
+        if (!line.empty()) std::cerr << vga::cp437_string_to_utf8(line) << '\n';
     }
+    state_.report.clear();
 }
 
 void WebPlatform::announce_pause(int number, bool waiting) { torveld_host_pause(number, waiting ? 1 : 0); }
