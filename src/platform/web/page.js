@@ -27,6 +27,8 @@ var torveldPage = (function () {
   var canvas = null;
   var context = null;
   var button = null;
+  // The screen as ImageData in each blink phase, and where they differ.
+  var phases = { visible: null, hidden: null, blinkRect: null };
   var keys = [];
   var wakeUp = null;
   var timer = null;
@@ -34,7 +36,9 @@ var torveldPage = (function () {
   function elements() {
     if (canvas) return;
     canvas = document.getElementById('screen');
-    context = canvas.getContext('2d', { alpha: false });
+    // A desynchronized canvas reaches the screen without a whole frame of the
+    // page: a blink turn then costs half the CPU.
+    context = canvas.getContext('2d', { alpha: false, desynchronized: true });
     button = document.getElementById('again');
     window.addEventListener('resize', fit);
     document.addEventListener('fullscreenchange', fit);
@@ -119,13 +123,27 @@ var torveldPage = (function () {
       canvas.focus();
     },
 
-    show: function (rgba, width, height) {
+    setScreen: function (visible, hidden, width, height, blinkRect) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
         fit();
       }
-      context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      phases.visible = new ImageData(new Uint8ClampedArray(visible), width, height);
+      phases.hidden = hidden ? new ImageData(new Uint8ClampedArray(hidden), width, height) : phases.visible;
+      phases.blinkRect = blinkRect;
+    },
+
+    // A blink turn puts only the rectangle that blinks, so that the browser
+    // draws no more than that again.
+    show: function (blinkVisible, whole) {
+      var image = blinkVisible ? phases.visible : phases.hidden;
+      var r = phases.blinkRect;
+      if (whole) {
+        context.putImageData(image, 0, 0);
+      } else {
+        context.putImageData(image, 0, 0, r.x, r.y, r.width, r.height);
+      }
       state.frames += 1;
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
     },

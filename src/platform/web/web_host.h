@@ -9,9 +9,17 @@ extern "C" {
 // Makes the canvas ready and gives it the keyboard focus.
 void torveld_host_open();
 
-// Puts width_px x height_px RGBA pixels (row by row) on the canvas, which
-// takes that size; the page scales it.
-void torveld_host_show(const std::uint8_t* rgba, int width_px, int height_px);
+// Gives the page a new screen: width_px x height_px RGBA pixels (row by row)
+// with blinking characters shown, and the same with them hidden (nullptr when
+// nothing blinks), and the rectangle in which the two differ. The page keeps
+// copies; the canvas takes that size and the page scales it.
+void torveld_host_set_screen(const std::uint8_t* visible_rgba, const std::uint8_t* hidden_rgba, int width_px,
+                             int height_px, int blink_x_px, int blink_y_px, int blink_width_px,
+                             int blink_height_px);
+
+// Puts the screen on the canvas in one blink phase: all of it (whole = 1), or
+// only the rectangle that blinks, for a blink turn.
+void torveld_host_show(int blink_visible, int whole);
 
 // Waits until a key comes or timeout_ms milliseconds pass (wait_ms < 0: no
 // limit); returns at once when a key is already waiting. Suspends the program

@@ -5,8 +5,15 @@ mergeInto(LibraryManager.library, {
     torveldPage.open();
   },
 
-  torveld_host_show: function (rgba, width, height) {
-    torveldPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  torveld_host_set_screen: function (visible, hidden, width, height, blinkX, blinkY, blinkWidth, blinkHeight) {
+    var size = width * height * 4;
+    torveldPage.setScreen(HEAPU8.subarray(visible, visible + size),
+                          hidden ? HEAPU8.subarray(hidden, hidden + size) : null, width, height,
+                          { x: blinkX, y: blinkY, width: blinkWidth, height: blinkHeight });
+  },
+
+  torveld_host_show: function (blinkVisible, whole) {
+    torveldPage.show(blinkVisible !== 0, whole !== 0);
   },
 
   // The program sleeps here (asyncify) while the browser runs; the page wakes

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/local_clock.h"
 #include "platform/vga/cp437.h"
@@ -23,9 +24,32 @@ namespace {
 // character of up to four bytes fit well.
 constexpr int event_text_size = 32;
 
-bool has_blinking_cells(const Frame& frame) {
-    return frame.is_text() && std::any_of(frame.cells.begin(), frame.cells.end(),
-                                          [](const TextCell& c) { return c.foreground >= 16; });
+// The pixels of the text screen that blinking characters take, as a
+// rectangle; empty (width 0) when nothing blinks.
+struct PixelRect {
+    int x_px = 0;
+    int y_px = 0;
+    int width_px = 0;
+    int height_px = 0;
+};
+
+PixelRect blinking_rect(const Frame& frame) {
+    if (!frame.is_text()) return {};
+    int first_row = frame.rows + 1, last_row = 0, first_column = frame.columns + 1, last_column = 0;
+    for (int row = 1; row <= frame.rows; ++row) {
+        for (int column = 1; column <= frame.columns; ++column) {
+            if (frame.cell(row, column).foreground < 16) continue;
+            first_row = std::min(first_row, row);
+            last_row = std::max(last_row, row);
+            first_column = std::min(first_column, column);
+            last_column = std::max(last_column, column);
+        }
+    }
+    if (last_row == 0) return {};
+    constexpr int cell_width_px = vga::text_cell_width_px;
+    const int cell_height_px = frame.cell_height_px;
+    return {(first_column - 1) * cell_width_px, (first_row - 1) * cell_height_px,
+            (last_column - first_column + 1) * cell_width_px, (last_row - first_row + 1) * cell_height_px};
 }
 
 // The picture as the canvas takes it: RGBA, opaque.
@@ -54,28 +78,29 @@ double WebPlatform::elapsed_ms() const { return std::max(0.0, emscripten_get_now
 void WebPlatform::present(const Frame& frame) {
     if (state_.have_frame && frame.generation == state_.shown_generation) return;
     const vga::IndexedImage visible = vga::render_frame(frame, true);
-    state_.width_px = visible.width_px;
-    state_.height_px = visible.height_px;
-    state_.visible_rgba = to_rgba(visible);
-    state_.blinks = has_blinking_cells(frame);
+    const std::vector<std::uint8_t> visible_rgba = to_rgba(visible);
+    const PixelRect blinking = blinking_rect(frame);
+    state_.blinks = blinking.width_px > 0;
     // A screen without blinking characters looks the same in both phases and
     // is kept in one.
-    state_.hidden_rgba = state_.blinks ? to_rgba(vga::render_frame(frame, false)) : std::vector<std::uint8_t>{};
+    const std::vector<std::uint8_t> hidden_rgba =
+        state_.blinks ? to_rgba(vga::render_frame(frame, false)) : std::vector<std::uint8_t>{};
+    torveld_host_set_screen(visible_rgba.data(), state_.blinks ? hidden_rgba.data() : nullptr, visible.width_px,
+                            visible.height_px, blinking.x_px, blinking.y_px, blinking.width_px, blinking.height_px);
     state_.shown_generation = frame.generation;
     state_.have_frame = true;
-    show_phase(!state_.blinks || window::blink_visible(static_cast<std::uint64_t>(elapsed_ms())));
+    show_phase(!state_.blinks || window::blink_visible(static_cast<std::uint64_t>(elapsed_ms())), true);
 }
 
-void WebPlatform::show_phase(bool blink_visible) {
-    const std::vector<std::uint8_t>& rgba = blink_visible ? state_.visible_rgba : state_.hidden_rgba;
-    torveld_host_show(rgba.data(), state_.width_px, state_.height_px);
+void WebPlatform::show_phase(bool blink_visible, bool whole) {
+    torveld_host_show(blink_visible ? 1 : 0, whole ? 1 : 0);
     state_.shown_blink_visible = blink_visible;
 }
 
 void WebPlatform::show_blink_turn() {
     if (!state_.blinks) return;
     const bool visible = window::blink_visible(static_cast<std::uint64_t>(elapsed_ms()));
-    if (visible != state_.shown_blink_visible) show_phase(visible);
+    if (visible != state_.shown_blink_visible) show_phase(visible, false);
 }
 
 bool WebPlatform::take_keys(KeyQueue& keys) {

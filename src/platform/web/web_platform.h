@@ -6,26 +6,21 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/frame.h"
 #include "platform/platform.h"
 
 namespace torveld::platform::web {
 
-// Everything the back end keeps: the screen in both blink phases as the canvas
-// takes it, and which of them the canvas shows.
+// Everything the back end keeps. The page holds the screen's pictures in both
+// blink phases; this says which of them the canvas shows.
 struct WebState {
     std::uint64_t shown_generation = 0;
     bool have_frame = false;
-    bool blinks = false;              // the frame has blinking characters
+    bool blinks = false;              // the screen has blinking characters
     bool shown_blink_visible = true;  // the phase on the canvas
-    int width_px = 0;
-    int height_px = 0;
-    std::vector<std::uint8_t> visible_rgba;  // blinking characters shown
-    std::vector<std::uint8_t> hidden_rgba;   // blinking characters hidden; empty when nothing blinks
-    double opened_ms = 0;                    // the blink's start
-    std::string report;                      // a failure report shown on the canvas
+    double opened_ms = 0;             // the blink's start
+    std::string report;               // a failure report shown on the canvas
 };
 
 class WebPlatform : public Platform {
@@ -51,7 +46,7 @@ public:
 
 private:
     [[nodiscard]] double elapsed_ms() const;
-    void show_phase(bool blink_visible);
+    void show_phase(bool blink_visible, bool whole);
     void show_blink_turn();
     bool take_keys(KeyQueue& keys);
 
