@@ -111,6 +111,11 @@ class Browser:
         self.console.clear()
         self.call("Page.navigate", url=url)
 
+    def before_every_page(self, script):
+        """Runs the script in every page this browser loads from now on, before
+        the page's own."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=script)
+
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
         if "exceptionDetails" in result:

@@ -59,6 +59,7 @@ class WebShowTest(unittest.TestCase):
         status, _ = record_native(str(torveld), torveld.parent, cls.recording)
         assert status == 0, "the native show failed with status %d" % status
         cls.browser = Browser()
+        cls.browser.before_every_page("window.torveldKeepPictures = true;")
 
     @classmethod
     def tearDownClass(cls):
@@ -85,30 +86,33 @@ class WebShowTest(unittest.TestCase):
             time.sleep(0.02)
         return seen
 
-    def run_through(self, url, compare=True):
-        """Loads the page and ends every pause with a key, comparing the
-        canvas at the start of each."""
+    def run_through(self, url, until=ENDED):
+        """Loads the page and ends every pause with a key as soon as it waits
+        (a key that comes after a short pause ended by itself ends the next
+        one), until the expression holds."""
         browser = self.browser
         browser.navigate(url)
-        for number in range(1, PAUSES + 1):
-            browser.wait_for(WAITING_IN % number, timeout_s=60)
-            if compare and number == 1:
-                # The notice page blinks: both phases show, the visible one
-                # as recorded.
-                phases = self.both_blink_phases()
-                self.assertEqual(len(phases), 2, "the notice page does not blink")
-                visible = [p for p in phases if rgb_of(p[2]) == png_rgb(self.recording / "pause-01.png")[2]]
-                self.assertEqual(len(visible), 1, "neither blink phase is the recorded notice page")
-            elif compare:
-                self.assert_canvas_is("pause-%02d.png" % number)
-            browser.press_space()
-        browser.wait_for(ENDED, timeout_s=30)
+        pressed = 0
+        deadline = time.monotonic() + 60
+        while not browser.evaluate("(() => { try { return %s; } catch (e) { return false; } })()" % until):
+            self.assertLess(time.monotonic(), deadline, "the show did not get to " + until)
+            waiting = browser.evaluate("window.torveld && torveld.waiting && torveld.pause")
+            if waiting and waiting > pressed:
+                browser.press_space()
+                pressed = waiting
+            time.sleep(0.005)
+
+    def pause_picture(self, number):
+        return self.browser.canvas("torveld.pauses[%d].picture" % (number - 1))
 
     def test_every_pause_and_the_end_match_the_native_show(self):
         started = time.monotonic()
         self.run_through(ARGS.site_url + "index.html")
         browser = self.browser
         self.assertEqual(browser.evaluate("torveld.status"), 0)
+        self.assertEqual(browser.evaluate("torveld.pauses.length"), PAUSES)
+        for number in range(1, PAUSES + 1):
+            self.assert_canvas_is("pause-%02d.png" % number, self.pause_picture(number))
         self.assert_canvas_is("final.png", browser.canvas("torveld.finalScreen"))
         # At the end: the cleared text screen, and the button to run it again.
         width, height, rgba = browser.canvas()
@@ -119,9 +123,19 @@ class WebShowTest(unittest.TestCase):
         # The keys ended the pauses: the show without them lasts 115 s.
         self.assertLess(time.monotonic() - started, 60)
 
+    def test_the_notice_page_blinks(self):
+        browser = self.browser
+        browser.navigate(ARGS.site_url + "index.html")
+        browser.wait_for(WAITING_IN % 1)
+        phases = self.both_blink_phases()
+        self.assertEqual(len(phases), 2, "the notice page does not blink")
+        recorded = png_rgb(self.recording / "pause-01.png")[2]
+        visible = [p for p in phases if rgb_of(p[2]) == recorded]
+        self.assertEqual(len(visible), 1, "neither blink phase is the recorded notice page")
+
     def test_run_again_starts_the_show_over(self):
         browser = self.browser
-        self.run_through(ARGS.site_url + "index.html", compare=False)
+        self.run_through(ARGS.site_url + "index.html")
         browser.evaluate("document.getElementById('again').click()")
         browser.wait_for(WAITING_IN % 1)
         self.assertEqual(browser.evaluate("torveld.runs"), 2)
@@ -135,8 +149,11 @@ class WebShowTest(unittest.TestCase):
             browser.press_key("Enter", "Enter", 13, text="\r")
         # The first key ends the notice pause; the two left end pauses 2 and 3
         # at once, and pause 4 waits its second.
-        browser.wait_for(WAITING_IN % 4, timeout_s=5)
-        self.assertTrue(browser.evaluate(WAITING_IN % 4))
+        browser.wait_for("torveld.pause === 5", timeout_s=10)
+        lengths_ms = browser.evaluate("torveld.pauses.slice(1, 4).map(p => p.endedMs - p.beganMs)")
+        self.assertLess(lengths_ms[0], 100)
+        self.assertLess(lengths_ms[1], 100)
+        self.assertGreaterEqual(lengths_ms[2], 990)
 
     def test_browser_keys_stay_the_browsers(self):
         browser = self.browser
@@ -147,7 +164,7 @@ class WebShowTest(unittest.TestCase):
         time.sleep(0.3)
         self.assertTrue(browser.evaluate(WAITING_IN % 1), "a browser key or a lone Shift ended the pause")
         browser.press_key("F1", "F1", 112)
-        browser.wait_for(WAITING_IN % 2, timeout_s=5)
+        browser.wait_for("torveld.pause >= 2", timeout_s=5)
 
     def test_a_missing_screenshot_file_shows_the_report_and_waits_for_a_key(self):
         # The native report, with standard output a pipe.
@@ -160,12 +177,8 @@ class WebShowTest(unittest.TestCase):
         self.assertRegex(report_line, r"^File not found in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}$")
 
         browser = self.browser
-        browser.navigate(ARGS.missing_url + "index.html")
-        for number in range(1, 8):
-            browser.wait_for(WAITING_IN % number)
-            browser.press_space()
         # The prompt waits without limit for a key.
-        browser.wait_for("torveld.keyWait")
+        self.run_through(ARGS.missing_url + "index.html", until="(window.torveld && torveld.keyWait)")
         time.sleep(0.3)
         width, height, rgba = browser.canvas()
         self.assertEqual((width, height), (640, 350))
@@ -181,13 +194,10 @@ class WebShowTest(unittest.TestCase):
 
     def test_the_single_file_page_runs_from_file_urls(self):
         browser = self.browser
-        browser.navigate(pathlib.Path(ARGS.single).resolve().as_uri())
-        browser.wait_for(WAITING_IN % 1)
-        browser.press_space()
-        browser.wait_for(WAITING_IN % 2)
-        self.assert_canvas_is("pause-02.png")
-        browser.press_space()
-        browser.wait_for(WAITING_IN % 3)
+        self.run_through(pathlib.Path(ARGS.single).resolve().as_uri())
+        self.assertEqual(browser.evaluate("torveld.status"), 0)
+        for number in (1, 7, 14):
+            self.assert_canvas_is("pause-%02d.png" % number, self.pause_picture(number))
 
 
 def main():

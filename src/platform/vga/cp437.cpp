@@ -1,11 +1,9 @@
 #include "platform/vga/cp437.h"
 
-#include <iconv.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
+
+#include "platform/vga/cp437_source.h"
 
 namespace torveld::platform::vga {
 
@@ -25,48 +23,19 @@ struct Tables {
     std::array<std::string, 256> utf8;
 };
 
-// Closes the conversion descriptor on every path.
-class Converter {
-public:
-    Converter() : cd_(iconv_open("UTF-32LE", "CP437")) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("cannot convert from CP437 with iconv: ") + std::strerror(errno));
-        }
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    ~Converter() { iconv_close(cd_); }
-
-    // One byte of CP437, a single-byte character set without shift states.
-    char32_t convert(std::uint8_t code) {
-        char in[1] = {static_cast<char>(code)};
-        unsigned char out[4] = {};
-        char* in_ptr = in;
-        char* out_ptr = reinterpret_cast<char*>(out);
-        std::size_t in_left = sizeof in;
-        std::size_t out_left = sizeof out;
-        if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || out_left != 0) {
-            throw std::runtime_error("iconv cannot convert CP437 code " + std::to_string(code));
-        }
-        return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24);
-    }
-
-private:
-    iconv_t cd_;
-};
-
 Tables build_tables() {
     Tables t;
-    Converter converter;
+    const std::array<char32_t, 256> characters = cp437_characters();
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
-        // iconv gives the control characters themselves for these codes.
+        // The conversion gives the control characters themselves for these
+        // codes.
         if (byte < control_pictures.size()) {
             t.unicode[byte] = control_pictures[byte];
         } else if (byte == delete_code) {
             t.unicode[byte] = house;
         } else {
-            t.unicode[byte] = converter.convert(byte);
+            t.unicode[byte] = characters[byte];
         }
         append_utf8(t.utf8[byte], t.unicode[byte]);
     }

@@ -3,9 +3,12 @@
 // The program asks for all of it through web_library.js.
 //
 // window.torveld tells a watcher (the tests) where the show is: the number of
-// the pause under way or last ended, whether it waits, the frames shown, the
-// time of the first one after navigation, whether the program waits for a key
-// with no time limit (the prompt after a failure), the exit status at the end.
+// the pause under way or last ended, whether it waits, when each pause began
+// and ended, the frames shown, the time of the first one after navigation,
+// whether the program waits for a key with no time limit (the prompt after a
+// failure), the exit status at the end. A watcher that sets
+// window.torveldKeepPictures before the page loads also finds the canvas as
+// each pause began, and as the show gave the display back.
 var torveldPage = (function () {
   'use strict';
 
@@ -14,6 +17,7 @@ var torveldPage = (function () {
   var state = {
     pause: 0,
     waiting: false,
+    pauses: [],
     frames: 0,
     firstFrameMs: null,
     keyWait: false,
@@ -105,11 +109,17 @@ var torveldPage = (function () {
     resume(keyWaiting);
   }
 
+  function picture() {
+    if (!window.torveldKeepPictures) return null;
+    return context.getImageData(0, 0, canvas.width, canvas.height);
+  }
+
   function runAgain() {
     button.hidden = true;
     state.ended = false;
     state.status = null;
     state.pause = 0;
+    state.pauses = [];
     state.finalScreen = null;
     fit();
     Module.ccall('torveld_run', null, [], [], { async: true });
@@ -165,10 +175,15 @@ var torveldPage = (function () {
     pause: function (number, waiting) {
       state.pause = number;
       state.waiting = waiting;
+      if (waiting) {
+        state.pauses[number - 1] = { beganMs: performance.now(), endedMs: null, picture: picture() };
+      } else if (state.pauses[number - 1]) {
+        state.pauses[number - 1].endedMs = performance.now();
+      }
     },
 
     keepFinalScreen: function () {
-      state.finalScreen = context.getImageData(0, 0, canvas.width, canvas.height);
+      state.finalScreen = picture();
     },
 
     ended: function (status) {
