@@ -3,16 +3,15 @@
 // in other letter case (which reads the directory).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <string>
 #include <vector>
 
 #include "services/image_block.h"
 #include "services/image_files.h"
 #include "services/screen.h"
+#include "temp_dir.h"
 
 namespace torveld {
 namespace {
@@ -56,19 +55,13 @@ BENCHMARK(BM_PutBlockXor);
 class FileDirectory {
 public:
     FileDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "torveld-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-        const std::vector<std::uint8_t> file = make_memory_image_file(screenshot_block());
-        std::ofstream(path_ / "fmkit.sc1", std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        for (int i = 0; i < 100; ++i) std::ofstream(path_ / ("other" + std::to_string(i) + ".dat"));
+        dir_.write("fmkit.sc1", make_memory_image_file(screenshot_block()));
+        for (int i = 0; i < 100; ++i) dir_.write("other" + std::to_string(i) + ".dat", {});
     }
-    ~FileDirectory() { fs::remove_all(path_); }
-    [[nodiscard]] const fs::path& path() const { return path_; }
+    [[nodiscard]] const fs::path& path() const { return dir_.path(); }
 
 private:
-    fs::path path_;
+    test::TempDir dir_{"torveld-bench"};
 };
 
 void load_screenshot(benchmark::State& state, std::string_view name) {

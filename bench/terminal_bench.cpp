@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/terminal/compose.h"
+#include "platform/terminal/compose_graphics.h"
 #include "platform/terminal/grid_writer.h"
 #include "services/screen.h"
 #include "services/failure.h"

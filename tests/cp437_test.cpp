@@ -1,6 +1,9 @@
 // Code page 437 shown on a terminal as UTF-8, and typed characters read back.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/vga/cp437.h"
 #include "platform/vga/font_tables.h"
 
@@ -61,6 +64,48 @@ TEST(Cp437, TypedCharactersOutsideTheSet) {
     EXPECT_EQ(vga::cp437_from_unicode(U'A'), std::nullopt);       // ASCII is read as bytes
     EXPECT_EQ(vga::cp437_from_unicode(U'\u263A'), std::nullopt);  // ☺ would be Ctrl+A
     EXPECT_EQ(vga::cp437_from_unicode(U'\u20AC'), std::nullopt);  // €
+}
+
+TEST(Cp437, TypedTextIsOneKeyCodePerCharacter) {
+    struct TextCase {
+        std::string utf8;
+        std::vector<std::uint8_t> expected;
+    };
+    const std::vector<TextCase> cases{
+        {"a", {'a'}},
+        {"Z~ ", {'Z', '~', ' '}},
+        {"\xC3\xA9", {0x82}},               // é
+        {"\xC3\x9C\xC3\xA4", {0x9A, 0x84}},  // Ü ä
+        {"\xE2\x88\x9A", {0xFB}},           // √, the check mark of the notice
+        {"\xE2\x96\x92", {0xB1}},           // ▒
+        {"\xC2\xA3", {0x9C}},               // £
+        {"\xC2\xA0", {0xFF}},               // no-break space
+        // Characters the code page lacks still end a pause, as '?'.
+        {"\xE2\x82\xAC", {'?'}},            // €
+        {"\xF0\x9F\x99\x82x", {'?', 'x'}},  // an emoji, then x
+        {"\xE2\x98\xBA", {'?'}},            // ☺ is not typed as Ctrl+A
+        // Bytes that are not UTF-8 are no character at all.
+        {"\xE2\x82", {}},                   // a cut-off sequence
+        {"\x80" "a", {'a'}},                 // a stray continuation byte
+        {"\xC0\xC1\xF5\xFF" "b", {'b'}},      // invalid lead bytes
+        {"\xE0\x80\xAF" "c", {'c'}},          // an overlong form
+        {"\xED\xA0\x80" "d", {'d'}},          // a surrogate
+        {"", {}},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(vga::utf8_to_cp437_keys(c.utf8), c.expected) << c.utf8;
+}
+
+TEST(Cp437, ReadingUtf8StepByStep) {
+    const auto step = [](std::string_view bytes) {
+        return vga::read_utf8({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    };
+    EXPECT_EQ(step("A").length, 1u);
+    EXPECT_EQ(step("A").character, U'A');
+    EXPECT_EQ(step("\xE2\x96\x92z").length, 3u);
+    EXPECT_EQ(step("\xE2\x96\x92z").character, U'\u2592');
+    EXPECT_EQ(step("\xF0\x9F\x99").length, 0u);  // more bytes are needed
+    EXPECT_EQ(step("\xE2" "A").length, 1u);        // cut by ASCII: the lead byte alone
+    EXPECT_EQ(step("\xE2" "A").character, std::nullopt);
 }
 
 }  // namespace

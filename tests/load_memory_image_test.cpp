@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "services/image_files.h"
-#include "scratch_directory.h"
+#include "temp_dir.h"
 #include "test_support.h"
 
 namespace torveld {
@@ -35,7 +35,7 @@ using Bytes = std::vector<std::uint8_t>;
 using test::Failed;
 using test::failure_of;
 using test::RecordingFailure;
-using test::ScratchDirectory;
+using test::TempDir;
 
 constexpr std::uint8_t untouched = 0x5A;
 
@@ -88,7 +88,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    ScratchDirectory scratch;
+    TempDir scratch;
     RecordingFailure failure;
     Screen screen{failure};
     ImageFiles images{screen, failure, scratch.path()};
@@ -185,10 +185,23 @@ struct NameCase {
     std::optional<int> error;
 };
 
+// A name that loads, and the first byte of the file it finds.
+struct FoundCase {
+    const char* name;
+    std::uint8_t first_byte;
+};
+
 class LoadNamesTest : public LoadMemoryImageTest {
 protected:
     void check(const std::vector<NameCase>& cases) {
         for (const NameCase& c : cases) EXPECT_EQ(load(c.name), c.error) << "name \"" << c.name << '"';
+    }
+    void check_found(const std::vector<FoundCase>& cases) {
+        for (const FoundCase& c : cases) {
+            buffer()[0] = untouched;
+            EXPECT_EQ(load(c.name), std::nullopt) << c.name;
+            EXPECT_EQ(buffer()[0], c.first_byte) << c.name;
+        }
     }
 };
 
@@ -273,33 +286,17 @@ TEST_F(LoadNamesTest, LettersOfEitherCaseFindTheFile) {
     scratch.write("FMKIT.SC1", image_file({1}));
     scratch.write("fmkit.sc2", image_file({2}));
     scratch.write("Shots/Inner/Fmkit.Sc3", image_file({3}));
-    struct Case {
-        const char* name;
-        std::uint8_t first_byte;
-    };
-    for (const Case c : {Case{"fmkit.sc1", 1}, Case{"FMKIT.SC1", 1}, Case{"FMKIT.SC2", 2}, Case{"fMkIt.Sc2", 2},
-                         Case{"SHOTS\\INNER\\FMKIT.SC3", 3}, Case{"shots/inner/fmkit.sc3", 3},
-                         Case{"./Shots//inner\\FMKIT.sc3", 3}, Case{"shots/../FMKIT.sc2", 2}}) {
-        buffer()[0] = untouched;
-        EXPECT_EQ(load(c.name), std::nullopt) << c.name;
-        EXPECT_EQ(buffer()[0], c.first_byte) << c.name;
-    }
+    check_found({{"fmkit.sc1", 1}, {"FMKIT.SC1", 1}, {"FMKIT.SC2", 2}, {"fMkIt.Sc2", 2},
+                 {"SHOTS\\INNER\\FMKIT.SC3", 3}, {"shots/inner/fmkit.sc3", 3},
+                 {"./Shots//inner\\FMKIT.sc3", 3}, {"shots/../FMKIT.sc2", 2}});
 }
 
 TEST_F(LoadNamesTest, TheExactNameWinsThenTheFirstInByteOrder) {
     scratch.write("fmKIT.sc1", image_file({1}));
     scratch.write("Fmkit.sc1", image_file({2}));
     scratch.write("fmkit.SC1", image_file({3}));
-    struct Case {
-        const char* name;
-        std::uint8_t first_byte;
-    };
     // Byte order puts upper-case letters first: "Fmkit.sc1" < "fmKIT.sc1" < "fmkit.SC1".
-    for (const Case c : {Case{"fmKIT.sc1", 1}, Case{"fmkit.SC1", 3}, Case{"FMKIT.SC1", 2}, Case{"fmkit.sc1", 2}}) {
-        buffer()[0] = untouched;
-        EXPECT_EQ(load(c.name), std::nullopt) << c.name;
-        EXPECT_EQ(buffer()[0], c.first_byte) << c.name;
-    }
+    check_found({{"fmKIT.sc1", 1}, {"fmkit.SC1", 3}, {"FMKIT.SC1", 2}, {"fmkit.sc1", 2}});
 }
 
 // ---- Failures that need an unprivileged process or a small file table ------------

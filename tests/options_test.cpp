@@ -1,6 +1,10 @@
 // The command line.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/options.h"
 
 namespace torveld::app {
@@ -77,6 +81,70 @@ TEST(Options, AspectAndScaleOfTheWindow) {
             EXPECT_EQ(r.options.scale, c.scale) << c.arguments.back();
         }
     }
+}
+
+TEST(Options, EveryGnuForm) {
+    struct FormCase {
+        std::vector<std::string> arguments;
+        DisplayKind display;
+        std::optional<std::string> record_dir;
+        bool help;
+    };
+    const std::vector<FormCase> cases{
+        {{"--record", "out"}, DisplayKind::automatic, "out", false},
+        {{"--record=out"}, DisplayKind::automatic, "out", false},
+        {{"--record", "--help"}, DisplayKind::automatic, "--help", false},  // a value may look like an option
+        {{"--disp=headless"}, DisplayKind::headless, std::nullopt, false},
+        {{"--d", "terminal"}, DisplayKind::terminal, std::nullopt, false},
+        {{"--rec", "x", "--he"}, DisplayKind::automatic, "x", true},
+        {{"-h"}, DisplayKind::automatic, std::nullopt, true},
+        {{"--"}, DisplayKind::automatic, std::nullopt, false},
+        {{"--display=headless", "--"}, DisplayKind::headless, std::nullopt, false},
+    };
+    for (const FormCase& c : cases) {
+        const ParseResult r = parse_options(c.arguments);
+        const std::string first = c.arguments[0];
+        ASSERT_TRUE(r.error.empty()) << first << ": " << r.error;
+        EXPECT_EQ(r.options.display, c.display) << first;
+        EXPECT_EQ(r.options.record_dir, c.record_dir) << first;
+        EXPECT_EQ(r.options.help, c.help) << first;
+    }
+}
+
+TEST(Options, BadArgumentsAreNamedWithTheirControlBytesEscaped) {
+    struct RefusedCase {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<RefusedCase> cases{
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"-hx"}, "unknown option '-x'"},
+        {{"--", "--help"}, "unexpected argument '--help'"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--help=yes"}, "--help takes no value"},
+        {{"--display"}, "--display needs a value"},
+        {{"--record"}, "--record needs a directory"},
+        {{"--record="}, "--record needs a directory"},
+        {{"--display=vga"}, "unknown display 'vga' (choose window, terminal or headless)"},
+        {{"--aspect=yes"}, "unknown aspect 'yes' (choose on or off)"},
+        {{"--scale=9"}, "bad scale '9' (choose a whole number from 1 to 8)"},
+        {{"--display=\033]0;pwned\a"}, "unknown display '\\033]0;pwned\\007' (choose window, terminal or headless)"},
+        {{"--display=\x1b[2J\x7f"}, "unknown display '\\033[2J\\177' (choose window, terminal or headless)"},
+        {{"--\x1b[31mred"}, "unknown option '--\\033[31mred'"},
+        {{"caf\xc3\xa9\xe9\xc2\x9b"}, "unexpected argument 'caf\xc3\xa9\\351\\302\\233'"},
+        {{"back\\slash"}, "unexpected argument 'back\\\\slash'"},
+    };
+    for (const RefusedCase& c : cases) {
+        const ParseResult r = parse_options(c.arguments);
+        EXPECT_EQ(r.error, c.error) << c.arguments[0];
+    }
+}
+
+TEST(Options, AmbiguousPrefixIsRefused) {
+    // No two of today's options share a first letter past "--", so the
+    // ambiguity shows with the empty prefix of a value: "--=x" names none.
+    EXPECT_EQ(parse_options({"--=x"}).error, "ambiguous option '--=x'");
 }
 
 }  // namespace

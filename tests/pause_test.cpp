@@ -157,6 +157,45 @@ TEST(Pause, WhoseTimeIsUpReturnsWithoutPollingAndLeavesTheKey) {
     EXPECT_EQ(services.keyboard.poll_key(), "k");
 }
 
+// The headless back end, counting what a pause asks of it.
+class CountingPlatform : public platform::HeadlessPlatform {
+public:
+    using platform::HeadlessPlatform::HeadlessPlatform;
+    platform::TimeOfDay time_of_day() override {
+        ++readings_;
+        return platform::HeadlessPlatform::time_of_day();
+    }
+    void pump(platform::KeyQueue& keys, int timeout_ms) override {
+        ++pumps_;
+        platform::HeadlessPlatform::pump(keys, timeout_ms);
+    }
+    int readings_ = 0;
+    int pumps_ = 0;
+};
+
+TEST(Pause, EachPassIsOneFrameThatPumpsOnceAndReadsTheClockOnce) {
+    struct Case {
+        const char* what;
+        std::vector<ScriptedKey> keys;
+        int pumps;
+        int readings;  // the start's reading and one for each pass
+    };
+    const Case cases[] = {
+        {"no key: one waiting pump to the end", {}, 1, 3},
+        {"a key half-way: the pump that brings it, then the pass that takes it", {{0.5, {'k', 0}}}, 1, 3},
+        {"a key already waiting: the pump that brings it at once", {{0, {'k', 0}}}, 1, 3},
+    };
+    for (const Case& c : cases) {
+        CountingPlatform platform(with_keys(c.keys));
+        Services services(platform);
+        services.screen.set_screen_mode(0);
+        pause_seconds(services, 1);
+        EXPECT_EQ(platform.pumps_, c.pumps) << c.what;
+        EXPECT_EQ(platform.readings_, c.readings) << c.what;
+        EXPECT_EQ(platform.presents(), 1) << c.what;
+    }
+}
+
 TEST(Clock, TimerSecondsIsTheNearestSingleToTheHundredths) {
     EXPECT_EQ(seconds_since_midnight({23, 59, 59, 99}), 86399.9921875f);
     EXPECT_EQ(seconds_since_midnight({0, 0, 0, 0}), 0.0f);

@@ -102,6 +102,17 @@ TEST(Png, WritesAnEightBitPalettePngThatReadsBack) {
     EXPECT_EQ(back.pixels, expected);
 }
 
+TEST(Png, EncodesToMemoryTheBytesTheFileHolds) {
+    const test::TempDir dir;
+    write_png(dir / "small.png", small_image());
+    const std::vector<std::uint8_t> bytes = encode_png(small_image());
+    EXPECT_EQ(bytes, file_bytes(dir / "small.png"));
+    EXPECT_EQ(chunks_of(bytes).plte.size(), 16u * 3);
+    IndexedImage bad = small_image();
+    bad.pixels[0] = 16;
+    EXPECT_EQ(error_of([&] { encode_png(bad); }), "cannot write colour number 16, beyond the 16-colour palette");
+}
+
 TEST(Png, ReadsOtherKindsAsRgbWithAlphaOntoBlack) {
     const test::TempDir dir;
     struct Case {

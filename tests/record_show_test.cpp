@@ -33,8 +33,6 @@ const std::vector<std::string> show_durations{"99", "1", "1",   "1",   "1", "1",
 
 struct RecordedShow {
     explicit RecordedShow(platform::HeadlessOptions headless = {}) {
-        std::ostringstream output;
-        headless.output = &output;
         platform::HeadlessPlatform platform(headless);
         app::Options options;
         options.display = app::DisplayKind::headless;
@@ -193,10 +191,7 @@ TEST(RecordShow, MeasuresAPauseCutShortByAKeyAcrossMidnight) {
 TEST(RecordShow, ADirectoryThatCannotBeWrittenStopsTheShowBeforeItStarts) {
     const test::TempDir dir;
     std::ofstream(dir / "file") << "x";
-    std::ostringstream output;
-    platform::HeadlessOptions headless;
-    headless.output = &output;
-    platform::HeadlessPlatform platform(headless);
+    platform::HeadlessPlatform platform;
     app::Options options;
     options.record_dir = (dir / "file" / "record").string();
     testing::internal::CaptureStderr();
@@ -204,6 +199,22 @@ TEST(RecordShow, ADirectoryThatCannotBeWrittenStopsTheShowBeforeItStarts) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "torveld: cannot record into '" + options.record_dir.value() + "': Not a directory\n");
     EXPECT_EQ(platform.presents(), 0);
+}
+
+TEST(RunShow, AReportShownOnTheConsoleGoesToStandardErrorAsLinesAfterTheDisplayIsGivenBack) {
+    // No image files where the screenshot page looks: it fails with error 53
+    // on the console, and the prompt's key comes at once on this back end.
+    const test::TempDir dir;
+    platform::HeadlessOptions headless;
+    headless.console = true;
+    platform::HeadlessPlatform platform(headless);
+    app::Options options;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::run_show(platform, options, ServiceOptions{dir.path()}), exit_status_failure);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(platform.closed());
+    EXPECT_TRUE(err.starts_with("\nFile not found in module TORVELD  at address ")) << err;
+    EXPECT_EQ(err.find('\r'), std::string::npos) << err;
 }
 
 }  // namespace

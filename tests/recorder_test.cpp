@@ -6,12 +6,12 @@
 #include <sstream>
 #include <string>
 
+#include "app/recorder.h"
 #include "platform/vga/colours.h"
 #include "platform/vga/png.h"
-#include "services/recorder.h"
 #include "temp_dir.h"
 
-namespace torveld {
+namespace torveld::app {
 namespace {
 
 using platform::Frame;
@@ -144,4 +144,4 @@ TEST(Recorder, FormatsDurations) {
 }
 
 }  // namespace
-}  // namespace torveld
+}  // namespace torveld::app

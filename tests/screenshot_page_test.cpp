@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "presentation/presentation.h"
-#include "scratch_directory.h"
+#include "temp_dir.h"
 #include "services/image_block.h"
 #include "test_support.h"
 
@@ -248,7 +248,7 @@ std::string file_not_found_address(const std::string& output) {
 // Runs the whole show with only the named files of the built ones present and
 // gives the address in the report.
 std::string failing_show(const std::vector<std::string>& present, PauseLog& log, int& status) {
-    test::ScratchDirectory scratch;
+    test::TempDir scratch;
     for (const std::string& name : present) fs::copy_file(screenshot_dir / name, scratch.path() / name);
     test::HeadlessRun run({}, ServiceOptions{scratch.path()});
     run.services.display.set_observer(&log);
@@ -288,7 +288,7 @@ TEST(WholeShow, AMissingFirstFileLeavesTheClearedScreen) {
 }
 
 TEST(WholeShow, AScreenshotTooWideIsRefusedWithNothingOfItDrawn) {
-    test::ScratchDirectory scratch;
+    test::TempDir scratch;
     // 639 pixels fit at x 1; 640 do not.
     const BlockPixels wide{640, 3, std::vector<std::uint8_t>(640 * 3, 12)};
     scratch.write("fmkit.sc1", make_memory_image_file(encode_image_block(wide)));

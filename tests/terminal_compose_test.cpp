@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/terminal/compose.h"
+#include "platform/terminal/compose_graphics.h"
 #include "platform/vga/colours.h"
 #include "services/screen.h"
 #include "test_support.h"

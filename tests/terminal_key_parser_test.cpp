@@ -136,6 +136,7 @@ const std::vector<KeyCase>& key_cases() {
         {"alt_1", "\x1b" "1", {ext(0x78)}},
         {"alt_0", "\x1b" "0", {ext(0x81)}},
         {"alt_minus", "\x1b-", {ext(0x82)}},
+        {"alt_space", "\x1b ", {ch(' ')}},
         {"alt_enter", "\x1b\r", {ext(0x1C)}},
         {"alt_backspace", "\x1b\x7f", {ext(0x0E)}},
         {"alt_open_bracket_alone", "\x1b[", {ext(0x1A)}},
@@ -146,14 +147,14 @@ const std::vector<KeyCase>& key_cases() {
         {"keypad_enter", "\x1bOM", {ch(13)}},
         {"keypad_plus", "\x1bOk", {ch('+')}},
         {"keypad_seven", "\x1bOw", {ch('7')}},
-        // UTF-8 characters that code page 437 has, and those it has not.
+        // UTF-8 characters that code page 437 has, and those it has not ('?').
         {"e_acute", "\xc3\xa9", {ch(130)}},
         {"pound_sign", "\xc2\xa3", {ch(156)}},
         {"shaded_block", "\xe2\x96\x92", {ch(177)}},
         {"no_break_space", "\xc2\xa0", {ch(255)}},
-        {"euro_sign_not_in_set", "\xe2\x82\xac", {}},
-        {"emoji_not_in_set", "\xf0\x9f\x98\x80", {}},
-        {"smiley_not_typed_as_control", "\xe2\x98\xba", {}},
+        {"euro_sign_not_in_set", "\xe2\x82\xac", {ch('?')}},
+        {"emoji_not_in_set", "\xf0\x9f\x98\x80", {ch('?')}},
+        {"smiley_not_typed_as_control", "\xe2\x98\xba", {ch('?')}},
         // What is not a key.
         {"focus_in_report", "\x1b[I", {}},
         {"mouse_report", "\x1b[<0;10;5M", {}},

@@ -17,6 +17,7 @@
 #include "platform/platform_error.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/vga/colours.h"
+#include "platform/write_all.h"
 
 namespace torveld::platform {
 namespace {
@@ -221,16 +222,6 @@ TEST_F(PseudoTerminal, ConsoleFlagsForTheControllingTerminal) {
     EXPECT_EXIT(check_console_flags(slave, true, false), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(PseudoTerminal, AKeptReportGoesToStandardErrorAfterTheTerminalIsGivenBack) {
-    TerminalPlatform platform(options());
-    platform.open();
-    platform.keep_report("\r\nFile not found in module TORVELD  at address 1234:0042\r\n");
-    ::testing::internal::CaptureStderr();
-    platform.close();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "\nFile not found in module TORVELD  at address 1234:0042\n");
-}
-
 TEST_F(PseudoTerminal, ATerminalThatGoesAwayEndsTheProgramByHangup) {
     // The child runs the test afresh, with a pseudo-terminal of its own of
     // which it holds the only master side: closing it hangs the terminal up.
@@ -261,7 +252,7 @@ TEST_F(PseudoTerminal, AReportToAPipeWithoutReaderStillGivesTheTerminalBack) {
             dup2(ends[1], STDOUT_FILENO);
             TerminalPlatform platform(options());
             platform.open();
-            platform.write_standard_output("\r\nFile not found in module TORVELD  at address 1234:0042\r\n");
+            write_all(STDOUT_FILENO, "\r\nFile not found in module TORVELD  at address 1234:0042\r\n");
             platform.close();
             _exit(0);
         },

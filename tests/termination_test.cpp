@@ -1,7 +1,13 @@
 // The orderly end, the failure report, the key prompt and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
 #include <set>
+#include <vector>
 
 #include "presentation/presentation.h"
 #include "services/termination.h"
@@ -128,6 +134,50 @@ TEST(End, AFailingServiceEndsTheRunAtThatStep) {
     EXPECT_EQ(status, 255);
     EXPECT_FALSE(after);
     EXPECT_TRUE(run.output.str().starts_with("\r\nIllegal function call in module TORVELD "));
+}
+
+TEST(Report, ThatCannotBeWrittenKeepsStatus255AndTheCause) {
+    struct OutputCase {
+        const char* name;
+        int fd;
+        int error;
+    };
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const std::vector<OutputCase> cases{{"a full disk", full, ENOSPC}, {"a closed output", -1, EBADF}};
+    for (const OutputCase& c : cases) {
+        platform::HeadlessPlatform platform;
+        ServiceOptions options;
+        options.output_fd = c.fd;
+        Services services(platform, options);
+        int status = -1;
+        try {
+            services.termination.report_fatal_error(53, CallSite{"screenshot_page.cpp", 17});
+        } catch (const ProgramExit& end) {
+            status = end.status;
+        }
+        EXPECT_EQ(status, 255) << c.name;
+        EXPECT_EQ(services.termination.report_write_error(), c.error) << c.name;
+        EXPECT_TRUE(platform.closed()) << c.name;
+    }
+    ::close(full);
+    test::HeadlessRun written;
+    EXPECT_EQ(written.run([](Services& sv) { sv.termination.report_fatal_error(53, CallSite{"a.cpp", 1}); }), 255);
+    EXPECT_EQ(written.services.termination.report_write_error(), 0);
+}
+
+TEST(Report, MemoryThatRunsOutInAStepIsError7AtTheStep) {
+    test::HeadlessRun run;
+    const CallSite site{"run_presentation.cpp", 9};
+    bool after = false;
+    const int status = run.run([&](Services& sv) {
+        sv.termination.run_step([] { throw std::bad_alloc(); }, site);
+        after = true;
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(run.output.str(), "\r\nOut of memory in module TORVELD  at address " + format_location(site) + "\r\n");
+    EXPECT_EQ(run.services.termination.current_error_code(), 0x1007);
 }
 
 }  // namespace

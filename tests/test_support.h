@@ -2,8 +2,10 @@
 // back end, and a screen service with a failure sink that records the error.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/headless/headless_platform.h"
@@ -36,10 +38,34 @@ std::optional<int> failure_of(F&& f) {
     return std::nullopt;
 }
 
+// A file in memory that stands for standard output: the services write
+// their reports to fd() and str() reads back everything written so far.
+class CapturedOutput {
+public:
+    CapturedOutput() : fd_(memfd_create("torveld-test-output", MFD_CLOEXEC)) {}
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+    ~CapturedOutput() { ::close(fd_); }
+
+    [[nodiscard]] int fd() const { return fd_; }
+    [[nodiscard]] std::string str() const {
+        std::string text;
+        char chunk[4096];
+        ssize_t n = 0;
+        for (off_t at = 0; (n = ::pread(fd_, chunk, sizeof chunk, at)) > 0; at += n) {
+            text.append(chunk, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+
+private:
+    int fd_;
+};
+
 // All the services over a headless back end, with standard output captured.
 struct HeadlessRun {
     explicit HeadlessRun(platform::HeadlessOptions options = {}, ServiceOptions services_options = {})
-        : platform(with_output(std::move(options), output)), services(platform, services_options) {}
+        : platform(std::move(options)), services(platform, with_output(std::move(services_options), output)) {}
 
     // Runs f (usually the whole presentation) and returns the exit status.
     template <typename F>
@@ -52,13 +78,13 @@ struct HeadlessRun {
         return -1;  // returned without ending the program
     }
 
-    std::ostringstream output;
+    CapturedOutput output;
     platform::HeadlessPlatform platform;
     Services services;
 
 private:
-    static platform::HeadlessOptions with_output(platform::HeadlessOptions o, std::ostringstream& out) {
-        o.output = &out;
+    static ServiceOptions with_output(ServiceOptions o, const CapturedOutput& out) {
+        o.output_fd = out.fd();
         return o;
     }
 };

@@ -14,7 +14,7 @@
 
 #include "platform/vga/colours.h"
 #include "platform/vga/png.h"
-#include "scratch_directory.h"
+#include "temp_dir.h"
 #include "services/image_block.h"
 
 namespace torveld {
@@ -51,7 +51,7 @@ protected:
     }
     [[nodiscard]] std::string in_scratch(const std::string& name) const { return (scratch.path() / name).string(); }
 
-    test::ScratchDirectory scratch;
+    test::TempDir scratch;
 };
 
 const std::array<Rgb, 16> mode9 = platform::vga::default_palette(9);

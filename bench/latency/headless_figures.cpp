@@ -16,7 +16,7 @@ namespace {
 class VirtualTime : public TimeSource {
 public:
     explicit VirtualTime(platform::HeadlessPlatform& headless, platform::TimeOfDay start)
-        : headless_(headless), start_us_(hundredths_of(start) * us_per_hundredth) {}
+        : headless_(headless), start_us_(platform::hundredths_of_day(start) * us_per_hundredth) {}
     std::int64_t us_of_day() override { return (start_us_ + elapsed_us()) % us_per_day; }
     std::int64_t elapsed_us() override { return headless_.elapsed_ms() * 1000; }
     void let_pass(std::int64_t us) override {

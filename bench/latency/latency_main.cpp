@@ -26,6 +26,7 @@
 #include "back_end_figures.h"
 #include "process_figures.h"
 #include "summary.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -159,10 +160,8 @@ void measure_headless_back_end(const Config& c) {
     std::printf("                  (fork of 'torveld --display=headless --record=DIR' to the first PNG closed;\n"
                 "                  the picture is encoded and written as its pause ends)\n");
     print_show("whole show", run_headless_show(c.torveld, {}));
-    char pattern[] = "/tmp/torveld-latency-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    print_show("with --record", run_headless_show(c.torveld, {std::string("--record=") + pattern}));
-    std::filesystem::remove_all(pattern);
+    const torveld::test::TempDir record_dir("torveld-latency");
+    print_show("with --record", run_headless_show(c.torveld, {"--record=" + record_dir.path().string()}));
 }
 
 }  // namespace

@@ -4,12 +4,13 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/local_clock.h"
 #include "presentation/presentation.h"
 #include "time_base.h"
 
 namespace torveld::latency {
 
-std::int64_t RealTime::us_of_day() { return local_us_of_day(); }
+std::int64_t RealTime::us_of_day() { return platform::us_of_day(platform::local_time_of_day()); }
 
 std::int64_t RealTime::elapsed_us() { return monotonic_ns() / 1000; }
 
@@ -37,7 +38,7 @@ std::int64_t PauseBench::pause_lateness_us(float duration_s) {
     pause_seconds(services_, duration_s);
     const std::int64_t returned_us = time_.us_of_day();
     if (platform_.readings().empty()) throw std::logic_error("the pause read no clock");
-    const std::int64_t start = hundredths_of(platform_.readings().front());
+    const std::int64_t start = platform::hundredths_of_day(platform_.readings().front());
     const std::int64_t deadline_us = ending_hundredth(start, duration_s) * us_per_hundredth;
     return day_difference_us(returned_us, deadline_us);
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "pty_session.h"
+#include "temp_dir.h"
 #include "time_base.h"
 
 namespace torveld::latency {
@@ -112,9 +113,8 @@ std::vector<double> time_headless_first_picture(const std::string& program, int 
     const std::string torveld = absolute(program);
     std::vector<double> samples;
     for (int i = 0; i < runs; ++i) {
-        char pattern[] = "/tmp/torveld-latency-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        const std::filesystem::path dir = pattern;
+        const test::TempDir record_dir("torveld-latency");
+        const std::filesystem::path& dir = record_dir.path();
         const int watch = inotify_init1(IN_CLOEXEC);
         inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE);
         const std::int64_t forked_ns = monotonic_ns();
@@ -134,7 +134,6 @@ std::vector<double> time_headless_first_picture(const std::string& program, int 
         int status = 0;
         waitpid(pid, &status, 0);
         ::close(watch);
-        std::filesystem::remove_all(dir);
         if (picture_ns == 0) throw std::runtime_error("the headless show wrote no picture");
         samples.push_back(static_cast<double>(picture_ns - forked_ns) / 1000.0);
     }

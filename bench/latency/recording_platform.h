@@ -22,8 +22,6 @@ public:
     }
     [[nodiscard]] bool standard_input_is_console() const override { return inner_.standard_input_is_console(); }
     [[nodiscard]] bool standard_output_is_console() const override { return inner_.standard_output_is_console(); }
-    void write_standard_output(std::string_view bytes) override { inner_.write_standard_output(bytes); }
-    void keep_report(std::string_view bytes) override { inner_.keep_report(bytes); }
     void close() override { inner_.close(); }
 
     void forget_readings() { readings_.clear(); }

@@ -8,9 +8,9 @@
 
 namespace torveld::latency {
 
-inline constexpr std::int64_t us_per_hundredth = 10'000;
-inline constexpr std::int64_t hundredths_per_day = 8'640'000;
-inline constexpr std::int64_t us_per_day = hundredths_per_day * us_per_hundredth;
+using platform::hundredths_per_day;
+using platform::us_per_day;
+using platform::us_per_hundredth;
 
 // CLOCK_MONOTONIC in nanoseconds: the same count in every process, so a time
 // taken in one process can be compared with one taken in another.
@@ -18,14 +18,6 @@ std::int64_t monotonic_ns();
 
 // CPU time used by the whole process so far, in nanoseconds.
 std::int64_t process_cpu_ns();
-
-// The local time of day from CLOCK_REALTIME, in microseconds since midnight:
-// the instant-for-instant counterpart of what the real back ends read, taken
-// independently of them.
-std::int64_t local_us_of_day();
-
-// Hundredths of a second since midnight of a clock reading.
-std::int64_t hundredths_of(const platform::TimeOfDay& t);
 
 // The hundredth at which a pause that took its start reading at start_hundredth
 // ends when no key is pressed: the first later reading whose value, less the

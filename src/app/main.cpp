@@ -1,7 +1,15 @@
 // torveld: the shareware notice and advertisement show.
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/options.h"
@@ -9,6 +17,9 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/platform_error.h"
+#include "platform/standard_descriptors.h"
+#include "platform/write_all.h"
+#include "services/program_exit.h"
 #ifdef TORVELD_HAVE_WINDOW
 #include "platform/window/window.h"
 #endif
@@ -40,29 +51,63 @@ std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::O
     return nullptr;
 }
 
-}  // namespace
+// Writes text to standard output and closes it, checking both: a help or a
+// version that cannot be written (a full disk, a closed standard output) is
+// a failure with a message, not a silent success.
+int print_and_close(std::string_view text, bool standard_output_was_closed) {
+    int error = standard_output_was_closed ? EBADF : 0;
+    if (error == 0 && !torveld::platform::write_all(torveld::platform::standard_output_fd, text)) error = errno;
+    // A file system may tell of a failed write only when the file is closed.
+    if (error == 0 && ::close(torveld::platform::standard_output_fd) != 0) error = errno;
+    if (error == 0) return 0;
+    std::fprintf(stderr, "torveld: cannot write to standard output: %s\n", std::strerror(error));
+    return torveld::app::exit_status_internal;
+}
 
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv, const torveld::platform::StandardDescriptors& standard) {
     using namespace torveld::app;
+    const bool output_closed = standard.were_closed[1];
     const ParseResult parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "torveld: " << parsed.error << " (try 'torveld --help')\n";
         return exit_status_usage;
     }
-    if (parsed.options.help) {
-        std::cout << usage_text();
-        return 0;
-    }
-    if (parsed.options.version) {
-        std::cout << "torveld " TORVELD_VERSION "\n";
-        return 0;
-    }
+    if (parsed.options.help) return print_and_close(usage_text(), output_closed);
+    if (parsed.options.version) return print_and_close("torveld " TORVELD_VERSION "\n", output_closed);
     try {
         std::unique_ptr<torveld::platform::Platform> platform = make_platform(parsed.options);
-        return run_show(*platform, parsed.options);
+        // A standard output that was closed takes no report: its writes fail
+        // as they would have, and the user is told on standard error.
+        torveld::ServiceOptions services;
+        if (output_closed) services.output_fd = -1;
+        return run_show(*platform, parsed.options, services);
     } catch (const torveld::platform::PlatformError& e) {
         std::cerr << "torveld: " << e.what() << '\n';
         return exit_status_environment;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace torveld::app;
+    // Before anything opens a file: a closed standard descriptor would be
+    // handed to it.
+    const torveld::platform::StandardDescriptors standard = torveld::platform::open_missing_standard_descriptors();
+    if (!standard.ok) {
+        std::fputs("torveld: cannot open /dev/null in place of a closed standard descriptor\n", stderr);
+        return exit_status_internal;
+    }
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and is
+    // reported like a full disk, instead of killing the program mid-show.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return run_program(argc, argv, standard);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out before the show began (during it, the show reports
+        // it as error 7): the start-up report, the display untouched.
+        report_out_of_memory_at_start();
+        return torveld::exit_status_failure;
     } catch (const std::exception& e) {
         std::cerr << "torveld: internal error: " << e.what() << '\n';
         return exit_status_internal;

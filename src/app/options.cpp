@@ -1,67 +1,236 @@
 #include "app/options.h"
 
+#include <getopt.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace torveld::app {
 
 namespace {
 
-bool take_value(std::string_view argument, std::string_view name, std::string& value) {
-    if (!argument.starts_with(name) || argument.size() <= name.size() || argument[name.size()] != '=') return false;
-    value = std::string(argument.substr(name.size() + 1));
-    return true;
+// One accepted value of an option that takes a word.
+template <typename Value>
+struct Choice {
+    std::string_view word;
+    Value value;
+};
+
+constexpr std::array<Choice<DisplayKind>, 3> display_choices{
+    {{"window", DisplayKind::window}, {"terminal", DisplayKind::terminal}, {"headless", DisplayKind::headless}}};
+constexpr std::array<Choice<bool>, 2> aspect_choices{{{"on", true}, {"off", false}}};
+
+// "a, b or c": the words of a choice, for a message.
+template <typename Value, std::size_t count>
+std::string list_words(const std::array<Choice<Value>, count>& choices) {
+    std::string words;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) words += i + 1 == count ? " or " : ", ";
+        words += choices[i].word;
+    }
+    return words;
+}
+
+// Sets value to the choice named by text; otherwise the message that says
+// what may be chosen.
+template <typename Value, std::size_t count>
+std::string choose(std::string_view option, std::string_view text, const std::array<Choice<Value>, count>& choices,
+                   Value& value) {
+    for (const Choice<Value>& c : choices) {
+        if (c.word == text) {
+            value = c.value;
+            return {};
+        }
+    }
+    return "unknown " + std::string(option) + " " + quote_argument(text) + " (choose " + list_words(choices) + ")";
+}
+
+// The length of the printable UTF-8 character text starts with; 0 when its
+// first byte must be escaped.
+std::size_t printable_utf8_length(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    // Printable ASCII passes; the backslash is escaped so that an escape
+    // stays readable as one.
+    if (lead < 0x80) return lead >= 0x20 && lead != 0x7F && lead != '\\' ? 1 : 0;
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0u) != 0x80u) return 0;
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    // Overlong forms, surrogates, code points past Unicode and the C1
+    // controls (which a terminal obeys as it does ESC) are escaped byte by byte.
+    constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0xA0) return 0;
+    return length;
 }
 
 // A whole number in min..max written with digits alone.
-bool parse_number(const std::string& text, int min, int max, int& number) {
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    number = std::stoi(text);
+bool parse_number(std::string_view text, int min, int max, int& number) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    number = 0;
+    for (const char c : text) number = number * 10 + (c - '0');
     return number >= min && number <= max;
+}
+
+// What an option does with its value (empty for an option without one);
+// returns an error message, or nothing when the value is good.
+using ApplyOption = std::string (*)(std::string_view value, Options& options);
+
+struct OptionRow {
+    const char* name;  // the long name, without "--"
+    int has_arg;       // no_argument or required_argument
+    char short_name;   // 0: none
+    ApplyOption apply;
+};
+
+// Every option of the command line: adding one is adding a row.
+const std::array option_rows{
+    OptionRow{"display", required_argument, 0,
+              [](std::string_view v, Options& o) { return choose("display", v, display_choices, o.display); }},
+    OptionRow{"record", required_argument, 0,
+              [](std::string_view v, Options& o) -> std::string {
+                  if (v.empty()) return "--record needs a directory";
+                  o.record_dir = std::string(v);
+                  return {};
+              }},
+    OptionRow{"aspect", required_argument, 0,
+              [](std::string_view v, Options& o) { return choose("aspect", v, aspect_choices, o.keep_aspect); }},
+    OptionRow{"scale", required_argument, 0,
+              [](std::string_view v, Options& o) -> std::string {
+                  if (parse_number(v, min_scale, max_scale, o.scale)) return {};
+                  return "bad scale " + quote_argument(v) + " (choose a whole number from 1 to 8)";
+              }},
+    OptionRow{"help", no_argument, 'h',
+              [](std::string_view, Options& o) -> std::string {
+                  o.help = true;
+                  return {};
+              }},
+    OptionRow{"version", no_argument, 0,
+              [](std::string_view, Options& o) -> std::string {
+                  o.version = true;
+                  return {};
+              }},
+};
+
+// getopt_long's value for row i: above every byte, so never a short option.
+constexpr int row_value_base = 256;
+
+// The message for an argument getopt_long refused: a missing value (the row
+// in missing_value_of), or an option that is unknown, ambiguous ("--d" or
+// "--d=x" where two names start so), or given a value it does not take.
+std::string why_refused(std::string_view argument, int missing_value_of) {
+    if (missing_value_of >= 0) {
+        const OptionRow& row = option_rows[static_cast<std::size_t>(missing_value_of)];
+        if (std::string_view(row.name) == "record") return "--record needs a directory";
+        return "--" + std::string(row.name) + " needs a value";
+    }
+    if (!argument.starts_with("--")) return "unknown option " + quote_argument(argument);
+    const std::string_view name = argument.substr(2, argument.find('=') - 2);
+    int matches = 0;
+    const OptionRow* match = nullptr;
+    for (const OptionRow& row : option_rows) {
+        if (std::string_view(row.name).starts_with(name)) {
+            ++matches;
+            match = &row;
+            // An exact name is chosen over longer ones that start with it.
+            if (std::string_view(row.name) == name) {
+                matches = 1;
+                break;
+            }
+        }
+    }
+    if (matches > 1) return "ambiguous option " + quote_argument(argument);
+    if (matches == 1 && match->has_arg == no_argument) return "--" + std::string(match->name) + " takes no value";
+    return "unknown option " + quote_argument(argument);
 }
 
 }  // namespace
 
+std::string quote_argument(std::string_view text) {
+    std::string quoted = "'";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = printable_utf8_length(text.substr(i));
+        if (length > 0) {
+            quoted.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+        quoted += byte == '\\' ? "\\\\" : escaped;
+        ++i;
+    }
+    return quoted + "'";
+}
+
 ParseResult parse_options(const std::vector<std::string>& arguments) {
+    std::array<option, option_rows.size() + 1> long_options{};
+    std::string short_options = ":";  // ':' first: a missing value is told apart, and getopt prints nothing
+    for (std::size_t i = 0; i < option_rows.size(); ++i) {
+        const OptionRow& row = option_rows[i];
+        long_options[i] = option{row.name, row.has_arg, nullptr, row_value_base + static_cast<int>(i)};
+        if (row.short_name != 0) {
+            short_options += row.short_name;
+            if (row.has_arg == required_argument) short_options += ':';
+        }
+    }
+    // getopt_long permutes its argv: it works on a copy, with a program name first.
+    std::vector<std::string> copies{"torveld"};
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : copies) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+
     ParseResult result;
-    Options& o = result.options;
-    for (const std::string& argument : arguments) {
-        std::string value;
-        if (argument == "--help" || argument == "-h") {
-            o.help = true;
-        } else if (argument == "--version") {
-            o.version = true;
-        } else if (take_value(argument, "--display", value)) {
-            if (value == "window") {
-                o.display = DisplayKind::window;
-            } else if (value == "terminal") {
-                o.display = DisplayKind::terminal;
-            } else if (value == "headless") {
-                o.display = DisplayKind::headless;
-            } else {
-                result.error = "unknown display '" + value + "' (choose window, terminal or headless)";
-                return result;
-            }
-        } else if (take_value(argument, "--record", value)) {
-            if (value.empty()) {
-                result.error = "--record needs a directory";
-                return result;
-            }
-            o.record_dir = value;
-        } else if (take_value(argument, "--aspect", value)) {
-            if (value != "on" && value != "off") {
-                result.error = "unknown aspect '" + value + "' (choose on or off)";
-                return result;
-            }
-            o.keep_aspect = value == "on";
-        } else if (take_value(argument, "--scale", value)) {
-            if (!parse_number(value, min_scale, max_scale, o.scale)) {
-                result.error = "bad scale '" + value + "' (choose a whole number from 1 to 8)";
-                return result;
-            }
+    // getopt keeps its place in globals: 0 starts a new scan from scratch.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        const int found = getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
+        if (found == -1) break;
+        int row = -1;
+        if (found >= row_value_base) {
+            row = found - row_value_base;
         } else {
-            result.error = "unknown option '" + argument + "'";
+            for (std::size_t i = 0; i < option_rows.size(); ++i) {
+                if (option_rows[i].short_name != 0 && option_rows[i].short_name == found) row = static_cast<int>(i);
+            }
+        }
+        if (found == '?' || found == ':' || row < 0) {
+            // For a short option getopt names the letter; otherwise the word is the one before optind.
+            const bool short_refused = optopt > 0 && optopt < row_value_base;
+            const std::string argument = short_refused ? std::string{'-', static_cast<char>(optopt)}
+                                                       : std::string(argv[static_cast<std::size_t>(optind) - 1]);
+            const int missing = found == ':' && optopt >= row_value_base ? optopt - row_value_base : -1;
+            result.error = why_refused(argument, missing);
             return result;
         }
+        const OptionRow& r = option_rows[static_cast<std::size_t>(row)];
+        result.error = r.apply(optarg != nullptr ? std::string_view(optarg) : std::string_view(), result.options);
+        if (!result.error.empty()) return result;
+    }
+    if (optind < argc) {
+        result.error = "unexpected argument " + quote_argument(argv[static_cast<std::size_t>(optind)]);
     }
     return result;
 }
@@ -80,8 +249,11 @@ std::string usage_text() {
            "                  (on, the default) or with square pixels (off)\n"
            "  --scale=N       in the window, start with N window rows per screen row,\n"
            "                  1 to 8 (default: the largest that fits the desktop)\n"
-           "  --help          show this help and exit\n"
+           "  -h, --help      show this help and exit\n"
            "  --version       show the version and exit\n"
+           "\n"
+           "A value may also follow its option as the next word (--record DIR), and\n"
+           "any unambiguous start of an option's name will do (--disp=headless).\n"
            "\n"
            "In the window, Alt+Enter toggles full screen and Ctrl+F5 saves the screen\n"
            "as torveld-YYYYMMDD-HHMMSS.png in the current folder.\n"
@@ -89,7 +261,8 @@ std::string usage_text() {
            "Exit status: 0 after the whole show, 255 after a failure report,\n"
            "2 for a bad command line, when no display can be used or when the\n"
            "recording cannot be written, 130 when the window was closed before the end,\n"
-           "1 for an unexpected internal error.\n";
+           "1 for an unexpected internal error or when this help cannot be written,\n"
+           "128+N when ended by signal N (the terminal is given back first).\n";
 }
 
 }  // namespace torveld::app

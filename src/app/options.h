@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torveld::app {
@@ -23,14 +24,24 @@ struct ParseResult {
     std::string error;  // empty when the command line is good
 };
 
+// Parses the arguments after the program's name with getopt_long, so every
+// GNU form works: "--record DIR" and "--record=DIR", unambiguous prefixes of
+// the long names, "-h", "--" to end the options. The first bad argument ends
+// the parse with a message naming it; the program takes no operands. May be
+// called any number of times.
 ParseResult parse_options(const std::vector<std::string>& arguments);
+
+// text in single quotes for a message: every byte a terminal could take for
+// a control (C0 and C1 controls, DEL, bytes that are not UTF-8) is written as
+// a backslash and three octal digits (ESC as \033), and a backslash doubled.
+std::string quote_argument(std::string_view text);
 
 std::string usage_text();
 
 // Exit statuses besides those of the show itself (0 and 255).
 inline constexpr int exit_status_usage = 2;        // a bad command line
 inline constexpr int exit_status_environment = 2;  // no usable display: terminal too small, no display server
-inline constexpr int exit_status_internal = 1;     // an unexpected internal failure
+inline constexpr int exit_status_internal = 1;     // an unexpected internal failure, or --help/--version unwritten
 inline constexpr int exit_status_stopped = 130;    // stopped by the user before the end: the window was closed
 
 inline constexpr int min_scale = 1;

@@ -1,9 +1,9 @@
 #include <iostream>
 #include <optional>
 
+#include "app/recorder.h"
 #include "app/run_show.h"
 #include "services/program_exit.h"
-#include "services/recorder.h"
 
 namespace torveld::app {
 

@@ -4,32 +4,28 @@
 //
 // Call order, for every back end:
 //   1. open()                   once, before anything is shown;
-//   2. any number of passes of
-//        present(frame)         when the screen changed since the last present,
-//        pump(keys, timeout)    to take host events into the key queue,
-//        time_of_day()          whenever the clock is read;
+//   2. any number of frames, each of which is one pass of a wait (a pause, or
+//      the failure prompt):
+//        present(frame)         when the screen changed since the last present;
+//        time_of_day()          as the wait's own test needs it;
+//        pump(keys, timeout)    once, waiting up to the time the wait has left,
+//                               to take host events into the key queue;
 //   3. close()                  once, at the end: the display is given back as it
 //                               was before open(). Safe to call more than once.
-// write_standard_output() and the console flags may be used at any time.
+// The console flags may be read at any time after open().
+//
+// Only the display, the keyboard and the clock go through this interface.
+// Files are the host's POSIX files in every back end (the web build has a
+// POSIX file system in memory), so the services reach them through
+// platform/files.h directly; standard output and standard error are written
+// with platform/write_all.h, outside any back end.
 #pragma once
-
-#include <string_view>
 
 #include "platform/frame.h"
 #include "platform/key_queue.h"
+#include "platform/time_of_day.h"
 
 namespace torveld::platform {
-
-// The local time of day as the PC clock reports it, and how far it is into
-// the hundredth: the clock's reading changes only at hundredth boundaries, and
-// a wait for the next reading needs to know when that comes.
-struct TimeOfDay {
-    int hours = 0;       // 0-23
-    int minutes = 0;     // 0-59
-    int seconds = 0;     // 0-59
-    int hundredths = 0;  // 0-99
-    int within_hundredth_us = 0;  // 0-9999; 0 from a back end that cannot tell
-};
 
 // Wait without limit in pump(): until a host event arrives.
 inline constexpr int wait_forever_ms = -1;
@@ -60,14 +56,6 @@ public:
     // shows, rather than a file, a pipe or another device. Fixed at open().
     [[nodiscard]] virtual bool standard_input_is_console() const = 0;
     [[nodiscard]] virtual bool standard_output_is_console() const = 0;
-
-    // Writes bytes to standard output when it is not the console.
-    virtual void write_standard_output(std::string_view bytes) = 0;
-
-    // A copy of a failure report that was shown on the console; the back end
-    // keeps it and writes it to standard error once the display is given back,
-    // so it outlives a screen that close() takes away. Default: nothing.
-    virtual void keep_report(std::string_view /*bytes*/) {}
 
     // Gives the display back as it was before open().
     virtual void close() = 0;

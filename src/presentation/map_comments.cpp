@@ -11,7 +11,6 @@ namespace torveld {
 namespace {
 
 using namespace colour;
-constexpr int double_quote = 34;
 constexpr int comment_column = 5;
 
 struct MapComment {
@@ -38,11 +37,7 @@ void show_map_comments(Services& sv) {
     s.set_color(white);
     pause_seconds(sv, 1);
     for (const MapComment& comment : map_comments) {
-        s.locate(comment.row, comment_column);
-        s.print_text(s.char_text(double_quote), false);
-        s.print_text(comment.text, false);
-        s.print_text(s.char_text(double_quote), true);
-        pause_seconds(sv, comment.pause_s);
+        print_quoted_comment(sv, comment.row, comment_column, comment.text, comment.pause_s);
     }
 }
 

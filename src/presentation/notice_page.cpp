@@ -5,10 +5,13 @@
 #include <string_view>
 
 #include "presentation/presentation.h"
+#include "services/colour_numbers.h"
 
 namespace torveld {
 
 namespace {
+
+using namespace colour;
 
 constexpr int shaded_block = 177;
 constexpr char check_mark = '\xFB';
@@ -43,7 +46,7 @@ void print_notice_line(Services& sv, std::size_t blanks_before, std::string_view
 void show_notice_page(Services& sv) {
     Screen& s = sv.screen;
     s.set_screen_mode(0);
-    s.set_color(11, 1);
+    s.set_color(light_cyan, blue);
     s.clear_screen();
 
     print_border_row(sv, 3);
@@ -66,24 +69,24 @@ void show_notice_page(Services& sv) {
     print_notice_line(sv, 1, "DOUBLE BONUS: Register ALL 3 for only $25 for hours of fun !");
     print_border_row(sv, 21);
 
-    s.set_color(14, 4);
+    s.set_color(yellow, red);
     s.locate(4, 11);
     s.print_text("Iron Meridian", true);
-    s.set_color(0, 4);
+    s.set_color(black, red);
     s.locate(13, 13);
     s.print_text("Grand Column Tactician", true);
-    s.set_color(0, 7);
+    s.set_color(black, light_grey);
     s.locate(15, 13);
     s.print_text("FIELDMARK SKIRMISH KIT", true);
-    s.set_color(31, 1);
+    s.set_color(white + blinking, blue);
     s.locate(19, 11);
     s.print_text("BONUS!", true);
-    s.set_color(31, 4);
+    s.set_color(white + blinking, red);
     s.locate(20, 11);
     s.print_text("DOUBLE BONUS!", true);
 
     // The registration contact, below the box.
-    s.set_color(15, 0);
+    s.set_color(white, black);
     s.locate(22, 36);
     s.print_text("Hal Brenwick", true);
     s.locate(23, 32);

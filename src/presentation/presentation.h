@@ -2,6 +2,8 @@
 // Each page is a fixed list of service calls.
 #pragma once
 
+#include <string_view>
+
 #include "services/services.h"
 
 namespace torveld {
@@ -13,6 +15,10 @@ namespace torveld {
 // Waits the duration in seconds, or until a key is pressed; the key that ends
 // the pause is taken off the queue.
 void pause_seconds(Services& sv, float duration_s);
+
+// Prints the text between double quotes at the row and column, then a line
+// break, and pauses.
+void print_quoted_comment(Services& sv, int row, int column, std::string_view text, float pause_s);
 
 void show_notice_page(Services& sv);
 void draw_map_picture(Services& sv);

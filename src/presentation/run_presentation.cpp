@@ -3,11 +3,12 @@
 namespace torveld {
 
 void run_presentation(Services& sv) {
-    show_notice_page(sv);
-    pause_seconds(sv, 99);
-    draw_map_picture(sv);
-    show_map_comments(sv);
-    show_screenshot_page(sv);
+    Termination& steps = sv.termination;
+    steps.run_step([&] { show_notice_page(sv); });
+    steps.run_step([&] { pause_seconds(sv, 99); });
+    steps.run_step([&] { draw_map_picture(sv); });
+    steps.run_step([&] { show_map_comments(sv); });
+    steps.run_step([&] { show_screenshot_page(sv); });
     sv.termination.end_program();
 }
 

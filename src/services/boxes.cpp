@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "services/raster.h"
+#include "services/boxes.h"
+#include "services/line_cut.h"
+#include "services/line_raster.h"
 
 namespace torveld::raster {
 

@@ -7,27 +7,16 @@ namespace torveld {
 
 namespace {
 
-constexpr long hundredths_per_day = 8'640'000;
-constexpr long us_per_hundredth = 10'000;
-
-long hundredths_of(const platform::TimeOfDay& t) {
-    return ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
-}
-
 // The reading the clock gives at a hundredth of the day (counted on past
 // midnight).
-float reading_at(long hundredth) {
-    const long h = hundredth % hundredths_per_day;
-    return seconds_since_midnight({static_cast<int>(h / 360'000), static_cast<int>(h / 6'000 % 60),
-                                   static_cast<int>(h / 100 % 60), static_cast<int>(h % 100)});
-}
+float reading_at(long hundredth) { return seconds_since_midnight(platform::time_of_day_at(hundredth)); }
 
 }  // namespace
 
 float seconds_since_midnight(const platform::TimeOfDay& t) {
     // The division is done in double and rounded to single precision once;
     // double holds every quotient closely enough that this is the nearest float.
-    return static_cast<float>(static_cast<double>(hundredths_of(t)) / 100.0);
+    return static_cast<float>(static_cast<double>(platform::hundredths_of_day(t)) / 100.0);
 }
 
 double seconds_between(float earlier_s, float later_s) {
@@ -36,9 +25,8 @@ double seconds_between(float earlier_s, float later_s) {
     return s < 0 ? s + seconds_per_day : s;
 }
 
-int Clock::ms_until_elapsed(float start_s, float duration_s) {
-    const platform::TimeOfDay now = platform_.time_of_day();
-    const long now_h = hundredths_of(now);
+int ms_until_elapsed(const platform::TimeOfDay& now, float start_s, float duration_s) {
+    const long now_h = static_cast<long>(platform::hundredths_of_day(now));
     const auto ends_at = [&](long ahead) {
         return seconds_between(start_s, reading_at(now_h + ahead)) >= static_cast<double>(duration_s);
     };
@@ -50,7 +38,7 @@ int Clock::ms_until_elapsed(float start_s, float duration_s) {
     long ahead = std::max(1L, static_cast<long>(std::floor(remaining_s * 100.0)) - 1);
     const long last = ahead + 4;
     while (ahead < last && !ends_at(ahead)) ++ahead;
-    const long wait_us = ahead * us_per_hundredth - now.within_hundredth_us;
+    const long wait_us = ahead * platform::us_per_hundredth - now.within_hundredth_us;
     return static_cast<int>((wait_us + 999) / 1000);
 }
 

@@ -14,6 +14,13 @@ float seconds_since_midnight(const platform::TimeOfDay& time);
 // past it still gives the time since the earlier one.
 double seconds_between(float earlier_s, float later_s);
 
+// How long to wait from the reading now, in whole milliseconds rounded up,
+// until the clock first reads at least duration_s past start_s (an earlier
+// reading): 0 when it already does. The reading changes only at hundredth
+// boundaries, so the wait ends just after the boundary that brings the first
+// such reading, not up to a hundredth later.
+int ms_until_elapsed(const platform::TimeOfDay& now, float start_s, float duration_s);
+
 class Clock {
 public:
     explicit Clock(platform::Platform& platform) : platform_(platform) {}
@@ -21,12 +28,13 @@ public:
     // The time of day, 0 <= t < 86400; restarts from 0 at midnight.
     float timer_seconds() { return seconds_since_midnight(platform_.time_of_day()); }
 
-    // How long to wait from now, in whole milliseconds rounded up, until the
-    // clock first reads at least duration_s past start_s (an earlier reading):
-    // 0 when it already does. The reading changes only at hundredth
-    // boundaries, so the wait ends just after the boundary that brings the
-    // first such reading, not up to a hundredth later.
-    int ms_until_elapsed(float start_s, float duration_s);
+    // One reading of the clock, with how far it is into its hundredth.
+    platform::TimeOfDay time_of_day() { return platform_.time_of_day(); }
+
+    // ms_until_elapsed() from a fresh reading.
+    int ms_until_elapsed(float start_s, float duration_s) {
+        return torveld::ms_until_elapsed(platform_.time_of_day(), start_s, duration_s);
+    }
 
 private:
     platform::Platform& platform_;

@@ -20,4 +20,7 @@ inline constexpr int light_magenta = 13;
 inline constexpr int yellow = 14;
 inline constexpr int white = 15;
 
+// Added to a text foreground colour: the characters blink.
+inline constexpr int blinking = 16;
+
 }  // namespace torveld::colour

@@ -14,8 +14,7 @@ void Display::refresh() {
 
 double Display::now_seconds() const {
     const platform::TimeOfDay t = platform_.time_of_day();
-    const long hundredths = ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
-    return static_cast<double>(hundredths) / 100.0;
+    return static_cast<double>(platform::hundredths_of_day(t)) / 100.0;
 }
 
 void Display::pause_begins() {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "services/boxes.h"
 #include "services/drawing.h"
-#include "services/raster.h"
 
 namespace torveld {
 
@@ -86,17 +86,17 @@ void Drawing::draw_path(std::string_view commands, CallSite site) {
         }
         if (*command == 'C') {
             const std::optional<int> colour = reader.number();
-            if (!colour) failure_.report_fatal_error(error::illegal_function_call, site);
+            if (!colour) fail(failure_, error::illegal_function_call, site);
             state.drawing_colour = drawn_colour(*colour);
             continue;
         }
         const std::optional<MoveStep> step = move_step(*command);
-        if (!step) failure_.report_fatal_error(error::illegal_function_call, site);
+        if (!step) fail(failure_, error::illegal_function_call, site);
         const int distance = reader.number().value_or(1);
         const GraphicsCursor from = state.graphics_cursor;
         const int to_x = from.x + step->dx * distance;
         const int to_y = from.y + step->dy * distance;
-        if (!fits_coordinate(to_x) || !fits_coordinate(to_y)) failure_.report_fatal_error(error::overflow, site);
+        if (!fits_coordinate(to_x) || !fits_coordinate(to_y)) fail(failure_, error::overflow, site);
         if (next_move_draws) raster::draw_line(state, {from.x, from.y, to_x, to_y}, state.drawing_colour);
         state.graphics_cursor = {static_cast<std::int16_t>(to_x), static_cast<std::int16_t>(to_y)};
         next_move_draws = true;

@@ -1,10 +1,10 @@
 // The drawing operations: each settles its colour, keeps the drawing state
-// and hands the pixels to the primitives of raster.h and flood_fill.h.
+// and hands the pixels to the primitives of boxes.h and flood_fill.h.
 #include "services/drawing.h"
 
 #include <cmath>
 
-#include "services/raster.h"
+#include "services/boxes.h"
 
 namespace torveld {
 
@@ -38,7 +38,7 @@ Drawing::Drawing(Screen& screen, Failure& failure, std::size_t queue_capacity)
 
 ScreenState& Drawing::graphics_state(CallSite site) {
     ScreenState& state = screen_.mutable_state();
-    if (!state.is_graphics()) failure_.report_fatal_error(error::illegal_function_call, site);
+    if (!state.is_graphics()) fail(failure_, error::illegal_function_call, site);
     return state;
 }
 
@@ -49,7 +49,7 @@ std::uint8_t Drawing::settle_colour(std::optional<int> colour) const {
 Point Drawing::to_point(PointF point, CallSite site) {
     const std::optional<std::int16_t> x = rounded_coordinate(point.x);
     const std::optional<std::int16_t> y = rounded_coordinate(point.y);
-    if (!x || !y) failure_.report_fatal_error(error::overflow, site);
+    if (!x || !y) fail(failure_, error::overflow, site);
     return {*x, *y};
 }
 
@@ -98,7 +98,7 @@ void Drawing::flood_fill(Point start, std::optional<int> paint, std::optional<in
     state.changed();
     if (raster::fill_region(state, start.x, start.y, paint_colour, border_colour, fill_queue_) ==
         raster::FillOutcome::queue_full) {
-        failure_.report_fatal_error(error::out_of_memory, site);
+        fail(failure_, error::out_of_memory, site);
     }
 }
 

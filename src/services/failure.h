@@ -3,6 +3,8 @@
 // runs the closing steps and ends the program by throwing ProgramExit.
 #pragma once
 
+#include <cstdlib>
+
 #include "services/call_site.h"
 
 namespace torveld {
@@ -31,5 +33,13 @@ public:
     virtual ~Failure() = default;
     [[noreturn]] virtual void report_fatal_error(int number, CallSite site) = 0;
 };
+
+// Ends the program with error `number`, reported at the call site: how every
+// service fails. The abort is never reached; it keeps an override that did
+// return from running on past a failure.
+[[noreturn]] inline void fail(Failure& failure, int number, CallSite site) {
+    failure.report_fatal_error(number, site);
+    std::abort();
+}
 
 }  // namespace torveld

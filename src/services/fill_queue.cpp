@@ -1,4 +1,4 @@
-#include "services/flood_fill.h"
+#include "services/fill_queue.h"
 
 namespace torveld::raster {
 

@@ -30,13 +30,6 @@ int error_of(FileFault fault) {
     return error::file_not_found;
 }
 
-// Ends the program with the error. report_fatal_error never returns; the
-// compiler cannot see that through the virtual call, hence the abort.
-[[noreturn]] void fail(Failure& failure, int number, CallSite site) {
-    failure.report_fatal_error(number, site);
-    std::abort();
-}
-
 bool is_put_action(PutAction action) {
     const int code = static_cast<int>(action);
     return code >= static_cast<int>(PutAction::or_colours) && code <= static_cast<int>(PutAction::xor_colours);

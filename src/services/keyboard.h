@@ -1,26 +1,31 @@
-// The keyboard: a poll that never waits, and the waits built on it.
+// The keyboard: takes key presses from the host into the queue and off it.
+// It never presents the screen; the caller's wait is the frame boundary.
 #pragma once
 
 #include <string>
 
 #include "platform/key_queue.h"
 #include "platform/platform.h"
-#include "services/display.h"
 
 namespace torveld {
 
 class Keyboard {
 public:
-    Keyboard(platform::Platform& platform, Display& display);
+    explicit Keyboard(platform::Platform& platform);
 
-    // The oldest waiting key press, taken off the queue: one byte for a key
-    // that produces a character, 0 and the scan code for one that does not,
-    // the empty string when no key is waiting. Never waits.
+    // The oldest key press already on the queue, taken off it: one byte for a
+    // key that produces a character, 0 and the scan code for one that does
+    // not, the empty string when none is waiting. Asks nothing of the host.
+    std::string take_key();
+
+    // take_key(), after first taking the host's waiting events without
+    // waiting when the queue is empty. Never waits.
     std::string poll_key();
 
     // Returns when a key press is waiting or after timeout_ms, whichever comes
-    // first (platform::wait_forever_ms: no limit). Takes no key off the queue.
-    // The screen is presented first, so nothing is waited on unseen.
+    // first (platform::wait_forever_ms: no limit; any other host event may end
+    // it early). Pumps the host once, and not at all when a key is already on
+    // the queue. Takes no key off the queue.
     void wait_for_key(int timeout_ms);
 
     // Drops every key press that is waiting, including those the host has
@@ -29,7 +34,6 @@ public:
 
 private:
     platform::Platform& platform_;
-    Display& display_;
     platform::KeyQueue queue_;
 };
 

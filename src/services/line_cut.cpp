@@ -3,7 +3,7 @@
 // crossing computed in integers from a quotient and a rounded remainder.
 #include <cstdint>
 
-#include "services/raster.h"
+#include "services/line_cut.h"
 
 namespace torveld::raster {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "services/raster.h"
+#include "services/line_raster.h"
 
 namespace torveld::raster {
 

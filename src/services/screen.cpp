@@ -20,7 +20,6 @@ const ScreenModeInfo* find_screen_mode(int mode) {
 
 Screen::Screen(Failure& failure) : failure_(failure) { reset_to_text_mode(); }
 
-void Screen::fail(CallSite site) { failure_.report_fatal_error(error::illegal_function_call, site); }
 
 void Screen::touch() { state_.touched = true; }
 
@@ -46,7 +45,7 @@ void Screen::reset_to_text_mode() {
 void Screen::set_screen_mode(int mode, CallSite site) {
     touch();
     const ScreenModeInfo* info = find_screen_mode(mode);
-    if (info == nullptr) fail(site);
+    if (info == nullptr) fail(failure_, error::illegal_function_call, site);
     if (mode == state_.mode()) return;
     if (mode == 0) {
         reset_to_text_mode();
@@ -77,16 +76,16 @@ void Screen::set_color(std::optional<int> foreground, std::optional<int> backgro
     touch();
     TextAttribute& a = state_.attribute;
     if (!state_.is_graphics()) {
-        if (foreground && (*foreground < 0 || *foreground > 31)) fail(site);
-        if (background && (*background < 0 || *background > 15)) fail(site);
+        if (foreground && (*foreground < 0 || *foreground > 31)) fail(failure_, error::illegal_function_call, site);
+        if (background && (*background < 0 || *background > 15)) fail(failure_, error::illegal_function_call, site);
         if (foreground) a.foreground = *foreground;
         if (background) a.background = *background;
         return;
     }
-    if (foreground && (*foreground < 0 || *foreground > 15)) fail(site);
+    if (foreground && (*foreground < 0 || *foreground > 15)) fail(failure_, error::illegal_function_call, site);
     // Mode 12 takes no second number. Mode 9 accepts one in 0-15 (on the PC it
     // chose the border and background), which changes nothing here.
-    if (background && (state_.mode() == 12 || *background < 0 || *background > 15)) fail(site);
+    if (background && (state_.mode() == 12 || *background < 0 || *background > 15)) fail(failure_, error::illegal_function_call, site);
     if (foreground) a.foreground = *foreground;
 }
 
@@ -105,7 +104,7 @@ void Screen::clear_screen(CallSite /*site*/) {
 
 void Screen::locate(int row, int column, CallSite site) {
     touch();
-    if (row < 1 || row > state_.info.rows || column < 1 || column > state_.info.columns) fail(site);
+    if (row < 1 || row > state_.info.rows || column < 1 || column > state_.info.columns) fail(failure_, error::illegal_function_call, site);
     state_.cursor = {row, column};
 }
 
@@ -151,12 +150,12 @@ void Screen::write_console(std::string_view bytes) {
 }
 
 std::string Screen::repeat_char(int count, int code, CallSite site) {
-    if (count < 0) fail(site);
+    if (count < 0) fail(failure_, error::illegal_function_call, site);
     return std::string(static_cast<std::size_t>(count), static_cast<char>(static_cast<std::uint8_t>(code)));
 }
 
 std::string Screen::char_text(int code, CallSite site) {
-    if (code < 0 || code > 255) fail(site);
+    if (code < 0 || code > 255) fail(failure_, error::illegal_function_call, site);
     return std::string(1, static_cast<char>(code));
 }
 

@@ -62,7 +62,6 @@ private:
     void line_end();
     void scroll_up();
     void clear_text_rows(int first_row, int last_row);
-    void fail(CallSite site);
 
     Failure& failure_;
     ScreenState state_;

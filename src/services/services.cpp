@@ -3,10 +3,10 @@
 namespace torveld {
 
 Services::Services(platform::Platform& platform, const ServiceOptions& options)
-    : termination(platform, screen, keyboard, display),
+    : termination(platform, screen, keyboard, display, options.output_fd),
       screen(termination),
       display(platform, screen),
-      keyboard(platform, display),
+      keyboard(platform),
       clock(platform),
       drawing(screen, termination, options.fill_queue_capacity),
       images(screen, termination, options.directory) {}

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "platform/write_all.h"
 #include "services/clock.h"
 #include "services/display.h"
 #include "services/drawing.h"
@@ -23,6 +24,9 @@ struct ServiceOptions {
     std::filesystem::path directory = ".";
     // Entries the flood fill's queue holds (smaller only in tests).
     std::size_t fill_queue_capacity = Drawing::fill_queue_capacity;
+    // Where a report goes when standard output is not the console (another
+    // descriptor only in tests and tools).
+    int output_fd = platform::standard_output_fd;
 };
 
 class Services {

@@ -1,7 +1,11 @@
 #include "services/termination.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string_view>
+
+#include "platform/write_all.h"
 
 namespace torveld {
 
@@ -47,8 +51,9 @@ std::string format_report(const MessageTable& messages, int number, CallSite sit
     return report;
 }
 
-Termination::Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display)
-    : platform_(platform), screen_(screen), keyboard_(keyboard), display_(display) {}
+Termination::Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display,
+                         int output_fd)
+    : platform_(platform), screen_(screen), keyboard_(keyboard), display_(display), output_fd_(output_fd) {}
 
 void Termination::end_program() {
     // The loader closes its file on every path, so no file is open here.
@@ -62,42 +67,58 @@ void Termination::report_fatal_error(int number, CallSite site) {
         throw ProgramExit{exit_status_failure};
     }
     current_error_ = error_code(error_group, static_cast<std::uint16_t>(number));
-    write_output(format_report(messages_, number, site));
+    try {
+        write_output(format_report(messages_, number, site));
+    } catch (const std::bad_alloc&) {
+        // No memory left even for the report: the closing steps still run.
+    }
     close_and_exit(exit_status_failure);
 }
 
 void Termination::write_output(std::string_view bytes) {
     if (platform_.standard_output_is_console()) {
         screen_.write_console(bytes);
-        platform_.keep_report(bytes);
+        kept_report_ += bytes;
     } else {
-        platform_.write_standard_output(bytes);
+        // Standard output that takes nothing more loses the rest; the first
+        // cause is kept, for the program to tell on standard error.
+        if (!platform::write_all(output_fd_, bytes) && report_write_error_ == 0) report_write_error_ = errno;
     }
 }
 
 void Termination::key_prompt() {
     write_output(line_break);
     write_output(messages_.lookup(message::hit_any_key));
+    // Each wait is a frame boundary, as in a pause: the screen is presented,
+    // then the host is pumped once.
     display_.refresh();
     keyboard_.wait_for_key(prompt_delay_ms);
     keyboard_.discard_waiting();
-    while (keyboard_.poll_key().empty()) keyboard_.wait_for_key(platform::wait_forever_ms);
+    while (keyboard_.take_key().empty()) {
+        display_.refresh();
+        keyboard_.wait_for_key(platform::wait_forever_ms);
+    }
     keyboard_.discard_waiting();
     write_output(line_break);
 }
 
 void Termination::close_and_exit(int status) {
     ending_ = true;
-    if (status != exit_status_orderly && platform_.standard_input_is_console() &&
-        platform_.standard_output_is_console()) {
-        key_prompt();
-    }
-    display_.final_screen();
-    const ScreenState& state = screen_.state();
-    if (state.touched && state.mode() != text_mode_info.mode) {
-        // Back to the start-up text mode, which clears the screen.
-        screen_.reset_to_text_mode();
-        display_.refresh();
+    try {
+        if (status != exit_status_orderly && platform_.standard_input_is_console() &&
+            platform_.standard_output_is_console()) {
+            key_prompt();
+        }
+        display_.final_screen();
+        const ScreenState& state = screen_.state();
+        if (state.touched && state.mode() != text_mode_info.mode) {
+            // Back to the start-up text mode, which clears the screen.
+            screen_.reset_to_text_mode();
+            display_.refresh();
+        }
+    } catch (const std::bad_alloc&) {
+        // Memory that runs out while the program ends still leaves no partly
+        // closed state: the display is given back all the same.
     }
     platform_.close();
     throw ProgramExit{status};

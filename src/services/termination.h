@@ -3,7 +3,9 @@
 // the display given back in text mode) and then throw ProgramExit.
 #pragma once
 
+#include <new>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 #include "services/call_site.h"
@@ -28,14 +30,35 @@ std::string format_report(const MessageTable& messages, int number, CallSite sit
 
 class Termination : public Failure {
 public:
-    Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display);
+    // Reports that are not shown on the console are written to output_fd.
+    Termination(platform::Platform& platform, Screen& screen, Keyboard& keyboard, Display& display,
+                int output_fd);
 
     [[noreturn]] void end_program();
     [[noreturn]] void report_fatal_error(int number, CallSite site) override;
 
+    // Runs one step of the show. Memory that runs out inside it is error 7 at
+    // the step's call site, reported like any failure; a service that can
+    // name a closer site reports it there itself.
+    template <typename Step>
+    void run_step(Step&& step, CallSite site = CallSite::current()) {
+        try {
+            std::forward<Step>(step)();
+        } catch (const std::bad_alloc&) {
+            report_fatal_error(error::out_of_memory, site);
+        }
+    }
+
     // 0 while no failure is being reported.
     [[nodiscard]] ErrorCode current_error_code() const { return current_error_; }
     [[nodiscard]] const MessageTable& messages() const { return messages_; }
+    // A copy of everything written to the console while the program ended: it
+    // goes to standard error once the display is given back, so that it
+    // outlives a screen that close() takes away.
+    [[nodiscard]] const std::string& kept_report() const { return kept_report_; }
+    // The errno of the first write of a report to output_fd that failed (a
+    // full disk, a closed standard output); 0 when every write went through.
+    [[nodiscard]] int report_write_error() const { return report_write_error_; }
 
 private:
     void write_output(std::string_view bytes);
@@ -46,7 +69,10 @@ private:
     Screen& screen_;
     Keyboard& keyboard_;
     Display& display_;
+    int output_fd_;
     MessageTable messages_;
+    std::string kept_report_;
+    int report_write_error_ = 0;
     ErrorCode current_error_ = 0;
     bool ending_ = false;
 };

@@ -22,7 +22,11 @@
 #   sigterm sighup sigquit sigsegv sigabrt
 #                the signal ends the show, killed by it (128 + number), and
 #                the terminal is given back
-#   sigint       SIGINT sent from outside does not end the show either
+#   signal_NAME  any other signal whose default action ends a process (USR1,
+#                ALRM, the real-time ones, ...): likewise killed by it, the
+#                terminal given back
+#   sigint sigxfsz
+#                SIGINT or SIGXFSZ sent from outside does not end the show
 #   window_killed
 #                the tmux window is killed under the show: the terminal is
 #                gone, and the show ends at once, by SIGHUP (129)
@@ -215,6 +219,18 @@ expect_killed_by() {
     expect_terminal_given_back
 }
 
+expect_ignored() {
+    start 80 25 "" /dev/tty
+    wait_for_notice_page
+    kill -s "$1" "$(show_pid)"
+    sleep 1
+    ended && fail "SIG$1 ended the show"
+    screen_has "Iron Meridian" || fail "the notice page went away after SIG$1"
+    press_until_ended Space
+    expect_status 0
+    expect_terminal_given_back
+}
+
 case "$scenario" in
     orderly)
         start 80 25 "" /dev/tty
@@ -310,17 +326,8 @@ case "$scenario" in
         grep -qF "File not found in module TORVELD  at address " "$work/stderr" ||
             fail "the report was not kept on standard error"
         ;;
-    sigint)
-        start 80 25 "" /dev/tty
-        wait_for_notice_page
-        kill -s INT "$(show_pid)"
-        sleep 1
-        ended && fail "SIGINT ended the show"
-        screen_has "Iron Meridian" || fail "the notice page went away after SIGINT"
-        press_until_ended Space
-        expect_status 0
-        expect_terminal_given_back
-        ;;
+    sigint) expect_ignored INT ;;
+    sigxfsz) expect_ignored XFSZ ;;
     window_killed)
         start 80 25 "" /dev/tty outlive_terminal
         wait_for_notice_page
@@ -353,6 +360,7 @@ case "$scenario" in
     sigquit) expect_killed_by QUIT 3 ;;
     sigsegv) expect_killed_by SEGV 11 ;;
     sigabrt) expect_killed_by ABRT 6 ;;
+    signal_*) expect_killed_by "${scenario#signal_}" "$(kill -l "${scenario#signal_}")" ;;
     *)
         echo "unknown scenario '$scenario'"
         exit 2

@@ -1,4 +1,6 @@
-// The window's keys as PC key presses, without a window.
+// The window's keys as PC key presses, without a window: how SDL's key names,
+// places and modifiers reach the PC keyboard (whose own table is tested in
+// pc_keys_test.cpp).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -53,16 +55,9 @@ TEST(KeyTranslation, KeyDownEventsGiveThePcKeyPresses) {
         {"right Ctrl+C", {SDLK_c, SDL_SCANCODE_C, right_ctrl}, character(3), false},
         {"Ctrl+Shift+Z", {SDLK_z, SDL_SCANCODE_Z, ctrl | shift}, character(26), false},
         {"Ctrl+Z on a German layout", {SDLK_z, SDL_SCANCODE_Y, ctrl}, character(26), false},
-        {"Ctrl+[", {SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, ctrl}, character(27), false},
-        {"Ctrl+-", {SDLK_MINUS, SDL_SCANCODE_MINUS, ctrl}, character(31), false},
-        {"Ctrl+2", {SDLK_2, SDL_SCANCODE_2, ctrl}, scan(0x03), false},
-        {"Ctrl+1 gives nothing, as on the PC", {SDLK_1, SDL_SCANCODE_1, ctrl}, std::nullopt, false},
         // Alt with a character key: code 0 and the scan code of the key's place.
         {"Alt+A", {SDLK_a, SDL_SCANCODE_A, alt}, scan(0x1E), false},
-        {"Alt+X", {SDLK_x, SDL_SCANCODE_X, alt}, scan(0x2D), false},
         {"Alt+Q on a French layout (key A)", {SDLK_a, SDL_SCANCODE_Q, alt}, scan(0x10), false},
-        {"Alt+1", {SDLK_1, SDL_SCANCODE_1, alt}, scan(0x78), false},
-        {"Alt+=", {SDLK_EQUALS, SDL_SCANCODE_EQUALS, alt}, scan(0x83), false},
         {"Alt+Space", {SDLK_SPACE, SDL_SCANCODE_SPACE, alt}, character(32), false},
         // Function keys and their Shift, Ctrl and Alt variants.
         {"F1", {SDLK_F1, SDL_SCANCODE_F1, none}, scan(0x3B), false},
@@ -70,12 +65,8 @@ TEST(KeyTranslation, KeyDownEventsGiveThePcKeyPresses) {
         {"F11", {SDLK_F11, SDL_SCANCODE_F11, none}, scan(0x85), false},
         {"F12", {SDLK_F12, SDL_SCANCODE_F12, none}, scan(0x86), false},
         {"Shift+F1", {SDLK_F1, SDL_SCANCODE_F1, shift}, scan(0x54), false},
-        {"Shift+F10", {SDLK_F10, SDL_SCANCODE_F10, shift}, scan(0x5D), false},
         {"Ctrl+F1", {SDLK_F1, SDL_SCANCODE_F1, ctrl}, scan(0x5E), false},
-        {"Ctrl+F10", {SDLK_F10, SDL_SCANCODE_F10, ctrl}, scan(0x67), false},
         {"Alt+F1", {SDLK_F1, SDL_SCANCODE_F1, alt}, scan(0x68), false},
-        {"Alt+F10", {SDLK_F10, SDL_SCANCODE_F10, alt}, scan(0x71), false},
-        {"Shift+F12", {SDLK_F12, SDL_SCANCODE_F12, shift}, scan(0x88), false},
         // The cursor block.
         {"Up", {SDLK_UP, SDL_SCANCODE_UP, none}, scan(0x48), false},
         {"Down", {SDLK_DOWN, SDL_SCANCODE_DOWN, none}, scan(0x50), false},
@@ -89,11 +80,6 @@ TEST(KeyTranslation, KeyDownEventsGiveThePcKeyPresses) {
         {"Delete", {SDLK_DELETE, SDL_SCANCODE_DELETE, none}, scan(0x53), false},
         {"Shift+Up is Up", {SDLK_UP, SDL_SCANCODE_UP, shift}, scan(0x48), false},
         {"Ctrl+Left", {SDLK_LEFT, SDL_SCANCODE_LEFT, ctrl}, scan(0x73), false},
-        {"Ctrl+Right", {SDLK_RIGHT, SDL_SCANCODE_RIGHT, ctrl}, scan(0x74), false},
-        {"Ctrl+End", {SDLK_END, SDL_SCANCODE_END, ctrl}, scan(0x75), false},
-        {"Ctrl+Page Down", {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, ctrl}, scan(0x76), false},
-        {"Ctrl+Home", {SDLK_HOME, SDL_SCANCODE_HOME, ctrl}, scan(0x77), false},
-        {"Ctrl+Page Up", {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, ctrl}, scan(0x84), false},
         {"Alt+Delete", {SDLK_DELETE, SDL_SCANCODE_DELETE, alt}, scan(0xA3), false},
         // The keypad without Num Lock is the cursor block.
         {"keypad 8", {SDLK_KP_8, SDL_SCANCODE_KP_8, none}, scan(0x48), false},

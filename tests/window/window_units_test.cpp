@@ -1,5 +1,5 @@
-// The small units of the window back end: the blink clock, the split of a
-// long wait, the console streams and the file a saved screen goes into.
+// The small units of the window back end: the console streams and the file a
+// saved screen goes into.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -10,53 +10,17 @@
 #include <fstream>
 #include <set>
 
-#include "platform/window/blink_clock.h"
 #include "platform/window/console_streams.h"
-#include "platform/window/long_wait.h"
 #include "platform/window/screen_file.h"
+#include "temp_dir.h"
 
 namespace torveld::platform::window {
 namespace {
 
-TEST(BlinkClock, SixteenFramesShownSixteenHiddenAtSeventyHertz) {
-    // A phase lasts 16000 / 70 = 228.57 ms.
-    EXPECT_TRUE(blink_visible(0));
-    EXPECT_TRUE(blink_visible(228));
-    EXPECT_FALSE(blink_visible(229));
-    EXPECT_FALSE(blink_visible(457));
-    EXPECT_TRUE(blink_visible(458));
-    EXPECT_EQ(blink_phase(16'000), 70u);  // 70 phases in 16 seconds: 2.19 blinks a second
-    EXPECT_EQ(ms_to_next_blink(0), 229u);
-    EXPECT_EQ(ms_to_next_blink(228), 1u);
-    EXPECT_EQ(ms_to_next_blink(229), 229u);  // the next turn is at 458 ms
-    for (std::uint64_t ms = 0; ms < 5'000; ms += 37) {
-        const std::uint64_t turn = ms + ms_to_next_blink(ms);
-        EXPECT_EQ(blink_phase(turn), blink_phase(ms) + 1) << ms;
-        EXPECT_EQ(blink_phase(turn - 1), blink_phase(ms)) << ms;
-    }
-}
-
-TEST(LongWait, TheFirstPartEndsAheadOfTheSlackAndLeavesAShortRest) {
-    EXPECT_EQ(first_wait_ms(0), 0);
-    EXPECT_EQ(first_wait_ms(49), 49);
-    EXPECT_EQ(first_wait_ms(5'000), 4'989);
-    for (int wait_ms = exact_wait_below_ms; wait_ms <= 600'000; wait_ms += 7) {
-        const int rest_ms = wait_ms - first_wait_ms(wait_ms);
-        // The slack is at most a thousandth of the first part.
-        ASSERT_GT(rest_ms * 1000, first_wait_ms(wait_ms)) << wait_ms;
-        ASSERT_LE(rest_ms, wait_ms / 500 + 1) << wait_ms;
-    }
-}
-
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/torveld-window-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
+    const test::TempDir dir{"torveld-window-test"};
+    const std::filesystem::path folder = dir.path();
 };
 
 using ConsoleStreams = TempFolder;

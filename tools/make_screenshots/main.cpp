@@ -12,9 +12,11 @@
 #include <string>
 
 #include "platform/headless/headless_platform.h"
+#include "platform/write_all.h"
 #include "scenes.h"
 #include "services/image_block.h"
 #include "services/program_exit.h"
+#include "services/services.h"
 
 namespace {
 
@@ -65,19 +67,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out_dir = argv[1];
-    std::ostringstream report;
-    platform::HeadlessOptions options;
-    options.output = &report;
     try {
         fs::create_directories(out_dir);
-        platform::HeadlessPlatform platform(options);
-        Services sv(platform);
+        platform::HeadlessPlatform platform;
+        // A failing service's report goes straight to standard error.
+        ServiceOptions service_options;
+        service_options.output_fd = platform::standard_error_fd;
+        Services sv(platform, service_options);
         make_screenshot(sv, screenshots::draw_battle_scene, screenshots::battle_width_px,
                         screenshots::battle_height_px, out_dir / "fmkit.sc1");
         make_screenshot(sv, screenshots::draw_editor_scene, screenshots::editor_width_px,
                         screenshots::editor_height_px, out_dir / "fmkit.sc2");
     } catch (const ProgramExit&) {
-        std::cerr << "make_screenshots: a drawing service failed:" << report.str() << '\n';
+        std::cerr << "\nmake_screenshots: a drawing service failed\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "make_screenshots: " << e.what() << '\n';

@@ -5,16 +5,6 @@
 
 namespace torveld::platform {
 
-namespace {
-
-constexpr std::int64_t ms_per_day = 86'400'000;
-
-std::int64_t to_ms(const TimeOfDay& t) {
-    return ((t.hours * 60LL + t.minutes) * 60LL + t.seconds) * 1000LL + t.hundredths * 10LL + t.within_hundredth_us / 1000;
-}
-
-}  // namespace
-
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {}
 
 void HeadlessPlatform::present(const Frame& frame) {
@@ -52,17 +42,10 @@ void HeadlessPlatform::pump(KeyQueue& keys, int timeout_ms) {
 }
 
 TimeOfDay HeadlessPlatform::time_of_day() {
-    const std::int64_t ms = (to_ms(options_.start_time) + now_ms_) % ms_per_day;
-    const std::int64_t hundredths = ms / 10;
-    return TimeOfDay{static_cast<int>(hundredths / 360'000), static_cast<int>(hundredths / 6'000 % 60),
-                     static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100),
-                     static_cast<int>(ms % 10 * 1000)};
-}
-
-void HeadlessPlatform::write_standard_output(std::string_view bytes) {
-    std::ostream& out = options_.output != nullptr ? *options_.output : std::cout;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
+    // The clock starts at the start time's whole millisecond and goes on by
+    // the milliseconds waited.
+    const std::int64_t start_ms = us_of_day(options_.start_time) / 1000;
+    return time_of_day_at_us((start_ms + now_ms_) * 1000);
 }
 
 }  // namespace torveld::platform

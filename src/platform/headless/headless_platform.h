@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,8 @@ struct HeadlessOptions {
     TimeOfDay start_time{12, 0, 0, 0};
     std::vector<ScriptedKey> keys;  // in order of time
     // Whether standard input and output count as the console (for tests of
-    // the key prompt); normally neither does, and reports go to the output.
+    // the key prompt); normally neither does, and reports go to standard output.
     bool console = false;
-    std::ostream* output = nullptr;  // standard output; nullptr: the process's own
 };
 
 class HeadlessPlatform : public Platform {
@@ -37,7 +35,6 @@ public:
     TimeOfDay time_of_day() override;
     [[nodiscard]] bool standard_input_is_console() const override { return options_.console; }
     [[nodiscard]] bool standard_output_is_console() const override { return options_.console; }
-    void write_standard_output(std::string_view bytes) override;
     void close() override { closed_ = true; }
 
     // For tests.

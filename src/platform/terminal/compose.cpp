@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/terminal/compose_graphics.h"
 #include "platform/vga/cp437.h"
 
 namespace torveld::platform::terminal {

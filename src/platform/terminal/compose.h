@@ -39,11 +39,6 @@ PictureArea picture_area(int text_columns, int terminal_columns, int terminal_ro
 CellGrid compose_screen(const Frame& frame, int terminal_columns, int terminal_rows);
 
 CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int terminal_rows);
-CellGrid compose_graphics(const Frame& frame, int terminal_columns, int terminal_rows);
 CellGrid compose_too_small_note(int terminal_columns, int terminal_rows);
-
-// Whether the pixels of a text cell (row and column from 1) are exactly the
-// glyph of code in colour on colour 0.
-bool cell_holds_glyph(const Frame& frame, int row, int column, std::uint8_t code, std::uint8_t colour);
 
 }  // namespace torveld::platform::terminal

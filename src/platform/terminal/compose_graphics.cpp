@@ -1,5 +1,7 @@
 // The graphics modes on a terminal: pixels as upper-half blocks, and printed
 // characters that are still intact as characters.
+#include "platform/terminal/compose_graphics.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/keys/pc_keys.h"
 #include "platform/vga/cp437.h"
 
 namespace torveld::platform::terminal {
@@ -11,11 +12,7 @@ namespace {
 
 constexpr std::uint8_t escape = 0x1B;
 
-// The keys that arrive as escape sequences.
-enum class NamedKey {
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    up, down, left, right, home, end, page_up, page_down, insert, del, tab,
-};
+using keys::PcKey;
 
 // The modifier bits of xterm's modifier parameter (the parameter less one).
 constexpr int shift_bit = 1;
@@ -23,99 +20,29 @@ constexpr int alt_bit = 2;
 constexpr int ctrl_bit = 4;
 constexpr int meta_bit = 8;
 
-// A key's PC scan codes: plain, with Shift, with Ctrl, with Alt.
-struct ScanCodes {
-    std::uint8_t plain;
-    std::uint8_t shift;
-    std::uint8_t ctrl;
-    std::uint8_t alt;
-};
-
-ScanCodes scan_codes(NamedKey key) {
-    switch (key) {
-        case NamedKey::f1: return {0x3B, 0x54, 0x5E, 0x68};
-        case NamedKey::f2: return {0x3C, 0x55, 0x5F, 0x69};
-        case NamedKey::f3: return {0x3D, 0x56, 0x60, 0x6A};
-        case NamedKey::f4: return {0x3E, 0x57, 0x61, 0x6B};
-        case NamedKey::f5: return {0x3F, 0x58, 0x62, 0x6C};
-        case NamedKey::f6: return {0x40, 0x59, 0x63, 0x6D};
-        case NamedKey::f7: return {0x41, 0x5A, 0x64, 0x6E};
-        case NamedKey::f8: return {0x42, 0x5B, 0x65, 0x6F};
-        case NamedKey::f9: return {0x43, 0x5C, 0x66, 0x70};
-        case NamedKey::f10: return {0x44, 0x5D, 0x67, 0x71};
-        case NamedKey::f11: return {0x85, 0x87, 0x89, 0x8B};
-        case NamedKey::f12: return {0x86, 0x88, 0x8A, 0x8C};
-        // Shift does not change a cursor key's scan code on the PC.
-        case NamedKey::up: return {0x48, 0x48, 0x8D, 0x98};
-        case NamedKey::down: return {0x50, 0x50, 0x91, 0xA0};
-        case NamedKey::left: return {0x4B, 0x4B, 0x73, 0x9B};
-        case NamedKey::right: return {0x4D, 0x4D, 0x74, 0x9D};
-        case NamedKey::home: return {0x47, 0x47, 0x77, 0x97};
-        case NamedKey::end: return {0x4F, 0x4F, 0x75, 0x9F};
-        case NamedKey::page_up: return {0x49, 0x49, 0x84, 0x99};
-        case NamedKey::page_down: return {0x51, 0x51, 0x76, 0xA1};
-        case NamedKey::insert: return {0x52, 0x52, 0x92, 0xA2};
-        case NamedKey::del: return {0x53, 0x53, 0x93, 0xA3};
-        // Plain Tab is the character 9; see pc_key.
-        case NamedKey::tab: return {0x00, 0x0F, 0x94, 0xA5};
-    }
-    return {};
-}
-
-KeyPress extended(std::uint8_t scan) { return {0, scan}; }
-
-KeyPress pc_key(NamedKey key, int modifiers) {
-    const ScanCodes codes = scan_codes(key);
-    if ((modifiers & (alt_bit | meta_bit)) != 0) return extended(codes.alt);
-    if ((modifiers & ctrl_bit) != 0) return extended(codes.ctrl);
-    if ((modifiers & shift_bit) != 0) return extended(codes.shift);
-    if (key == NamedKey::tab) return {9, 0};
-    return extended(codes.plain);
+// Meta counts as Alt.
+std::optional<KeyPress> pc_key(PcKey key, int modifiers) {
+    return keys::named_key_press(key, {.shift = (modifiers & shift_bit) != 0,
+                                       .ctrl = (modifiers & ctrl_bit) != 0,
+                                       .alt = (modifiers & (alt_bit | meta_bit)) != 0});
 }
 
 // The PC's Alt combination of a byte that follows Escape, if it has one.
 std::optional<KeyPress> alt_key(std::uint8_t byte) {
-    static constexpr std::string_view top_row = "qwertyuiop";   // scan codes 0x10-0x19
-    static constexpr std::string_view home_row = "asdfghjkl";   // 0x1E-0x26
-    static constexpr std::string_view bottom_row = "zxcvbnm";   // 0x2C-0x32
-    static constexpr std::string_view digits = "1234567890";    // 0x78-0x81
-    const char c = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
-    const auto in = [c](std::string_view row, std::uint8_t first) -> std::optional<KeyPress> {
-        const std::size_t at = row.find(c);
-        if (at == std::string_view::npos) return std::nullopt;
-        return extended(static_cast<std::uint8_t>(first + at));
-    };
-    if (c != '\0') {
-        for (const auto& [row, first] : {std::pair{top_row, 0x10}, std::pair{home_row, 0x1E},
-                                         std::pair{bottom_row, 0x2C}, std::pair{digits, 0x78}}) {
-            if (auto key = in(row, static_cast<std::uint8_t>(first))) return key;
-        }
-    }
     switch (byte) {
-        case '-': return extended(0x82);
-        case '=': return extended(0x83);
-        case '[': return extended(0x1A);
-        case ']': return extended(0x1B);
-        case ';': return extended(0x27);
-        case '\'': return extended(0x28);
-        case '`': return extended(0x29);
-        case '\\': return extended(0x2B);
-        case ',': return extended(0x33);
-        case '.': return extended(0x34);
-        case '/': return extended(0x35);
-        case 13: return extended(0x1C);
+        case 13: return pc_key(PcKey::enter, alt_bit);
         case 8:
-        case 127: return extended(0x0E);
-        case 9: return extended(0xA5);
-        default: return std::nullopt;
+        case 127: return pc_key(PcKey::backspace, alt_bit);
+        case 9: return pc_key(PcKey::tab, alt_bit);
+        default: return byte < 0x80 ? keys::alt_character_press(static_cast<char>(byte)) : std::nullopt;
     }
 }
 
 // A byte that is a key by itself.
-KeyPress single_byte_key(std::uint8_t byte) {
-    if (byte == 0) return extended(0x03);  // Ctrl+Space or Ctrl+@: Ctrl+2 on the PC
-    if (byte == 127) return {8, 0};        // the Backspace key of most terminals
-    return {byte, 0};
+std::optional<KeyPress> single_byte_key(std::uint8_t byte) {
+    if (byte == 0) return keys::ctrl_character_press('2');  // Ctrl+Space or Ctrl+@: Ctrl+2 on the PC
+    if (byte == 127) return pc_key(PcKey::backspace, 0);    // the Backspace key of most terminals
+    return KeyPress{byte, 0};
 }
 
 // The outcome of decoding the front of the held bytes.
@@ -144,45 +71,45 @@ std::vector<int> parse_parameters(std::span<const std::uint8_t> bytes) {
     return values;
 }
 
-std::optional<NamedKey> tilde_key(int number) {
+std::optional<PcKey> tilde_key(int number) {
     switch (number) {
         case 1:
-        case 7: return NamedKey::home;
-        case 2: return NamedKey::insert;
-        case 3: return NamedKey::del;
+        case 7: return PcKey::home;
+        case 2: return PcKey::insert;
+        case 3: return PcKey::del;
         case 4:
-        case 8: return NamedKey::end;
-        case 5: return NamedKey::page_up;
-        case 6: return NamedKey::page_down;
-        case 11: return NamedKey::f1;
-        case 12: return NamedKey::f2;
-        case 13: return NamedKey::f3;
-        case 14: return NamedKey::f4;
-        case 15: return NamedKey::f5;
-        case 17: return NamedKey::f6;
-        case 18: return NamedKey::f7;
-        case 19: return NamedKey::f8;
-        case 20: return NamedKey::f9;
-        case 21: return NamedKey::f10;
-        case 23: return NamedKey::f11;
-        case 24: return NamedKey::f12;
+        case 8: return PcKey::end;
+        case 5: return PcKey::page_up;
+        case 6: return PcKey::page_down;
+        case 11: return PcKey::f1;
+        case 12: return PcKey::f2;
+        case 13: return PcKey::f3;
+        case 14: return PcKey::f4;
+        case 15: return PcKey::f5;
+        case 17: return PcKey::f6;
+        case 18: return PcKey::f7;
+        case 19: return PcKey::f8;
+        case 20: return PcKey::f9;
+        case 21: return PcKey::f10;
+        case 23: return PcKey::f11;
+        case 24: return PcKey::f12;
         default: return std::nullopt;
     }
 }
 
 // The key a final byte names in both CSI and SS3 sequences.
-std::optional<NamedKey> letter_key(std::uint8_t final_byte) {
+std::optional<PcKey> letter_key(std::uint8_t final_byte) {
     switch (final_byte) {
-        case 'A': return NamedKey::up;
-        case 'B': return NamedKey::down;
-        case 'C': return NamedKey::right;
-        case 'D': return NamedKey::left;
-        case 'H': return NamedKey::home;
-        case 'F': return NamedKey::end;
-        case 'P': return NamedKey::f1;
-        case 'Q': return NamedKey::f2;
-        case 'R': return NamedKey::f3;
-        case 'S': return NamedKey::f4;
+        case 'A': return PcKey::up;
+        case 'B': return PcKey::down;
+        case 'C': return PcKey::right;
+        case 'D': return PcKey::left;
+        case 'H': return PcKey::home;
+        case 'F': return PcKey::end;
+        case 'P': return PcKey::f1;
+        case 'Q': return PcKey::f2;
+        case 'R': return PcKey::f3;
+        case 'S': return PcKey::f4;
         default: return std::nullopt;
     }
 }
@@ -194,7 +121,7 @@ std::optional<KeyPress> csi_key(std::span<const std::uint8_t> parameters, std::u
     if (!parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?') return std::nullopt;
     const std::vector<int> p = parse_parameters(parameters);
     int modifiers = p.size() >= 2 ? modifiers_of(p[1]) : 0;
-    if (final_byte == 'Z') return pc_key(NamedKey::tab, modifiers | shift_bit);
+    if (final_byte == 'Z') return pc_key(PcKey::tab, modifiers | shift_bit);
     if (const auto key = letter_key(final_byte)) return pc_key(*key, modifiers);
     // rxvt marks Shift, Ctrl and both with the final byte instead of a parameter.
     switch (final_byte) {
@@ -228,7 +155,7 @@ Decoded decode_csi(std::span<const std::uint8_t> s, bool final) {
     if (s[2] == '[') {
         // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
         if (s.size() == 3) return final ? Decoded{3, std::nullopt} : need_more;
-        if (s[3] >= 'A' && s[3] <= 'E') return {4, pc_key(static_cast<NamedKey>(s[3] - 'A'), 0)};
+        if (s[3] >= 'A' && s[3] <= 'E') return {4, pc_key(static_cast<PcKey>(static_cast<int>(PcKey::f1) + (s[3] - 'A')), 0)};
         return {is_final_byte(s[3]) ? 4u : 3u, std::nullopt};
     }
     std::size_t i = 2;
@@ -266,38 +193,12 @@ Decoded decode_escape(std::span<const std::uint8_t> s, bool final) {
     return {1, escape_key};
 }
 
-// A UTF-8 character; malformed bytes are dropped one at a time.
+// A UTF-8 character; malformed bytes are dropped.
 Decoded decode_utf8(std::span<const std::uint8_t> s, bool final) {
-    const std::uint8_t lead = s[0];
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code_point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code_point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code_point = lead & 0x07;
-    } else {
-        return {1, std::nullopt};
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (k >= s.size()) return final ? Decoded{s.size(), std::nullopt} : need_more;
-        std::uint8_t low = 0x80;
-        std::uint8_t high = 0xBF;
-        // The second byte rules out overlong forms, surrogates and values past U+10FFFF.
-        if (k == 1 && lead == 0xE0) low = 0xA0;
-        if (k == 1 && lead == 0xED) high = 0x9F;
-        if (k == 1 && lead == 0xF0) low = 0x90;
-        if (k == 1 && lead == 0xF4) high = 0x8F;
-        if (s[k] < low || s[k] > high) return {k, std::nullopt};
-        code_point = (code_point << 6) | (s[k] & 0x3F);
-    }
-    const std::optional<std::uint8_t> code = vga::cp437_from_unicode(code_point);
-    if (!code) return {length, std::nullopt};
-    return {length, KeyPress{*code, 0}};
+    const vga::Utf8Step step = vga::read_utf8(s);
+    if (step.length == 0) return final ? Decoded{s.size(), std::nullopt} : need_more;
+    if (!step.character) return {step.length, std::nullopt};
+    return {step.length, KeyPress{vga::cp437_key_code(*step.character), 0}};
 }
 
 Decoded decode(std::span<const std::uint8_t> s, bool final) {

@@ -13,11 +13,11 @@
 //     Where several modifiers are held, Alt counts before Ctrl before Shift,
 //     as on the PC; Shift on a cursor key gives the plain key, as on the PC.
 //     Shift+Tab, Ctrl+Tab and Alt+Tab are extended keys too.
-//   - Escape followed at once by a letter, a digit, Enter, Backspace, Tab or
-//     one of the keys - = [ ] ; ' ` , . / and backslash is that key with Alt
-//     (how terminals send Alt).
-//   - A UTF-8 character beyond ASCII is its code page 437 code (é is 130)
-//     when the character set has one, and is dropped otherwise.
+//   - Escape followed at once by a letter, a digit, Space, Enter, Backspace,
+//     Tab or one of the keys - = [ ] ; ' ` , . / and backslash is that key
+//     with Alt (how terminals send Alt).
+//   - A UTF-8 character beyond ASCII is its code page 437 code (é is 130),
+//     or '?' when the character set has none (vga::cp437_key_code).
 //   - Sequences that are not keys (reports, mouse, focus) and malformed bytes
 //     are dropped; so is a sequence that grows past 32 bytes.
 // A lone Escape cannot be told from the start of a sequence until time has

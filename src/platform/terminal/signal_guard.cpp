@@ -14,7 +14,46 @@ namespace torveld::platform::terminal {
 
 namespace {
 
-constexpr std::array<int, 8> ending_signals{SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// What the guard does with a signal while it is armed.
+enum class Handling {
+    give_back_and_die,  // restore the terminal, then die by the signal
+    ignore,             // SIGINT (Ctrl+C is a key) and SIGPIPE (a write fails with EPIPE instead)
+    wake_on_resize,     // SIGWINCH: a byte on the resize pipe
+    stop_and_resume,    // SIGTSTP: give the terminal back, stop, take it again
+};
+
+struct SignalRow {
+    int number;
+    Handling handling;
+};
+
+// Every catchable signal whose default action would end the process, or that
+// the show treats in its own way. SIGXFSZ is missing on purpose: the program
+// ignores it from the start, so that a write past the file-size limit fails
+// with EFBIG. The real-time signals, which end the process too, are added by
+// for_each_signal(): their numbers are known only at run time.
+constexpr std::array signal_table{
+    SignalRow{SIGHUP, Handling::give_back_and_die},     SignalRow{SIGINT, Handling::ignore},
+    SignalRow{SIGQUIT, Handling::give_back_and_die},    SignalRow{SIGILL, Handling::give_back_and_die},
+    SignalRow{SIGTRAP, Handling::give_back_and_die},    SignalRow{SIGABRT, Handling::give_back_and_die},
+    SignalRow{SIGBUS, Handling::give_back_and_die},     SignalRow{SIGFPE, Handling::give_back_and_die},
+    SignalRow{SIGUSR1, Handling::give_back_and_die},    SignalRow{SIGSEGV, Handling::give_back_and_die},
+    SignalRow{SIGUSR2, Handling::give_back_and_die},    SignalRow{SIGPIPE, Handling::ignore},
+    SignalRow{SIGALRM, Handling::give_back_and_die},    SignalRow{SIGTERM, Handling::give_back_and_die},
+    SignalRow{SIGSTKFLT, Handling::give_back_and_die},  SignalRow{SIGXCPU, Handling::give_back_and_die},
+    SignalRow{SIGVTALRM, Handling::give_back_and_die},  SignalRow{SIGPROF, Handling::give_back_and_die},
+    SignalRow{SIGIO, Handling::give_back_and_die},      SignalRow{SIGPWR, Handling::give_back_and_die},
+    SignalRow{SIGSYS, Handling::give_back_and_die},     SignalRow{SIGWINCH, Handling::wake_on_resize},
+    SignalRow{SIGTSTP, Handling::stop_and_resume},
+};
+
+// Calls f(number, handling) for every row of the table and every real-time
+// signal the C library leaves to programs.
+template <typename F>
+void for_each_signal(F&& f) {
+    for (const SignalRow& row : signal_table) f(row.number, row.handling);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) f(number, Handling::give_back_and_die);
+}
 
 // What the handlers restore from. Written only while the signals are blocked
 // or not yet handled; read by the handlers.
@@ -23,12 +62,11 @@ struct RestoreRecord {
     int terminal_fd = -1;
     termios saved_modes{};
     int resize_pipe[2] = {-1, -1};
-    struct sigaction previous_ending[ending_signals.size()]{};
-    struct sigaction previous_interrupt {};
-    struct sigaction previous_broken_pipe {};
-    struct sigaction previous_resize {};
-    struct sigaction previous_stop {};
-    bool stop_handled = false;
+    // The actions the guard replaced, by signal number, to be put back.
+    struct sigaction previous[NSIG]{};
+    bool replaced[NSIG]{};
+    // guarded_set(), kept for the handlers.
+    sigset_t guarded{};
 };
 
 RestoreRecord record;
@@ -86,8 +124,9 @@ extern "C" void on_resize_signal(int) {
 sigset_t guarded_set() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int s : ending_signals) sigaddset(&set, s);
-    sigaddset(&set, SIGTSTP);
+    for_each_signal([&](int number, Handling handling) {
+        if (handling == Handling::give_back_and_die || handling == Handling::stop_and_resume) sigaddset(&set, number);
+    });
     return set;
 }
 
@@ -121,12 +160,53 @@ extern "C" void on_stop_signal(int) {
     errno = saved_errno;
 }
 
-void install_stop_handler() {
+struct sigaction stop_action() {
     struct sigaction stop {};
     stop.sa_handler = on_stop_signal;
     stop.sa_flags = SA_RESTART;
-    stop.sa_mask = guarded_set();
+    stop.sa_mask = record.guarded;
+    return stop;
+}
+
+void install_stop_handler() {
+    const struct sigaction stop = stop_action();
     sigaction(SIGTSTP, &stop, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The action the guard gives a signal; a handler of SIG_ERR when it leaves
+// the signal alone.
+struct sigaction action_for(int number, Handling handling) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    switch (handling) {
+        case Handling::give_back_and_die:
+            action.sa_handler = on_ending_signal;
+            // While one ending signal is handled, the others wait: the
+            // terminal is given back once.
+            action.sa_mask = record.guarded;
+            break;
+        case Handling::ignore: action.sa_handler = SIG_IGN; break;
+        case Handling::wake_on_resize:
+            action.sa_handler = on_resize_signal;
+            action.sa_flags = SA_RESTART;
+            break;
+        case Handling::stop_and_resume: {
+            // A program started with job control off (SIGTSTP ignored) keeps it off.
+            struct sigaction current {};
+            sigaction(number, nullptr, &current);
+            if (current.sa_handler == SIG_IGN) {
+                action.sa_handler = SIG_ERR;
+                break;
+            }
+            action = stop_action();
+            break;
+        }
+    }
+    return action;
 }
 
 }  // namespace
@@ -140,31 +220,13 @@ void SignalGuard::arm(int terminal_fd, const termios& saved_modes) {
     const sigset_t previous_mask = block();
     record.terminal_fd = terminal_fd;
     record.saved_modes = saved_modes;
+    record.guarded = guarded_set();
     record.terminal_taken = 1;
-
-    struct sigaction ending {};
-    ending.sa_handler = on_ending_signal;
-    // While one ending signal is handled, the others wait: the terminal is
-    // given back once.
-    ending.sa_mask = guarded_set();
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        sigaction(ending_signals[i], &ending, &record.previous_ending[i]);
-    }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &record.previous_interrupt);
-    sigaction(SIGPIPE, &ignore, &record.previous_broken_pipe);
-    struct sigaction resize {};
-    resize.sa_handler = on_resize_signal;
-    resize.sa_flags = SA_RESTART;
-    sigemptyset(&resize.sa_mask);
-    sigaction(SIGWINCH, &resize, &record.previous_resize);
-    // A program started with job control off (SIGTSTP ignored) keeps it off.
-    sigaction(SIGTSTP, nullptr, &record.previous_stop);
-    record.stop_handled = record.previous_stop.sa_handler != SIG_IGN;
-    if (record.stop_handled) install_stop_handler();
-
+    for_each_signal([](int number, Handling handling) {
+        const struct sigaction action = action_for(number, handling);
+        if (action.sa_handler == SIG_ERR) return;
+        record.replaced[number] = sigaction(number, &action, &record.previous[number]) == 0;
+    });
     armed_ = true;
     guard_armed = true;
     restore_mask(previous_mask);
@@ -174,13 +236,10 @@ void SignalGuard::disarm() {
     if (!armed_) return;
     const sigset_t previous_mask = block();
     record.terminal_taken = 0;
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        sigaction(ending_signals[i], &record.previous_ending[i], nullptr);
+    for (int number = 1; number < NSIG; ++number) {
+        if (record.replaced[number]) sigaction(number, &record.previous[number], nullptr);
+        record.replaced[number] = false;
     }
-    sigaction(SIGINT, &record.previous_interrupt, nullptr);
-    sigaction(SIGPIPE, &record.previous_broken_pipe, nullptr);
-    sigaction(SIGWINCH, &record.previous_resize, nullptr);
-    if (record.stop_handled) sigaction(SIGTSTP, &record.previous_stop, nullptr);
     ::close(record.resize_pipe[0]);
     ::close(record.resize_pipe[1]);
     record.resize_pipe[0] = record.resize_pipe[1] = -1;

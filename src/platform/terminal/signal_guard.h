@@ -1,11 +1,14 @@
 // Keeps the terminal safe from signals while the show has it.
 //
 // While armed:
-//   - SIGTERM, SIGHUP, SIGQUIT and the crash signals (SIGSEGV, SIGABRT,
-//     SIGBUS, SIGFPE, SIGILL) give the terminal back — the restore bytes
-//     written and the saved terminal modes set, with async-signal-safe calls
-//     only — and then the process dies by the same signal, with its default
-//     action (a core dump where that applies).
+//   - every catchable signal whose default action ends the process (SIGTERM,
+//     SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+//     SIGPWR, SIGSTKFLT, SIGXCPU, the real-time signals, and the crash signals
+//     SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) gives the
+//     terminal back — the restore bytes written and the saved terminal modes
+//     set, with async-signal-safe calls only — and then the process dies by
+//     the same signal, with its default action (a core dump where that
+//     applies). SIGXFSZ is not among them: the program ignores it throughout.
 //   - SIGINT is ignored: Ctrl+C is an ordinary key here, and the show has no
 //     break handler.
 //   - SIGPIPE is ignored: a report written to a pipe whose reader is gone

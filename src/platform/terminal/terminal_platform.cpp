@@ -15,6 +15,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/display/long_wait.h"
 #include "platform/local_clock.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/compose.h"
@@ -23,6 +24,7 @@
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/vga/cp437.h"
+#include "platform/write_all.h"
 
 namespace torveld::platform {
 
@@ -64,34 +66,7 @@ termios raw_modes(termios t) {
     return t;
 }
 
-enum class WriteResult { written, terminal_gone };
-
-WriteResult write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, -1);
-            continue;
-        }
-        if (n <= 0) return WriteResult::terminal_gone;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return WriteResult::written;
-}
-
 std::string size_text(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
-
-// Linux lets a poll's timeout run late by up to 0.1 % of its length (the
-// timer slack of an ordinary task: 5 ms on a 5-second wait). So a long wait
-// first sleeps to a little before its deadline, and the short rest then ends
-// within microseconds of it.
-Clock::duration first_sleep(Clock::duration wait) {
-    constexpr Clock::duration exact_below = std::chrono::milliseconds(50);
-    if (wait < exact_below) return wait;
-    return wait - (wait / 500 + std::chrono::milliseconds(2));
-}
 
 timespec to_timespec(Clock::duration d) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
@@ -116,7 +91,6 @@ struct TerminalPlatform::Impl {
     terminal::KeySequenceParser parser;
     Clock::time_point held_since{};
     std::optional<Frame> last_frame;
-    std::string kept_report;
 
     // Reads the size; false when the terminal cannot tell it.
     bool read_size(int& c, int& r) const {
@@ -129,7 +103,7 @@ struct TerminalPlatform::Impl {
 
     void send(std::string_view bytes) {
         if (bytes.empty()) return;
-        if (write_all(fd, bytes) == WriteResult::terminal_gone) terminal_gone();
+        if (!write_all(fd, bytes)) terminal_gone();
     }
 
     void redraw() {
@@ -270,7 +244,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
         const bool last_pass = timeout_ms == 0 || (!forever && now >= deadline);
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
-            wait = forever ? std::nullopt : std::optional(first_sleep(deadline - now));
+            wait = forever ? std::nullopt : std::optional(display::first_wait(deadline - now));
             if (m.parser.pending()) {
                 const auto held_until = m.held_since + std::chrono::milliseconds(m.options.escape_delay_ms);
                 const Clock::duration held = std::max(Clock::duration::zero(), held_until - now);
@@ -303,22 +277,6 @@ bool TerminalPlatform::standard_input_is_console() const { return impl_->input_i
 
 bool TerminalPlatform::standard_output_is_console() const { return impl_->output_is_console; }
 
-void TerminalPlatform::write_standard_output(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
-
-void TerminalPlatform::keep_report(std::string_view bytes) { impl_->kept_report += bytes; }
-
-void TerminalPlatform::close() {
-    Impl& m = *impl_;
-    m.give_back();
-    if (m.kept_report.empty()) return;
-    // The report as text lines for standard error: CR LF becomes LF.
-    std::string text;
-    for (std::size_t i = 0; i < m.kept_report.size(); ++i) {
-        if (m.kept_report[i] == '\r' && i + 1 < m.kept_report.size() && m.kept_report[i + 1] == '\n') continue;
-        text += m.kept_report[i];
-    }
-    m.kept_report.clear();
-    write_all(STDERR_FILENO, text);
-}
+void TerminalPlatform::close() { impl_->give_back(); }
 
 }  // namespace torveld::platform

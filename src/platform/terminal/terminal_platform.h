@@ -47,8 +47,6 @@ public:
     TimeOfDay time_of_day() override;
     [[nodiscard]] bool standard_input_is_console() const override;
     [[nodiscard]] bool standard_output_is_console() const override;
-    void write_standard_output(std::string_view bytes) override;
-    void keep_report(std::string_view bytes) override;
     void close() override;
 
 private:

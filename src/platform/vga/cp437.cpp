@@ -62,6 +62,57 @@ std::optional<std::uint8_t> cp437_from_unicode(char32_t c) {
     return std::nullopt;
 }
 
+std::uint8_t cp437_key_code(char32_t c) {
+    if (c < 0x80) return static_cast<std::uint8_t>(c);
+    return cp437_from_unicode(c).value_or(no_cp437_form);
+}
+
+Utf8Step read_utf8(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80) return {1, lead};
+    std::size_t length = 0;
+    char32_t c = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return {1, std::nullopt};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (k >= bytes.size()) return {};
+        std::uint8_t low = 0x80;
+        std::uint8_t high = 0xBF;
+        // The second byte rules out overlong forms, surrogates and values past U+10FFFF.
+        if (k == 1 && lead == 0xE0) low = 0xA0;
+        if (k == 1 && lead == 0xED) high = 0x9F;
+        if (k == 1 && lead == 0xF0) low = 0x90;
+        if (k == 1 && lead == 0xF4) high = 0x8F;
+        if (bytes[k] < low || bytes[k] > high) return {k, std::nullopt};
+        c = (c << 6) | (bytes[k] & 0x3F);
+    }
+    return {length, c};
+}
+
+std::vector<std::uint8_t> utf8_to_cp437_keys(std::string_view text) {
+    std::vector<std::uint8_t> codes;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const Utf8Step step = read_utf8({data + at, text.size() - at});
+        // A character cut off at the end: nothing more follows it.
+        if (step.length == 0) break;
+        if (step.character) codes.push_back(cp437_key_code(*step.character));
+        at += step.length;
+    }
+    return codes;
+}
+
 bool cp437_available() {
     try {
         tables();

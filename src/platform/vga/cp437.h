@@ -4,10 +4,13 @@
 // UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torveld::platform::vga {
 
@@ -27,6 +30,29 @@ std::string_view cp437_to_utf8(std::uint8_t code);
 // ASCII range and the pictures of the control codes are left out, so that
 // typed text cannot turn into control codes.
 std::optional<std::uint8_t> cp437_from_unicode(char32_t c);
+
+// The code a typed character gives, the same in every back end: an ASCII
+// character its own code, a character code page 437 has (U+0080 and above)
+// its code, and any other character '?' (the euro sign, an emoji, the
+// pictures of the control codes): every typed key ends a pause, so a
+// character without a code is still one key press.
+inline constexpr std::uint8_t no_cp437_form = '?';
+std::uint8_t cp437_key_code(char32_t c);
+
+// One step of reading UTF-8: how many bytes the front of `bytes` takes up and
+// the character they form. A malformed sequence (a stray continuation byte,
+// an invalid lead byte, an overlong form, a surrogate, a value past U+10FFFF)
+// is no character: `length` covers its bytes and `character` is empty.
+// `length` 0: the bytes stop inside a character so far well formed.
+struct Utf8Step {
+    std::size_t length = 0;
+    std::optional<char32_t> character;
+};
+Utf8Step read_utf8(std::span<const std::uint8_t> bytes);
+
+// Typed UTF-8 text as key codes, one per character by cp437_key_code;
+// malformed bytes, and a character cut off at the end, give none.
+std::vector<std::uint8_t> utf8_to_cp437_keys(std::string_view text);
 
 // Whether the system's iconv converts code page 437; when it does not, the
 // functions above throw std::runtime_error.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -38,10 +39,23 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// The libpng part of writing, kept apart because libpng reports errors by
+// libpng's write callback: appends to the byte vector. An allocation that
+// fails becomes a libpng error, as no exception may cross libpng's C frames.
+void append_to_buffer(png_structp png, png_bytep data, png_size_t size) {
+    auto* buffer = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    try {
+        buffer->insert(buffer->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void flush_nothing(png_structp) {}
+
+// The libpng part of encoding, kept apart because libpng reports errors by
 // longjmp: nothing here has a destructor that such a jump could skip. Returns
 // false with the cause in `sink` on an error.
-bool write_png_stream(std::FILE* file, const IndexedImage& image, ErrorSink& sink) {
+bool encode_png_stream(std::vector<std::uint8_t>& buffer, const IndexedImage& image, ErrorSink& sink) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
     if (png == nullptr) {
         std::snprintf(sink.message, sizeof sink.message, "out of memory");
@@ -57,7 +71,7 @@ bool write_png_stream(std::FILE* file, const IndexedImage& image, ErrorSink& sin
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &buffer, append_to_buffer, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width_px), static_cast<png_uint_32>(image.height_px), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -78,19 +92,32 @@ bool write_png_stream(std::FILE* file, const IndexedImage& image, ErrorSink& sin
 
 }  // namespace
 
-void write_png(const std::filesystem::path& path, const IndexedImage& image) {
+std::vector<std::uint8_t> encode_png(const IndexedImage& image) {
     if (image.width_px <= 0 || image.height_px <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width_px) * static_cast<std::size_t>(image.height_px)) {
-        fail(path, "cannot write an image whose pixels do not fill its size");
+        throw std::runtime_error("cannot write an image whose pixels do not fill its size");
     }
     for (const std::uint8_t p : image.pixels) {
-        if (p >= 16) fail(path, "cannot write colour number " + std::to_string(p) + ", beyond the 16-colour palette");
+        if (p >= 16) {
+            throw std::runtime_error("cannot write colour number " + std::to_string(p) + ", beyond the 16-colour palette");
+        }
+    }
+    std::vector<std::uint8_t> buffer;
+    ErrorSink sink;
+    if (!encode_png_stream(buffer, image, sink)) throw std::runtime_error(std::string("cannot write PNG: ") + sink.message);
+    return buffer;
+}
+
+void write_png(const std::filesystem::path& path, const IndexedImage& image) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = encode_png(image);
+    } catch (const std::runtime_error& e) {
+        fail(path, e.what());
     }
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) fail(path, std::string("cannot create: ") + std::strerror(errno));
-    ErrorSink sink;
-    if (!write_png_stream(file.get(), image, sink)) fail(path, std::string("cannot write PNG: ") + sink.message);
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
         fail(path, std::string("cannot write: ") + std::strerror(errno));
     }
     if (std::fclose(file.release()) != 0) fail(path, std::string("cannot write: ") + std::strerror(errno));

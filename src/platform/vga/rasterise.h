@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/frame.h"
-#include "platform/vga/png.h"
+#include "platform/vga/image.h"
 
 namespace torveld::platform::vga {
 

@@ -2,55 +2,78 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <utility>
 
+#include "platform/keys/pc_keys.h"
 #include "platform/vga/cp437.h"
 
 namespace torveld::platform::web {
 
 namespace {
 
-struct NamedKey {
-    std::string_view code;
-    KeyPress plain;
-};
+using keys::PcKey;
 
-constexpr std::array named_keys{
-    NamedKey{"Enter", {13, 0}},      NamedKey{"NumpadEnter", {13, 0}}, NamedKey{"Escape", {27, 0}},
-    NamedKey{"Backspace", {8, 0}},   NamedKey{"Tab", {9, 0}},          NamedKey{"F1", {0, 0x3B}},
-    NamedKey{"F2", {0, 0x3C}},       NamedKey{"F3", {0, 0x3D}},        NamedKey{"F4", {0, 0x3E}},
-    NamedKey{"F6", {0, 0x40}},       NamedKey{"F7", {0, 0x41}},        NamedKey{"F8", {0, 0x42}},
-    NamedKey{"F9", {0, 0x43}},       NamedKey{"F10", {0, 0x44}},       NamedKey{"ArrowUp", {0, 0x48}},
-    NamedKey{"ArrowDown", {0, 0x50}}, NamedKey{"ArrowLeft", {0, 0x4B}}, NamedKey{"ArrowRight", {0, 0x4D}},
-    NamedKey{"Home", {0, 0x47}},     NamedKey{"End", {0, 0x4F}},       NamedKey{"PageUp", {0, 0x49}},
-    NamedKey{"PageDown", {0, 0x51}}, NamedKey{"Insert", {0, 0x52}},    NamedKey{"Delete", {0, 0x53}},
-};
+// The character of the US layout at a key's place (KeyboardEvent.code), which
+// is what the PC reports with Alt whatever the layout says the key is; '\0'
+// for none.
+constexpr std::array<std::pair<std::string_view, char>, 13> us_punctuation{{
+    {"Space", ' '},      {"Minus", '-'},       {"Equal", '='},     {"BracketLeft", '['}, {"BracketRight", ']'},
+    {"Backslash", '\\'}, {"Semicolon", ';'},   {"Quote", '\''},    {"Backquote", '`'},   {"Comma", ','},
+    {"Period", '.'},     {"Slash", '/'},       {"IntlBackslash", '\\'},
+}};
 
-// The one character a .key of a printable key holds, or 0 for a named key
-// ("Shift", "Dead", "F1") or text that is not one well-formed character.
-char32_t single_character(std::string_view utf8) {
-    if (utf8.empty()) return 0;
-    const auto b0 = static_cast<std::uint8_t>(utf8[0]);
-    std::size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || utf8.size() != length) return 0;
-    char32_t c = length == 1 ? b0 : b0 & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<std::uint8_t>(utf8[i]) & 0x3F);
-    return c;
+char us_character_at(std::string_view code) {
+    if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+        return static_cast<char>(code[3] - 'A' + 'a');
+    }
+    if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') return code[5];
+    for (const auto& [name, character] : us_punctuation) {
+        if (name == code) return character;
+    }
+    return '\0';
+}
+
+// The one character a printable key's KeyboardEvent.key holds; nothing for a
+// named key ("Shift", "Dead", "Unidentified") or text of more characters.
+std::optional<char32_t> single_character(std::string_view key) {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(key.data()), key.size());
+    const vga::Utf8Step step = vga::read_utf8(bytes);
+    if (step.length == 0 || step.length != key.size()) return std::nullopt;
+    return step.character;
+}
+
+// The PC's named key for a browser's key event. The keypad's Enter, and its
+// centre key without Num Lock ("Clear"), are told apart by their place.
+std::optional<PcKey> named_key(std::string_view code, std::string_view key) {
+    if (code == "NumpadEnter") return PcKey::keypad_enter;
+    if (code == "Numpad5" && key == "Clear") return PcKey::keypad_centre;
+    return keys::pc_key_named(key);
 }
 
 }  // namespace
 
 std::optional<KeyPress> translate_web_key(std::string_view code, std::string_view key, int modifiers) {
-    for (const NamedKey& named : named_keys) {
-        if (named.code == code) return named.plain;
+    const keys::Modifiers held{.shift = (modifiers & modifier_shift) != 0,
+                               .ctrl = (modifiers & modifier_ctrl) != 0,
+                               .alt = (modifiers & modifier_alt) != 0};
+    if (const std::optional<PcKey> named = named_key(code, key)) return keys::named_key_press(*named, held);
+    const std::optional<char32_t> character = single_character(key);
+    // Modifiers alone, dead keys and keys the PC has no code for.
+    if (!character || *character < 0x20 || *character == 0x7F) return std::nullopt;
+    if (held.alt) {
+        const char place = *character == U' ' ? ' ' : us_character_at(code);
+        return place == '\0' ? std::nullopt : keys::alt_character_press(place);
     }
-    const char32_t c = single_character(key);
-    if (c < 32 || c == 127) return std::nullopt;
-    if ((modifiers & modifier_ctrl) != 0 && c < 128 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) {
-        return KeyPress{static_cast<std::uint8_t>((c | 0x20) - 'a' + 1), 0};
+    // Ctrl combinations go by the character the layout puts on the key,
+    // which the browser gives shifted when Shift is held too.
+    if (held.ctrl) {
+        if (*character >= 0x80) return std::nullopt;
+        char c = static_cast<char>(*character);
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return keys::ctrl_character_press(c);
     }
-    if (c < 128) return KeyPress{static_cast<std::uint8_t>(c), 0};
-    // A character the set lacks still ends a pause.
-    return KeyPress{vga::cp437_from_unicode(c).value_or('?'), 0};
+    return KeyPress{vga::cp437_key_code(*character), 0};
 }
 
 }  // namespace torveld::platform::web

@@ -4,17 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
-#include <sstream>
-#include <string>
 #include <vector>
 
+#include "platform/display/blink_clock.h"
 #include "platform/local_clock.h"
-#include "platform/vga/cp437.h"
 #include "platform/vga/rasterise.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
-#include "platform/window/blink_clock.h"
 
 namespace torveld::platform::web {
 
@@ -89,7 +85,7 @@ void WebPlatform::present(const Frame& frame) {
                             visible.height_px, blinking.x_px, blinking.y_px, blinking.width_px, blinking.height_px);
     state_.shown_generation = frame.generation;
     state_.have_frame = true;
-    show_phase(!state_.blinks || window::blink_visible(static_cast<std::uint64_t>(elapsed_ms())), true);
+    show_phase(!state_.blinks || display::blink_visible(static_cast<std::uint64_t>(elapsed_ms())), true);
 }
 
 void WebPlatform::show_phase(bool blink_visible, bool whole) {
@@ -99,7 +95,7 @@ void WebPlatform::show_phase(bool blink_visible, bool whole) {
 
 void WebPlatform::show_blink_turn() {
     if (!state_.blinks) return;
-    const bool visible = window::blink_visible(static_cast<std::uint64_t>(elapsed_ms()));
+    const bool visible = display::blink_visible(static_cast<std::uint64_t>(elapsed_ms()));
     if (visible != state_.shown_blink_visible) show_phase(visible, false);
 }
 
@@ -131,7 +127,7 @@ void WebPlatform::pump(KeyQueue& keys, int timeout_ms) {
         }
         if (state_.blinks) {
             const int blink_ms =
-                static_cast<int>(window::ms_to_next_blink(static_cast<std::uint64_t>(elapsed_ms())));
+                static_cast<int>(display::ms_to_next_blink(static_cast<std::uint64_t>(elapsed_ms())));
             wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
         }
         const bool key_waiting = torveld_host_wait(wait_ms) != 0;
@@ -145,22 +141,9 @@ void WebPlatform::pump(KeyQueue& keys, int timeout_ms) {
 
 TimeOfDay WebPlatform::time_of_day() { return local_time_of_day(); }
 
-void WebPlatform::write_standard_output(std::string_view bytes) {
-    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::cout.flush();
-}
-
-void WebPlatform::keep_report(std::string_view bytes) { state_.report.append(bytes); }
-
 void WebPlatform::close() {
-    // The report goes to the browser's console too, a message a line
-    // (standard error is its console.error); the canvas keeps the last screen.
-    std::istringstream lines(state_.report);
-    for (std::string line; std::getline(lines, line);) {
-        std::erase(line, '\r');
-        if (!line.empty()) std::cerr << vga::cp437_string_to_utf8(line) << '\n';
-    }
-    state_.report.clear();
+    // The canvas keeps the last screen: the page is the display, and there is
+    // nothing under it to give back.
 }
 
 void WebPlatform::announce_pause(int number, bool waiting) { torveld_host_pause(number, waiting ? 1 : 0); }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/frame.h"
 #include "platform/platform.h"
@@ -20,7 +19,6 @@ struct WebState {
     bool blinks = false;              // the screen has blinking characters
     bool shown_blink_visible = true;  // the phase on the canvas
     double opened_ms = 0;             // the blink's start
-    std::string report;               // a failure report shown on the canvas
 };
 
 class WebPlatform : public Platform {
@@ -33,8 +31,6 @@ public:
     // canvas.
     [[nodiscard]] bool standard_input_is_console() const override { return true; }
     [[nodiscard]] bool standard_output_is_console() const override { return true; }
-    void write_standard_output(std::string_view bytes) override;
-    void keep_report(std::string_view bytes) override;
     void close() override;
 
     // For the page and the tests that watch it: a pause began or ended, and

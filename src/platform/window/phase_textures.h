@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/frame.h"
-#include "platform/window/picture_geometry.h"
+#include "platform/display/picture_geometry.h"
 
 namespace torveld::platform::window {
 
@@ -21,7 +21,7 @@ public:
     // Copies the frame's picture in the given blink phase to `place` in the
     // renderer's output, building its texture first when needed. Nothing is
     // drawn when no texture can be made.
-    void draw(SDL_Renderer* renderer, const Frame& frame, bool blink_visible, Rect place);
+    void draw(SDL_Renderer* renderer, const Frame& frame, bool blink_visible, display::Rect place);
 
     // Drops every texture, for a renderer that lost them with its device.
     void forget();
@@ -32,14 +32,14 @@ private:
     };
     struct Phase {
         std::unique_ptr<SDL_Texture, TextureDeleter> texture;
-        Size texture_size;          // as made: the place's size, or the native one
+        display::Size texture_size;          // as made: the place's size, or the native one
         bool built = false;         // holds the picture below
         std::uint64_t generation = 0;
-        Size place_size;
+        display::Size place_size;
     };
 
-    void build(Phase& phase, SDL_Renderer* renderer, const Frame& frame, bool blink_visible, Size place_size);
-    bool make_texture(Phase& phase, SDL_Renderer* renderer, Size size);
+    void build(Phase& phase, SDL_Renderer* renderer, const Frame& frame, bool blink_visible, display::Size place_size);
+    bool make_texture(Phase& phase, SDL_Renderer* renderer, display::Size size);
 
     std::array<Phase, 2> phases_;  // [0]: blinking characters hidden, [1]: shown
 };

@@ -9,25 +9,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/display/screen_file_name.h"
+
 namespace torveld::platform::window {
 
-namespace {
-
-constexpr int max_number = 999;
-
-std::string file_name(const std::tm& t, int number) {
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
-    std::string name = std::string("torveld-") + stamp;
-    if (number > 1) name += "-" + std::to_string(number);
-    return name + ".png";
-}
-
-}  // namespace
-
 std::filesystem::path create_screen_file(const std::filesystem::path& folder, const std::tm& local_time) {
-    for (int number = 1; number <= max_number; ++number) {
-        const std::filesystem::path path = folder / file_name(local_time, number);
+    for (int number = 1; number <= display::max_screen_file_number; ++number) {
+        const std::filesystem::path path = folder / display::screen_file_name(local_time, number);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);

@@ -15,27 +15,27 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display/blink_clock.h"
+#include "platform/display/long_wait.h"
+#include "platform/display/picture_geometry.h"
 #include "platform/local_clock.h"
 #include "platform/platform_error.h"
+#include "platform/vga/cp437.h"
 #include "platform/vga/png.h"
 #include "platform/vga/rasterise.h"
-#include "platform/window/blink_clock.h"
 #include "platform/window/console_streams.h"
 #include "platform/window/interrupt_keys.h"
 #include "platform/window/key_translation.h"
-#include "platform/window/long_wait.h"
 #include "platform/window/phase_textures.h"
-#include "platform/window/picture_geometry.h"
 #include "platform/window/screen_file.h"
-#include "platform/window/text_to_cp437.h"
 #include "platform/window/window.h"
 
 namespace torveld::platform {
 
 namespace {
 
-using window::Rect;
-using window::Size;
+using display::Rect;
+using display::Size;
 
 constexpr const char* window_title = "torveld";
 constexpr std::uint8_t ctrl_c = 3;
@@ -117,8 +117,6 @@ public:
     TimeOfDay time_of_day() override;
     [[nodiscard]] bool standard_input_is_console() const override { return input_is_console_; }
     [[nodiscard]] bool standard_output_is_console() const override { return output_is_console_; }
-    void write_standard_output(std::string_view bytes) override;
-    void keep_report(std::string_view bytes) override { kept_report_ += bytes; }
     void close() override;
 
 private:
@@ -145,7 +143,6 @@ private:
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     window::PhaseTextures textures_;
-    std::optional<window::TextToCp437> text_;
     std::optional<window::InterruptKeys> interrupts_;
     std::uint32_t interrupt_event_ = 0;
 
@@ -157,7 +154,6 @@ private:
     bool user_sized_ = false;      // the window was resized by hand: keep its size
     bool drop_text_ = false;       // the next text event belongs to a key already handled
     std::uint64_t opened_ms_ = 0;
-    std::string kept_report_;
 };
 
 void WindowPlatform::open() {
@@ -171,7 +167,7 @@ void WindowPlatform::open() {
     }
     video_started_ = true;
     scale_ = choose_scale();
-    requested_size_ = window::window_size(first_picture, options_.keep_aspect, scale_);
+    requested_size_ = display::window_size(first_picture, options_.keep_aspect, scale_);
     window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    requested_size_.width_px, requested_size_.height_px,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
@@ -187,7 +183,9 @@ void WindowPlatform::open() {
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!renderer_) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
-    text_.emplace();
+    if (!vga::cp437_available()) {
+        throw PlatformError("cannot read typed text as code page 437: iconv has no CP437 conversion");
+    }
     interrupt_event_ = SDL_RegisterEvents(1);
     if (interrupt_event_ != static_cast<std::uint32_t>(-1)) interrupts_.emplace(interrupt_event_);
     SDL_StartTextInput();
@@ -196,13 +194,13 @@ void WindowPlatform::open() {
 }
 
 int WindowPlatform::choose_scale() const {
-    if (options_.scale >= 1) return std::min(options_.scale, window::max_scale);
+    if (options_.scale >= 1) return std::min(options_.scale, display::max_scale);
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     const Size room{usable.w, usable.h - decoration_allowance_px};
-    int scale = window::max_scale;
+    int scale = display::max_scale;
     for (const Size picture : mode_pictures) {
-        scale = std::min(scale, window::fitting_scale(picture, options_.keep_aspect, room));
+        scale = std::min(scale, display::fitting_scale(picture, options_.keep_aspect, room));
     }
     return scale;
 }
@@ -212,7 +210,7 @@ void WindowPlatform::present(const Frame& frame) {
     // The screen as it is already shown.
     if (frame_ && frame_->generation == frame.generation) return;
     frame_ = frame;
-    const Size picture = window::native_size(frame);
+    const Size picture = display::native_size(frame);
     if (picture != picture_) {
         picture_ = picture;
         follow_mode(picture);
@@ -224,7 +222,7 @@ void WindowPlatform::present(const Frame& frame) {
 // follows the mode, unless the user has sized the window or it fills the screen.
 void WindowPlatform::follow_mode(Size picture) {
     if (user_sized_ || full_screen()) return;
-    requested_size_ = window::window_size(picture, options_.keep_aspect, scale_);
+    requested_size_ = display::window_size(picture, options_.keep_aspect, scale_);
     SDL_SetWindowSize(window_.get(), requested_size_.width_px, requested_size_.height_px);
 }
 
@@ -246,19 +244,19 @@ void WindowPlatform::show() {
     if (frame_) {
         // A screen without blinking characters looks the same in both
         // phases, and is kept in one.
-        shown_blink_visible_ = !blinks() || window::blink_visible(elapsed_ms());
+        shown_blink_visible_ = !blinks() || display::blink_visible(elapsed_ms());
         // The drawable area in pixels, larger than the window's size on HiDPI.
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(r, &width, &height);
-        const Rect place = window::picture_rect({width, height}, picture_, options_.keep_aspect);
+        const Rect place = display::picture_rect({width, height}, picture_, options_.keep_aspect);
         textures_.draw(r, *frame_, shown_blink_visible_, place);
     }
     SDL_RenderPresent(r);
 }
 
 void WindowPlatform::show_blink_turn() {
-    if (blinks() && window::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
+    if (blinks() && display::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
 }
 
 void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
@@ -276,10 +274,10 @@ void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
         if (timeout_ms != wait_forever_ms) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return;
-            wait_ms = window::first_wait_ms(static_cast<int>(left.count()));
+            wait_ms = display::first_wait_ms(static_cast<int>(left.count()));
         }
         if (blinks()) {
-            const int blink_ms = static_cast<int>(window::ms_to_next_blink(elapsed_ms()));
+            const int blink_ms = static_cast<int>(display::ms_to_next_blink(elapsed_ms()));
             wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
         }
         SDL_Event event;
@@ -349,7 +347,7 @@ void WindowPlatform::handle_text(const char* utf8, KeyQueue& keys) {
         drop_text_ = false;
         return;
     }
-    for (const KeyPress key : text_->key_presses(utf8)) keys.push(key);
+    for (const std::uint8_t code : vga::utf8_to_cp437_keys(utf8)) keys.push({code, 0});
 }
 
 void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
@@ -398,17 +396,6 @@ void WindowPlatform::save_screen() {
 
 TimeOfDay WindowPlatform::time_of_day() { return local_time_of_day(); }
 
-void WindowPlatform::write_standard_output(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        // Standard output that takes nothing more loses the rest; there is no
-        // other place to tell it.
-        if (written <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 void WindowPlatform::close() {
     if (video_started_) {
         SDL_StopTextInput();
@@ -419,11 +406,6 @@ void WindowPlatform::close() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         video_started_ = false;
-    }
-    if (!kept_report_.empty()) {
-        std::cerr << kept_report_;
-        std::cerr.flush();
-        kept_report_.clear();
     }
 }
 

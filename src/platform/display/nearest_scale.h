@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/vga/png.h"
-#include "platform/window/picture_geometry.h"
+#include "platform/display/picture_geometry.h"
 
-namespace torveld::platform::window {
+namespace torveld::platform::display {
 
 // Which picture pixel lies under a window pixel's centre, as renderers work it
 // out. Their answers differ only where a centre falls on (or within rounding
@@ -34,4 +34,4 @@ std::vector<int> nearest_sources(int source_px, int destination_px, Sampling sam
 void scale_nearest(const vga::IndexedImage& image, Size size, Sampling sampling, std::uint32_t* pixels,
                    std::size_t pitch_px);
 
-}  // namespace torveld::platform::window
+}  // namespace torveld::platform::display

@@ -1,4 +1,4 @@
-#include "services/recorder.h"
+#include "app/recorder.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "platform/vga/rasterise.h"
 
-namespace torveld {
+namespace torveld::app {
 
 namespace {
 
@@ -118,4 +118,4 @@ void Recorder::write_timeline() {
     if (!timeline_) throw std::runtime_error((directory_ / timeline_name).string() + ": cannot write");
 }
 
-}  // namespace torveld
+}  // namespace torveld::app

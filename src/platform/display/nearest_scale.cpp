@@ -1,10 +1,10 @@
-#include "platform/window/nearest_scale.h"
+#include "platform/display/nearest_scale.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-namespace torveld::platform::window {
+namespace torveld::platform::display {
 
 namespace {
 
@@ -59,4 +59,4 @@ void scale_nearest(const vga::IndexedImage& image, Size size, Sampling sampling,
     }
 }
 
-}  // namespace torveld::platform::window
+}  // namespace torveld::platform::display

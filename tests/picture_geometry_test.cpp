@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/picture_geometry.h"
+#include "platform/display/picture_geometry.h"
 
-namespace torveld::platform::window {
+namespace torveld::platform::display {
 namespace {
 
 constexpr Size text{720, 400};
@@ -97,4 +97,4 @@ TEST(PictureGeometry, FittingScaleLeavesTheWindowOnTheDesktop) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::window
+}  // namespace torveld::platform::display

@@ -4,28 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "services/screen_state.h"
+#include "services/segment.h"
 
 namespace torveld::raster {
-
-// A line between two points in whole pixels. The order matters when the line
-// is cut: the first point is moved before the second.
-struct Segment {
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = 0;
-    int y1 = 0;
-};
-
-// Sets the pixels of the line between two points that both lie in the drawing
-// area, both end points included, always stepping from the left end.
-void rasterise_line(ScreenState& state, Segment line, std::uint8_t colour);
-
-// The part of the line that lies in the area, with its end points moved onto
-// the edges they lay beyond; nothing when no part of it is drawn.
-std::optional<Segment> cut_to_area(Segment line, const DrawingArea& area);
 
 // A straight line, cut to the drawing area and rasterised.
 void draw_line(ScreenState& state, Segment line, std::uint8_t colour);

@@ -24,7 +24,7 @@
 #include "platform/vga/png.h"
 #include "services/display.h"
 
-namespace torveld {
+namespace torveld::app {
 
 // The recording directory cannot be used.
 class RecordError : public std::runtime_error {
@@ -77,4 +77,4 @@ private:
 // "0.5", "1.06".
 std::string format_duration(std::int64_t hundredths);
 
-}  // namespace torveld
+}  // namespace torveld::app

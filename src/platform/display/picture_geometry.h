@@ -9,7 +9,7 @@
 
 #include "platform/frame.h"
 
-namespace torveld::platform::window {
+namespace torveld::platform::display {
 
 struct Size {
     int width_px = 0;
@@ -43,4 +43,4 @@ Size window_size(Size picture, bool keep_aspect, int scale);
 // fits in `usable`, the desktop's free area; 1 when none does.
 int fitting_scale(Size picture, bool keep_aspect, Size usable);
 
-}  // namespace torveld::platform::window
+}  // namespace torveld::platform::display

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace torveld::platform::window {
+namespace torveld::platform::display {
 
 inline constexpr std::uint64_t blink_frames_per_phase = 16;
 inline constexpr std::uint64_t frames_per_second = 70;
@@ -26,4 +26,4 @@ constexpr std::uint64_t ms_to_next_blink(std::uint64_t elapsed_ms) {
     return next_ms - elapsed_ms;
 }
 
-}  // namespace torveld::platform::window
+}  // namespace torveld::platform::display

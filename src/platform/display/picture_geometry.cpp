@@ -1,11 +1,11 @@
-#include "platform/window/picture_geometry.h"
+#include "platform/display/picture_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/vga/rasterise.h"
 
-namespace torveld::platform::window {
+namespace torveld::platform::display {
 
 namespace {
 
@@ -75,4 +75,4 @@ int fitting_scale(Size picture, bool keep_aspect, Size usable) {
     return 1;
 }
 
-}  // namespace torveld::platform::window
+}  // namespace torveld::platform::display

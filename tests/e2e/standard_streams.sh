@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The headless show started with standard descriptors closed or full, as a
+# user's shell can start it. Runs one scenario; exits 0 when it passes, 1 when
+# it fails.
+#
+# Usage: standard_streams.sh TORVELD SCENARIO
+# Scenarios:
+#   closed_1 closed_0_2 closed_0_1_2
+#                the show with --record, a screenshot file missing, started
+#                with those descriptors closed: frames.txt holds only the
+#                timeline (no report inside it), status 255
+#   help_full help_closed version_full version_closed
+#                --help or --version to a full (/dev/full) or closed standard
+#                output: status 1 and a message on standard error
+#   report_full report_closed
+#                a failing show whose report cannot be written: status 255
+#                all the same, and standard error says so
+#   file_size_limit
+#                --record under a file-size limit (ulimit -f) smaller than a
+#                picture: the write fails as on a full disk, a message and
+#                status 2, not death by SIGXFSZ
+set -euo pipefail
+
+torveld=$(realpath "$1")
+scenario=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$(dirname "$torveld")"/fmkit.sc2 "$work"/
+cd "$work"
+
+fail() {
+    echo "FAIL ($scenario): $*"
+    echo "--- standard error:"
+    cat err 2>/dev/null || true
+    exit 1
+}
+
+# Runs torveld with the arguments after "--", the descriptors named before it
+# closed ("full" instead sends standard output to /dev/full); sets status.
+run() {
+    local closing=() arg
+    while [ "$1" != -- ]; do
+        case $1 in
+            0) closing+=("0<&-") ;;
+            1) closing+=("1>&-") ;;
+            2) closing+=("2>&-") ;;
+            full) closing+=(">/dev/full") ;;
+        esac
+        shift
+    done
+    shift
+    # Standard error goes to a file unless it is closed; the closings come
+    # last, so they win.
+    status=0
+    eval "\"\$torveld\" \"\$@\" </dev/null >out 2>err ${closing[*]}" || status=$?
+}
+
+# Every line of frames.txt is a line of the ffmpeg concat timeline.
+expect_only_timeline() {
+    [ -s rec/frames.txt ] || fail "no frames.txt"
+    if grep -vaE "^(file 'pause-[0-9]+\.png'|file 'final\.png'|duration [0-9.]+)$" rec/frames.txt >stray; then
+        fail "frames.txt holds more than the timeline: $(head -c 200 stray | od -c | head -5)"
+    fi
+}
+
+expect_status() { [ "$status" = "$1" ] || fail "exit status $status, expected $1"; }
+
+case "$scenario" in
+    closed_1 | closed_0_2 | closed_0_1_2)
+        read -r -a closed <<<"$(tr _ ' ' <<<"${scenario#closed_}")"
+        run "${closed[@]}" -- --display=headless --record=rec
+        expect_status 255
+        expect_only_timeline
+        ;;
+    help_full | help_closed | version_full | version_closed)
+        option=--${scenario%_*}
+        how=${scenario#*_}
+        [ "$how" = closed ] && how=1
+        run "$how" -- "$option"
+        expect_status 1
+        if [ "$how" = full ]; then
+            grep -qF "torveld: cannot write to standard output: No space left on device" err || fail "no message"
+        else
+            grep -qF "torveld: cannot write to standard output: Bad file descriptor" err || fail "no message"
+        fi
+        ;;
+    report_full | report_closed)
+        how=${scenario#*_}
+        [ "$how" = closed ] && how=1
+        run "$how" -- --display=headless
+        expect_status 255
+        grep -qF "torveld: the failure report could not be written to standard output" err ||
+            fail "standard error does not say that the report was lost"
+        ;;
+    file_size_limit)
+        cp "$(dirname "$torveld")"/fmkit.sc1 .
+        status=0
+        (ulimit -f 4 && exec "$torveld" --display=headless --record=rec </dev/null >out 2>err) || status=$?
+        expect_status 2
+        grep -qF "torveld: recording into 'rec' stopped: " err || fail "no message about the recording"
+        ;;
+    *)
+        echo "unknown scenario '$scenario'"
+        exit 2
+        ;;
+esac
+echo "PASS ($scenario)"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs the headless show once for every memory allocation it makes, with that
+# one allocation failing. Every run must end with status 255 and either the
+# start-up report (exactly "Out of memory", nothing around it) or a numbered
+# report of error 7; never an abort (134) or an internal error (1). The
+# allocations are counted from the start of main, over the whole show.
+#
+# Usage: out_of_memory_show.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY
+set -euo pipefail
+
+torveld=$(realpath "$1")
+shim=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The show reads its screenshot files from the current folder.
+cp "$(dirname "$torveld")"/fmkit.sc1 "$(dirname "$torveld")"/fmkit.sc2 "$work"/
+cd "$work"
+
+# How many allocations a whole show makes, none failing.
+TORVELD_COUNT_ALLOCATIONS=1 LD_PRELOAD=$shim "$torveld" --display=headless </dev/null >out 2>count ||
+    { echo "FAIL: the show without a failing allocation did not end with 0"; cat count; exit 1; }
+total=$(sed -n 's/^allocations: //p' count)
+[ "${total:-0}" -gt 10 ] || { echo "FAIL: no allocations counted"; cat count; exit 1; }
+
+report_pattern=$'^\r\nOut of memory in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$'
+failures=0
+startup=0
+numbered=0
+for n in $(seq 1 "$total"); do
+    status=0
+    TORVELD_FAIL_ALLOCATION=$n LD_PRELOAD=$shim "$torveld" --display=headless </dev/null >out 2>err || status=$?
+    output=$(cat out; echo .)
+    output=${output%.}
+    if [ "$n" = "$total" ] && [ "$status" = 0 ] && [ ! -s out ]; then
+        # The last is the orderly end's own exception, which the C++ run-time
+        # takes from its emergency pool when malloc fails: the show ends well.
+        continue
+    elif [ "$status" != 255 ]; then
+        echo "FAIL: allocation $n: status $status, expected 255; standard error: $(head -c 200 err)"
+        failures=$((failures + 1))
+    elif [ "$output" = "Out of memory" ]; then
+        startup=$((startup + 1))
+    elif [[ $output =~ $report_pattern ]]; then
+        numbered=$((numbered + 1))
+    else
+        echo "FAIL: allocation $n: neither report on standard output: $(printf %q "$output")"
+        failures=$((failures + 1))
+    fi
+done
+echo "$total allocations: $startup start-up reports, $numbered reports of error 7, $failures failures"
+[ "$failures" = 0 ] && [ "$startup" -gt 0 ] && [ "$numbered" -gt 0 ]
