@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/display/blink_clock.h"
+#include "platform/display/long_wait.h"
 #include "platform/local_clock.h"
 #include "platform/vga/rasterise.h"
 #include "platform/web/web_host.h"
@@ -118,12 +119,13 @@ void WebPlatform::pump(KeyQueue& keys, int timeout_ms) {
     const double deadline_ms = elapsed_ms() + timeout_ms;
     for (;;) {
         // Wake for the next blink turn too, so blinking goes on while the
-        // show waits.
+        // show waits, and a little before a long wait's deadline, whose rest
+        // is then waited exactly.
         int wait_ms = -1;
         if (timeout_ms != wait_forever_ms) {
             const double left_ms = std::ceil(deadline_ms - elapsed_ms());
             if (left_ms <= 0) return;
-            wait_ms = static_cast<int>(left_ms);
+            wait_ms = display::first_wait_ms(static_cast<int>(left_ms));
         }
         if (state_.blinks) {
             const int blink_ms =
