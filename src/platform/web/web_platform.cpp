@@ -8,6 +8,7 @@
 
 #include "platform/display/blink_clock.h"
 #include "platform/display/long_wait.h"
+#include "platform/display/picture_geometry.h"
 #include "platform/local_clock.h"
 #include "platform/vga/rasterise.h"
 #include "platform/web/web_host.h"
@@ -21,16 +22,9 @@ namespace {
 // character of up to four bytes fit well.
 constexpr int event_text_size = 32;
 
-// The pixels of the text screen that blinking characters take, as a
-// rectangle; empty (width 0) when nothing blinks.
-struct PixelRect {
-    int x_px = 0;
-    int y_px = 0;
-    int width_px = 0;
-    int height_px = 0;
-};
-
-PixelRect blinking_rect(const Frame& frame) {
+// The pixels of the text screen's picture that blinking characters take, as
+// a rectangle; empty (width 0) when nothing blinks.
+display::Rect blinking_rect(const Frame& frame, const vga::IndexedImage& picture) {
     if (!frame.is_text()) return {};
     int first_row = frame.rows + 1, last_row = 0, first_column = frame.columns + 1, last_column = 0;
     for (int row = 1; row <= frame.rows; ++row) {
@@ -44,7 +38,7 @@ PixelRect blinking_rect(const Frame& frame) {
     }
     if (last_row == 0) return {};
     constexpr int cell_width_px = vga::text_cell_width_px;
-    const int cell_height_px = frame.cell_height_px;
+    const int cell_height_px = picture.height_px / frame.rows;
     return {(first_column - 1) * cell_width_px, (first_row - 1) * cell_height_px,
             (last_column - first_column + 1) * cell_width_px, (last_row - first_row + 1) * cell_height_px};
 }
@@ -76,14 +70,14 @@ void WebPlatform::present(const Frame& frame) {
     if (state_.have_frame && frame.generation == state_.shown_generation) return;
     const vga::IndexedImage visible = vga::render_frame(frame, true);
     const std::vector<std::uint8_t> visible_rgba = to_rgba(visible);
-    const PixelRect blinking = blinking_rect(frame);
+    const display::Rect blinking = blinking_rect(frame, visible);
     state_.blinks = blinking.width_px > 0;
     // A screen without blinking characters looks the same in both phases and
     // is kept in one.
     const std::vector<std::uint8_t> hidden_rgba =
         state_.blinks ? to_rgba(vga::render_frame(frame, false)) : std::vector<std::uint8_t>{};
     torveld_host_set_screen(visible_rgba.data(), state_.blinks ? hidden_rgba.data() : nullptr, visible.width_px,
-                            visible.height_px, blinking.x_px, blinking.y_px, blinking.width_px, blinking.height_px);
+                            visible.height_px, blinking.x, blinking.y, blinking.width_px, blinking.height_px);
     state_.shown_generation = frame.generation;
     state_.have_frame = true;
     show_phase(!state_.blinks || display::blink_visible(static_cast<std::uint64_t>(elapsed_ms())), true);
