@@ -20,7 +20,7 @@ import tempfile
 import time
 import unittest
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, serve  # noqa: E402
@@ -132,6 +132,10 @@ class WebShowTest(unittest.TestCase):
         recorded = png_rgb(self.recording / "pause-01.png")[2]
         visible = [p for p in phases if rgb_of(p[2]) == recorded]
         self.assertEqual(len(visible), 1, "neither blink phase is the recorded notice page")
+        # Only the blinking words change: the glyph pixels of "BONUS!" and
+        # "DOUBLE BONUS!" in columns 11 to 23 of text rows 19 and 20.
+        a, b = (Image.frombytes("RGBA", (p[0], p[1]), p[2]) for p in phases)
+        self.assertEqual(ImageChops.difference(a.convert("RGB"), b.convert("RGB")).getbbox(), (90, 290, 204, 316))
 
     def test_run_again_starts_the_show_over(self):
         browser = self.browser
