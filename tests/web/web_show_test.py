@@ -170,28 +170,33 @@ class WebShowTest(unittest.TestCase):
         browser.press_key("F1", "F1", 112)
         browser.wait_for("torveld.pause >= 2", timeout_s=5)
 
+    def fitted_sizes(self, cases):
+        """The canvas's CSS size in each window size (width, height, device
+        pixels per CSS pixel)."""
+        browser = self.browser
+        size = "(() => { const c = getComputedStyle(document.getElementById('screen')); " \
+               "return [parseFloat(c.width), parseFloat(c.height)]; })()"
+        sizes = []
+        try:
+            for width, height, ratio in cases:
+                browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                             deviceScaleFactor=ratio, mobile=False)
+                browser.wait_for("innerWidth === %d && innerHeight === %d" % (width, height))
+                time.sleep(0.1)
+                sizes.append(tuple(browser.evaluate(size)))
+        finally:
+            browser.call("Emulation.clearDeviceMetricsOverride")
+        return sizes
+
     def test_the_canvas_fits_the_window_at_4_3(self):
         browser = self.browser
         browser.navigate(ARGS.site_url + "index.html")
         browser.wait_for(WAITING_IN % 1)
         self.assertEqual(browser.evaluate("document.activeElement.id"), "screen", "no keyboard focus on load")
-        size = "(() => { const c = getComputedStyle(document.getElementById('screen')); " \
-               "return [parseFloat(c.width), parseFloat(c.height)]; })()"
-        # Window width, height, device pixels per CSS pixel: the canvas's CSS
-        # height (a whole number of device pixels per row of the 400 where
-        # that fits), its width 4/3 of that.
-        cases = [(1024, 768, 1, 400), (1920, 1080, 1, 800), (800, 600, 2, 600), (500, 300, 1, 300)]
-        try:
-            for width, height, ratio, expected_height in cases:
-                browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                             deviceScaleFactor=ratio, mobile=False)
-                browser.wait_for("innerWidth === %d && innerHeight === %d" % (width, height))
-                time.sleep(0.05)
-                css_width, css_height = browser.evaluate(size)
-                self.assertEqual(css_height, expected_height, (width, height, ratio))
-                self.assertAlmostEqual(css_width, expected_height * 4 / 3, delta=0.02)
-        finally:
-            browser.call("Emulation.clearDeviceMetricsOverride")
+        # 4:3 with a whole number of device pixels per picture row where that
+        # keeps every picture column, else as large as fits.
+        windows = [(1024, 768, 1), (1920, 1080, 1), (800, 600, 2), (500, 300, 1)]
+        self.assertEqual(self.fitted_sizes(windows), [(1024, 768), (1067, 800), (800, 600), (400, 300)])
         # Alt+Enter and a double click toggle full screen, and are no keys to the show.
         browser.press_key("Enter", "Enter", 13, text="\r", modifiers=1)
         browser.wait_for("document.fullscreenElement !== null", timeout_s=5)
@@ -199,6 +204,10 @@ class WebShowTest(unittest.TestCase):
             browser.call("Input.dispatchMouseEvent", type=kind, x=500, y=380, button="left", clickCount=2)
         browser.wait_for("document.fullscreenElement === null", timeout_s=5)
         self.assertTrue(browser.evaluate(WAITING_IN % 1))
+        # The map's 480 rows, once and twice.
+        browser.press_space()
+        browser.wait_for("torveld.pause >= 2")
+        self.assertEqual(self.fitted_sizes([(1024, 768, 1), (1920, 1080, 1)]), [(640, 480), (1280, 960)])
 
     def test_a_missing_screenshot_file_shows_the_report_and_waits_for_a_key(self):
         # The native report, with standard output a pipe.

@@ -13,6 +13,7 @@ var torveldPage = (function () {
   'use strict';
 
   var shiftBit = 1, ctrlBit = 2, altBit = 4, metaBit = 8;  // as web_keys.h
+  var wokeByTimer = 0, wokeByKey = 1, wokeByResize = 2;      // as web_host.h
 
   var state = {
     pause: 0,
@@ -51,19 +52,16 @@ var torveldPage = (function () {
     button.addEventListener('click', runAgain);
   }
 
-  // The canvas keeps the screen's native size; CSS scales it to 4:3, with a
-  // whole number of device pixels per screen row where that fits.
+  // The canvas keeps the screen's native size and CSS scales it; where to,
+  // the program decides (torveld_fit_picture). While it waits, it is woken
+  // to do so; before it runs there is nothing to place.
   function fit() {
     if (!canvas) return;
-    var ratio = window.devicePixelRatio || 1;
-    var reserved = button.hidden ? 0 : button.offsetHeight * 2;
-    var widthDevice = window.innerWidth * ratio;
-    var heightDevice = Math.max(1, (window.innerHeight - reserved) * ratio);
-    var rows = canvas.height;
-    var tallest = Math.min(heightDevice, widthDevice * 3 / 4);
-    var height = tallest >= rows ? Math.floor(tallest / rows) * rows : tallest;
-    canvas.style.height = height / ratio + 'px';
-    canvas.style.width = height * 4 / 3 / ratio + 'px';
+    if (wakeUp) {
+      wake(wokeByResize);
+    } else {
+      Module._torveld_fit_picture();
+    }
   }
 
   function toggleFullScreen() {
@@ -96,7 +94,7 @@ var torveldPage = (function () {
       modifiers: (event.shiftKey ? shiftBit : 0) | (event.ctrlKey ? ctrlBit : 0) |
                  (event.altKey ? altBit : 0) | (event.metaKey ? metaBit : 0),
     });
-    wake(1);
+    wake(wokeByKey);
   }
 
   function wake(keyWaiting) {
@@ -137,7 +135,6 @@ var torveldPage = (function () {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        fit();
       }
       phases.visible = new ImageData(new Uint8ClampedArray(visible), width, height);
       phases.hidden = hidden ? new ImageData(new Uint8ClampedArray(hidden), width, height) : phases.visible;
@@ -160,12 +157,33 @@ var torveldPage = (function () {
 
     wait: function (timeoutMs, resume) {
       if (keys.length > 0) {
-        resume(1);
+        resume(wokeByKey);
         return;
       }
       wakeUp = resume;
       state.keyWait = timeoutMs < 0;
-      if (timeoutMs >= 0) timer = setTimeout(function () { timer = null; wake(0); }, timeoutMs);
+      if (timeoutMs >= 0) timer = setTimeout(function () { timer = null; wake(wokeByTimer); }, timeoutMs);
+    },
+
+    // The page's room for the picture in device pixels: the window, less
+    // the button's line once it shows.
+    room: function () {
+      var ratio = window.devicePixelRatio || 1;
+      var reserved = button.hidden ? 0 : button.offsetHeight * 2;
+      return {
+        width: Math.max(1, Math.floor(window.innerWidth * ratio)),
+        height: Math.max(1, Math.floor((window.innerHeight - reserved) * ratio)),
+      };
+    },
+
+    pictureSize: function () {
+      return { width: canvas.width, height: canvas.height };
+    },
+
+    place: function (width, height) {
+      var ratio = window.devicePixelRatio || 1;
+      canvas.style.width = width / ratio + 'px';
+      canvas.style.height = height / ratio + 'px';
     },
 
     takeKey: function () {

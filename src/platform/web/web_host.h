@@ -21,10 +21,21 @@ void torveld_host_set_screen(const std::uint8_t* visible_rgba, const std::uint8_
 // only the rectangle that blinks, for a blink turn.
 void torveld_host_show(int blink_visible, int whole);
 
-// Waits until a key comes or timeout_ms milliseconds pass (wait_ms < 0: no
-// limit); returns at once when a key is already waiting. Suspends the program
-// (asyncify) while the browser runs. Returns 1 when a key is waiting, else 0.
+// Waits until a key comes, the page changes size, or timeout_ms milliseconds
+// pass (timeout_ms < 0: no limit); returns at once when a key is already
+// waiting. Suspends the program (asyncify) while the browser runs. Returns
+// what ended the wait (woke_by_*, below).
 int torveld_host_wait(int timeout_ms);
+
+// The room the page has for the picture, in device pixels, and the picture's
+// native size (the canvas's).
+int torveld_host_room_width_px();
+int torveld_host_room_height_px();
+int torveld_host_picture_width_px();
+int torveld_host_picture_height_px();
+
+// Shows the canvas at this size in device pixels, centred on the page.
+void torveld_host_place(int width_px, int height_px);
 
 // Takes the oldest waiting key event: its KeyboardEvent.code and .key as
 // NUL-terminated UTF-8 (cut to the buffers' sizes) and its modifiers
@@ -41,4 +52,15 @@ void torveld_host_final_screen();
 
 // The show ended with this exit status: the page offers to run it again.
 void torveld_host_ended(int status);
+
+// Called by the page (and by the back end): places the picture in the page's
+// room by the rule every display shares (4:3, a whole number of device pixels
+// per picture row where one fits). Safe to call at any time but during a
+// wait, when the page wakes the back end to call it instead.
+void torveld_fit_picture();
 }
+
+// What ended a wait of torveld_host_wait; page.js uses the same numbers.
+inline constexpr int woke_by_timer = 0;
+inline constexpr int woke_by_key = 1;
+inline constexpr int woke_by_resize = 2;

@@ -17,11 +17,31 @@ mergeInto(LibraryManager.library, {
   },
 
   // The program sleeps here (asyncify) while the browser runs; the page wakes
-  // it with 1 for a key or 0 when the time is up.
+  // it with what ended the wait.
   torveld_host_wait: function (timeoutMs) {
     return Asyncify.handleSleep(function (wakeUp) {
       torveldPage.wait(timeoutMs, wakeUp);
     });
+  },
+
+  torveld_host_room_width_px: function () {
+    return torveldPage.room().width;
+  },
+
+  torveld_host_room_height_px: function () {
+    return torveldPage.room().height;
+  },
+
+  torveld_host_picture_width_px: function () {
+    return torveldPage.pictureSize().width;
+  },
+
+  torveld_host_picture_height_px: function () {
+    return torveldPage.pictureSize().height;
+  },
+
+  torveld_host_place: function (width, height) {
+    torveldPage.place(width, height);
   },
 
   torveld_host_take_key: function (code, codeSize, key, keySize) {

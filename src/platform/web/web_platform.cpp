@@ -80,6 +80,8 @@ void WebPlatform::present(const Frame& frame) {
                             visible.height_px, blinking.x, blinking.y, blinking.width_px, blinking.height_px);
     state_.shown_generation = frame.generation;
     state_.have_frame = true;
+    // The picture's size may have changed with the mode.
+    torveld_fit_picture();
     show_phase(!state_.blinks || display::blink_visible(static_cast<std::uint64_t>(elapsed_ms())), true);
 }
 
@@ -126,12 +128,13 @@ void WebPlatform::pump(KeyQueue& keys, int timeout_ms) {
                 static_cast<int>(display::ms_to_next_blink(static_cast<std::uint64_t>(elapsed_ms())));
             wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
         }
-        const bool key_waiting = torveld_host_wait(wait_ms) != 0;
+        const int woke_by = torveld_host_wait(wait_ms);
         show_blink_turn();
-        if (key_waiting) {
+        if (woke_by == woke_by_key) {
             take_keys(keys);
             return;
         }
+        if (woke_by == woke_by_resize) torveld_fit_picture();
     }
 }
 
@@ -149,3 +152,11 @@ void WebPlatform::keep_final_screen() { torveld_host_final_screen(); }
 void WebPlatform::announce_end(int status) { torveld_host_ended(status); }
 
 }  // namespace torveld::platform::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE void torveld_fit_picture() {
+    using namespace torveld::platform;
+    const display::Size room{torveld_host_room_width_px(), torveld_host_room_height_px()};
+    const display::Size picture{torveld_host_picture_width_px(), torveld_host_picture_height_px()};
+    const display::Rect place = display::picture_rect(room, picture, true);
+    torveld_host_place(place.width_px, place.height_px);
+}
