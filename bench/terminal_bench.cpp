@@ -5,6 +5,7 @@
 #include "platform/terminal/compose.h"
 #include "platform/terminal/compose_graphics.h"
 #include "platform/terminal/grid_writer.h"
+#include "platform/terminal/terminal_charset.h"
 #include "services/screen.h"
 #include "services/failure.h"
 
@@ -71,6 +72,29 @@ BENCHMARK(full_redraw_bytes)
     ->Arg(static_cast<int>(ColourDepth::sixteen))
     ->Arg(static_cast<int>(ColourDepth::palette_256))
     ->Arg(static_cast<int>(ColourDepth::true_colour));
+
+// The character set's share of a frame: a copy of the composed grid put into
+// the set (UTF-8: nothing to do; ISO-8859-1: a table lookup per cell) and
+// written in full, with its bytes.
+void encode_and_write(benchmark::State& state, const char* codeset, bool text_page) {
+    const CellGrid composed =
+        text_page ? compose_screen(notice_like_frame(), 80, 25) : compose_screen(map_like_frame(), 80, 30);
+    TerminalCharset charset(codeset);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        CellGrid grid = composed;
+        charset.encode_grid(grid);
+        GridWriter writer(ColourDepth::sixteen);
+        const std::string out = writer.update(grid);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_per_frame"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(encode_and_write, notice_utf8, "UTF-8", true);
+BENCHMARK_CAPTURE(encode_and_write, notice_latin1, "ISO-8859-1", true);
+BENCHMARK_CAPTURE(encode_and_write, map_utf8, "UTF-8", false);
+BENCHMARK_CAPTURE(encode_and_write, map_latin1, "ISO-8859-1", false);
 
 void unchanged_update(benchmark::State& state) {
     const CellGrid grid = compose_screen(map_like_frame(), 80, 30);

@@ -11,7 +11,7 @@ packages=(
   libpng-dev zlib1g-dev
   console-setup-linux
   libsdl2-dev libx11-dev
-  tmux
+  tmux locales
   xvfb xdotool imagemagick
   valgrind libxtst-dev
   "$@"

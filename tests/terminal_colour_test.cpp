@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/terminal/grid_writer.h"
 #include "platform/terminal/sgr_colour.h"
 #include "platform/vga/colours.h"
 
@@ -103,11 +104,41 @@ TEST(SgrColour, DepthFromTheEnvironment) {
         {"", "xterm-256color", ColourDepth::palette_256},  {"", "tmux-256color", ColourDepth::palette_256},
         {"yes", "screen-256color", ColourDepth::palette_256}, {"", "xterm", ColourDepth::sixteen},
         {"", "screen", ColourDepth::sixteen},              {"", "", ColourDepth::sixteen},
+        {"", "linux", ColourDepth::linux_console},         {"truecolor", "linux", ColourDepth::linux_console},
+        {"", "linux-16color", ColourDepth::linux_console}, {"", "linuxish", ColourDepth::sixteen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.colorterm) + " / " + c.term);
         EXPECT_EQ(detect_colour_depth(c.colorterm, c.term), c.depth);
     }
+}
+
+// What the Linux console is sent for every colour: the sixteen foregrounds
+// (30-37, 90-97), and for a background its dark counterpart (40-47), as the
+// console itself shows 100-107; never a 256-colour or 24-bit SGR.
+TEST(SgrColour, TheLinuxConsoleGetsSixteenForegroundsAndEightBackgrounds) {
+    for (const PcColourCase& c : pc_colour_cases) {
+        const int dark_background = pc_colour_cases[c.pc & 7].sgr_background;
+        const CellStyle style{standard(c.pc), standard(c.pc), false, false};
+        EXPECT_EQ(style_sequence(style, ColourDepth::linux_console),
+                  "\x1b[0;" + std::to_string(c.sgr_foreground) + ";" + std::to_string(dark_background) + "m")
+            << "colour " << c.pc;
+    }
+}
+
+TEST(SgrColour, TheLinuxConsoleBlinksBySgr5) {
+    struct Case {
+        CellStyle style;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {{standard(15), standard(4), true, false}, "\x1b[0;5;97;41m"},   // blinking white on red
+        {{standard(14), standard(12), false, false}, "\x1b[0;93;41m"},   // yellow on light red: on red
+        {{standard(7), standard(0), false, false}, "\x1b[0;37;40m"},
+        {{standard(9), standard(1), true, false}, "\x1b[0;5;94;44m"},
+        {terminal_default_style, "\x1b[0m"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(style_sequence(c.style, ColourDepth::linux_console), c.sgr);
 }
 
 }  // namespace

@@ -52,6 +52,15 @@ protected:
         return all;
     }
 
+    // Pumps until count keys are on the queue; each pump must bring some.
+    static void pump_keys(TerminalPlatform& platform, KeyQueue& keys, std::size_t count) {
+        while (keys.size() < count) {
+            const std::size_t before = keys.size();
+            platform.pump(keys, 2000);
+            ASSERT_GT(keys.size(), before) << "pump returned without the keys";
+        }
+    }
+
     void type(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
 
     [[nodiscard]] termios modes() const {
@@ -64,6 +73,8 @@ protected:
         TerminalOptions o;
         o.device = device;
         o.colour_depth = terminal::ColourDepth::sixteen;
+        o.term = "xterm";
+        o.codeset = "UTF-8";
         return o;
     }
 
@@ -125,6 +136,54 @@ TEST_F(PseudoTerminal, ATerminalTooSmallIsRefusedBeforeAnythingIsDrawn) {
     }
 }
 
+TEST_F(PseudoTerminal, ATerminalWithoutCursorAddressingIsRefusedBeforeAnythingIsWritten) {
+    for (const char* term : {"dumb", "", "unknown"}) {
+        const termios before = modes();
+        TerminalOptions o = options();
+        o.term = term;
+        TerminalPlatform platform(o);
+        try {
+            platform.open();
+            ADD_FAILURE() << "open() accepted TERM=" << term;
+        } catch (const PlatformError& e) {
+            EXPECT_NE(std::string(e.what()).find("place the cursor"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(output(), "") << term;
+        EXPECT_TRUE(same_modes(modes(), before));
+        platform.close();
+        EXPECT_EQ(output(), "");
+    }
+}
+
+TEST_F(PseudoTerminal, ALatin1TerminalIsWrittenAndReadInLatin1) {
+    TerminalOptions o = options();
+    o.codeset = "ISO-8859-1";
+    TerminalPlatform platform(o);
+    platform.open();
+    output();
+    Frame frame = text_frame();
+    frame.cells[0] = {0x82, 7, 0};  // é
+    frame.cells[1] = {0xB1, 7, 0};  // ▒
+    frame.cells[2] = {0xC9, 7, 0};  // ╔
+    platform.present(frame);
+    EXPECT_NE(output().find("m\xE9#+"), std::string::npos);
+    type("\xE9\xFC");
+    KeyQueue keys;
+    pump_keys(platform, keys, 2);
+    EXPECT_EQ(keys.pop(), (KeyPress{130, 0}));
+    EXPECT_EQ(keys.pop(), (KeyPress{0x81, 0}));
+}
+
+TEST_F(PseudoTerminal, ALoneByteThatIsNotUtf8IsOneKeyAfterTheDelay) {
+    TerminalPlatform platform(options());
+    platform.open();
+    type("\xE9");
+    KeyQueue keys;
+    platform.pump(keys, 2000);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), (KeyPress{0xE9, 0}));
+}
+
 TEST_F(PseudoTerminal, NoTerminalIsAClearError) {
     TerminalOptions o = options();
     o.device = "/nonexistent/tty";
@@ -138,11 +197,7 @@ TEST_F(PseudoTerminal, KeysArriveAsPcKeys) {
     type("a\x1b[A\x03\r\x7f\xc3\xa9");
     KeyQueue keys;
     // All typed at once; the first pump that sees them takes them all.
-    while (keys.size() < 6) {
-        const std::size_t before = keys.size();
-        platform.pump(keys, 2000);
-        ASSERT_GT(keys.size(), before) << "pump returned without the keys";
-    }
+    pump_keys(platform, keys, 6);
     const KeyPress expected[] = {{'a', 0}, {0, 0x48}, {3, 0}, {13, 0}, {8, 0}, {130, 0}};
     for (const KeyPress& k : expected) EXPECT_EQ(keys.pop(), k);
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/printable_text.h"
+
 namespace torveld::app {
 
 namespace {
@@ -45,41 +47,6 @@ std::string choose(std::string_view option, std::string_view text, const std::ar
         }
     }
     return "unknown " + std::string(option) + " " + quote_argument(text) + " (choose " + list_words(choices) + ")";
-}
-
-// The length of the printable UTF-8 character text starts with; 0 when its
-// first byte must be escaped.
-std::size_t printable_utf8_length(std::string_view text) {
-    if (text.empty()) return 0;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    // Printable ASCII passes; the backslash is escaped so that an escape
-    // stays readable as one.
-    if (lead < 0x80) return lead >= 0x20 && lead != 0x7F && lead != '\\' ? 1 : 0;
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0u) != 0x80u) return 0;
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates, code points past Unicode and the C1
-    // controls (which a terminal obeys as it does ESC) are escaped byte by byte.
-    constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0xA0) return 0;
-    return length;
 }
 
 // A whole number in min..max written with digits alone.
@@ -164,23 +131,7 @@ std::string why_refused(std::string_view argument, int missing_value_of) {
 
 }  // namespace
 
-std::string quote_argument(std::string_view text) {
-    std::string quoted = "'";
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = printable_utf8_length(text.substr(i));
-        if (length > 0) {
-            quoted.append(text.substr(i, length));
-            i += length;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
-        quoted += byte == '\\' ? "\\\\" : escaped;
-        ++i;
-    }
-    return quoted + "'";
-}
+std::string quote_argument(std::string_view text) { return "'" + platform::printable_text(text) + "'"; }
 
 ParseResult parse_options(const std::vector<std::string>& arguments) {
     std::array<option, option_rows.size() + 1> long_options{};

@@ -104,8 +104,9 @@ cd "$work"
 # The crash scenarios need no core dumps.
 ulimit -c 0
 stty -g > before
+# The characters the show writes follow the locale; these scenarios read UTF-8.
 if [ "$mode" = job_control ]; then
-    env TERM=screen COLORTERM="$colorterm" sh -c 'echo $$ > pid; exec "$0" --display=terminal' "$torveld" \
+    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c 'echo $$ > pid; exec "$0" --display=terminal' "$torveld" \
         >"$stdout" 2>stderr
     status=$?
     # 148: the show stopped (128 + SIGTSTP); it goes on when told to.
@@ -117,7 +118,7 @@ if [ "$mode" = job_control ]; then
     done
     echo $status > status.tmp
 else
-    env TERM=screen COLORTERM="$colorterm" sh -c 'echo $$ > pid; exec "$0" --display=terminal' "$torveld" \
+    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c 'echo $$ > pid; exec "$0" --display=terminal' "$torveld" \
         >"$stdout" 2>stderr
     echo $? > status.tmp
 fi

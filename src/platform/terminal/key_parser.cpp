@@ -193,17 +193,21 @@ Decoded decode_escape(std::span<const std::uint8_t> s, bool final) {
     return {1, escape_key};
 }
 
-// A UTF-8 character; malformed bytes are dropped.
+// A UTF-8 character. A byte that cannot begin or continue one, and the first
+// byte of a character cut short, is a key press of its own with the byte as
+// its code; the bytes after it are read afresh.
 Decoded decode_utf8(std::span<const std::uint8_t> s, bool final) {
     const vga::Utf8Step step = vga::read_utf8(s);
-    if (step.length == 0) return final ? Decoded{s.size(), std::nullopt} : need_more;
-    if (!step.character) return {step.length, std::nullopt};
+    const Decoded own_byte{1, KeyPress{s[0], 0}};
+    if (step.length == 0) return final ? own_byte : need_more;
+    if (!step.character) return own_byte;
     return {step.length, KeyPress{vga::cp437_key_code(*step.character), 0}};
 }
 
-Decoded decode(std::span<const std::uint8_t> s, bool final) {
+Decoded decode(std::span<const std::uint8_t> s, bool final, const KeyCharacterSet& set) {
     if (s[0] == escape) return decode_escape(s, final);
     if (s[0] < 0x80) return {1, single_byte_key(s[0])};
+    if (set.single_byte) return {1, KeyPress{(*set.single_byte)[s[0] - 0x80u], 0}};
     return decode_utf8(s, final);
 }
 
@@ -211,7 +215,7 @@ Decoded decode(std::span<const std::uint8_t> s, bool final) {
 
 void KeySequenceParser::decode_held(bool final, std::vector<KeyPress>& keys) {
     while (held_ > 0) {
-        const Decoded d = decode(std::span<const std::uint8_t>(held_bytes_.data(), held_), final);
+        const Decoded d = decode(std::span<const std::uint8_t>(held_bytes_.data(), held_), final, set_);
         if (d.consumed == 0) {
             // Longer than any key's sequence: not a key; drop it.
             if (held_ == held_bytes_.size()) held_ = 0;

@@ -18,8 +18,14 @@
 //     with Alt (how terminals send Alt).
 //   - A UTF-8 character beyond ASCII is its code page 437 code (é is 130),
 //     or '?' when the character set has none (vga::cp437_key_code).
-//   - Sequences that are not keys (reports, mouse, focus) and malformed bytes
-//     are dropped; so is a sequence that grows past 32 bytes.
+//   - A byte that is not part of a well-formed UTF-8 character (0x80, 0xFF,
+//     a lone 0xE9 from a Latin-1 terminal) is one key press of its own, its
+//     code the byte itself: every key a person presses ends a pause.
+//   - In a terminal whose character set is not UTF-8 (KeyCharacterSet), each
+//     byte from 0x80 up is one key press, its code page 437 code given by the
+//     set's table (é, 0xE9 in ISO-8859-1, is 130).
+//   - Sequences that are not keys (reports, mouse, focus) are dropped; so is
+//     a sequence that grows past 32 bytes.
 // A lone Escape cannot be told from the start of a sequence until time has
 // passed: the caller flushes the parser when nothing followed for a while.
 #pragma once
@@ -27,6 +33,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -34,9 +41,18 @@
 
 namespace torveld::platform::terminal {
 
+// How the bytes from 0x80 up are read: as UTF-8 when single_byte is empty,
+// else as a single-byte set whose byte b is the key code single_byte[b - 0x80].
+struct KeyCharacterSet {
+    std::optional<std::array<std::uint8_t, 128>> single_byte;
+};
+
 class KeySequenceParser {
 public:
     static constexpr std::size_t max_sequence_bytes = 32;
+
+    KeySequenceParser() = default;
+    explicit KeySequenceParser(const KeyCharacterSet& set) : set_(set) {}
 
     // Decodes the bytes in order; every key press they complete is appended
     // to keys. Bytes that may begin a longer sequence are held.
@@ -53,6 +69,7 @@ public:
 private:
     void decode_held(bool final, std::vector<KeyPress>& keys);
 
+    KeyCharacterSet set_;
     std::array<std::uint8_t, max_sequence_bytes> held_bytes_{};
     std::size_t held_ = 0;
 };

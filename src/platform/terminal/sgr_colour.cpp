@@ -48,7 +48,10 @@ int sgr_hue(std::uint8_t pc_colour) {
 
 }  // namespace
 
+bool is_linux_console(std::string_view term) { return term == "linux" || term.starts_with("linux-"); }
+
 ColourDepth detect_colour_depth(std::string_view colorterm, std::string_view term) {
+    if (is_linux_console(term)) return ColourDepth::linux_console;
     if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::true_colour;
     if (term.find("256color") != std::string_view::npos) return ColourDepth::palette_256;
     return ColourDepth::sixteen;
@@ -103,7 +106,8 @@ void append_foreground(std::string& out, Rgb colour, ColourDepth depth) {
             out += "38;5;";
             append_number(out, nearest_256(colour));
             return;
-        case ColourDepth::sixteen: append_number(out, sgr_foreground_16(nearest_pc_colour(colour))); return;
+        case ColourDepth::sixteen:
+        case ColourDepth::linux_console: append_number(out, sgr_foreground_16(nearest_pc_colour(colour))); return;
     }
 }
 
@@ -118,6 +122,9 @@ void append_background(std::string& out, Rgb colour, ColourDepth depth) {
             append_number(out, nearest_256(colour));
             return;
         case ColourDepth::sixteen: append_number(out, sgr_background_16(nearest_pc_colour(colour))); return;
+        case ColourDepth::linux_console:
+            append_number(out, sgr_background_16(static_cast<std::uint8_t>(nearest_pc_colour(colour) & 7u)));
+            return;
     }
 }
 

@@ -11,10 +11,15 @@
 
 namespace torveld::platform::terminal {
 
-enum class ColourDepth { sixteen, palette_256, true_colour };
+// linux_console: the Linux console's sixteen foreground and eight background
+// colours. It reads the bright backgrounds 100-107 as 40-47, so a bright
+// background is sent as the dark one the console shows (light red as red).
+enum class ColourDepth { sixteen, palette_256, true_colour, linux_console };
 
-// The depth from the environment: COLORTERM "truecolor" or "24bit" gives 24
-// bits; a TERM that names 256 colours gives 256; anything else sixteen.
+// The depth from the environment: the Linux console (TERM linux, or a name
+// beginning "linux-") gives linux_console whatever COLORTERM says; else
+// COLORTERM "truecolor" or "24bit" gives 24 bits; a TERM that names 256
+// colours gives 256; anything else sixteen.
 ColourDepth detect_colour_depth(std::string_view colorterm, std::string_view term);
 
 // The index 16-255 of the xterm 256-colour palette nearest to a colour: the
@@ -30,6 +35,9 @@ std::uint8_t nearest_pc_colour(Rgb colour);
 //   foreground: 30-37, 90-97; background: 40-47, 100-107.
 int sgr_foreground_16(std::uint8_t pc_colour);
 int sgr_background_16(std::uint8_t pc_colour);
+
+// Whether TERM names the Linux console.
+bool is_linux_console(std::string_view term);
 
 // Appends the SGR parameters that select the colour, without the CSI or the
 // final 'm', e.g. "38;2;0;0;170", "48;5;19" or "34".

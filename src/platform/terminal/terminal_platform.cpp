@@ -19,10 +19,13 @@
 #include "platform/local_clock.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/compose.h"
+#include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/signal_guard.h"
+#include "platform/terminal/terminal_charset.h"
 #include "platform/terminal/terminal_codes.h"
+#include "platform/terminal/terminal_kind.h"
 #include "platform/vga/cp437.h"
 #include "platform/write_all.h"
 
@@ -87,6 +90,9 @@ struct TerminalPlatform::Impl {
     int columns = 0;
     int rows = 0;
     terminal::SignalGuard signals;
+    // Before the writer, which keeps glyphs that point into it.
+    std::optional<terminal::TerminalCharset> charset;
+    bool eight_backgrounds = false;
     std::optional<terminal::GridWriter> writer;
     terminal::KeySequenceParser parser;
     Clock::time_point held_since{};
@@ -106,11 +112,18 @@ struct TerminalPlatform::Impl {
         if (!write_all(fd, bytes)) terminal_gone();
     }
 
+    // Sends what changed, in the colours and the characters this terminal has.
+    void show(terminal::CellGrid grid) {
+        if (eight_backgrounds && charset->has_blocks()) terminal::fit_to_eight_backgrounds(grid);
+        charset->encode_grid(grid);
+        send(writer->update(grid));
+    }
+
     void redraw() {
         if (!terminal::terminal_fits(columns, rows)) {
-            send(writer->update(terminal::compose_too_small_note(columns, rows)));
+            show(terminal::compose_too_small_note(columns, rows));
         } else if (last_frame) {
-            send(writer->update(terminal::compose_screen(*last_frame, columns, rows)));
+            show(terminal::compose_screen(*last_frame, columns, rows));
         }
     }
 
@@ -190,6 +203,11 @@ void TerminalPlatform::open() {
         throw PlatformError(message);
     };
     if (!isatty(m.fd)) fail(m.options.device + " is not a terminal");
+    const char* term_variable = std::getenv("TERM");
+    const std::string term = m.options.term.value_or(term_variable != nullptr ? term_variable : "");
+    if (!terminal::can_address_cursor(term)) fail(terminal::cursor_addressing_refusal(term));
+    m.charset.emplace(
+        m.options.codeset.value_or(terminal::locale_codeset(terminal::ctype_locale_name_from_environment())));
     if (!m.read_size(m.columns, m.rows)) fail("cannot tell the size of the terminal");
     if (!terminal::terminal_fits(m.columns, m.rows)) {
         fail("the terminal is " + size_text(m.columns, m.rows) + "; the show needs at least " +
@@ -215,9 +233,11 @@ void TerminalPlatform::open() {
     m.taken = true;
 
     const char* colorterm = std::getenv("COLORTERM");
-    const char* term = std::getenv("TERM");
-    m.writer.emplace(m.options.colour_depth.value_or(
-        terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term != nullptr ? term : "")));
+    const terminal::ColourDepth depth =
+        m.options.colour_depth.value_or(terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term));
+    m.eight_backgrounds = depth == terminal::ColourDepth::linux_console;
+    m.parser = terminal::KeySequenceParser(m.charset->key_set());
+    m.writer.emplace(depth);
     m.send(terminal::codes::take_over);
 }
 

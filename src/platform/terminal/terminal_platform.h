@@ -9,8 +9,11 @@
 // that signal), a crash (likewise) and a terminal that goes away (the process
 // dies by SIGHUP).
 //
-// The terminal must have at least 80 columns and 24 rows; open() refuses a
-// smaller one. Resizing redraws the whole screen; a terminal resized below
+// The terminal must have at least 80 columns and 24 rows and be able to place
+// the cursor (not TERM=dumb); open() refuses any other before anything is
+// written to it. Text goes out in the locale's character set, keys come in
+// in it (terminal_charset.h); the Linux console gets its eight background
+// colours (eight_backgrounds.h). Resizing redraws the whole screen; a terminal resized below
 // that shows a short note until it grows again, and the show goes on.
 #pragma once
 
@@ -32,6 +35,12 @@ struct TerminalOptions {
     int escape_delay_ms = 25;
     // The colours to use; unset: from COLORTERM and TERM.
     std::optional<terminal::ColourDepth> colour_depth;
+    // The terminal type; unset: TERM. A type without cursor addressing
+    // (terminal_kind.h) is refused.
+    std::optional<std::string> term;
+    // The character set the terminal reads and writes; unset: the locale's
+    // (terminal_charset.h).
+    std::optional<std::string> codeset;
 };
 
 class TerminalPlatform : public Platform {

@@ -61,6 +61,19 @@ bool cp437_available();
 // Appends the UTF-8 encoding of a Unicode character (up to U+10FFFF).
 void append_utf8(std::string& out, char32_t c);
 
+// The plain ASCII character that stands for code page 437 code `code` on a
+// terminal whose character set lacks the real one: a letter without its
+// accent (é e, Ä A, ß s), a Greek letter as the Latin one it looks like
+// (α a, Σ S, Ω O), the single and double lines of the box characters as
+// | - = and their corners, tees and crosses as +, the shades ░ . and ▒ ▓ #,
+// the full block and the small square #, the half blocks ▄ _ ▌ [ ▐ ] ▀ ^,
+// the arrows and triangles as the ASCII they point like (→ ► >, ↑ ▲ ^, ↓ ▼ v,
+// ↕ ↨ |), the faces and circles o, the card suits, notes and sun *, the
+// mathematical signs as their ASCII kin (± +, ≤ <, ≈ ~, √ v, ∞ 8, ÷ /), and
+// the no-break space a space. ASCII codes 0x20 to 0x7E stand for themselves
+// and code 0, a blank cell, is a space. The whole table is in cp437_plain.cpp.
+char cp437_plain_form(std::uint8_t code);
+
 // A code page 437 byte string as UTF-8, one character per byte.
 std::string cp437_string_to_utf8(std::string_view bytes);
 

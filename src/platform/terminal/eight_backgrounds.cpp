@@ -1,0 +1,34 @@
+#include "platform/terminal/eight_backgrounds.h"
+
+#include "platform/terminal/sgr_colour.h"
+#include "platform/vga/cp437.h"
+
+namespace torveld::platform::terminal {
+
+namespace {
+
+constexpr std::uint8_t full_block_code = 0xDB;
+constexpr std::uint8_t lower_half_block_code = 0xDC;
+constexpr std::uint8_t upper_half_block_code = 0xDF;
+constexpr std::uint8_t bright_bit = 8;
+
+bool is_bright(Rgb colour) { return (nearest_pc_colour(colour) & bright_bit) != 0; }
+
+}  // namespace
+
+void fit_to_eight_backgrounds(CellGrid& grid) {
+    const std::string_view upper_half = vga::cp437_to_utf8(upper_half_block_code);
+    for (TerminalCell& cell : grid.cells) {
+        CellStyle& style = cell.style;
+        if (style.terminal_default || !is_bright(style.background)) continue;
+        if (cell.glyph == " ") {
+            cell.glyph = vga::cp437_to_utf8(full_block_code);
+            style.foreground = style.background;
+        } else if (cell.glyph == upper_half && !is_bright(style.foreground)) {
+            cell.glyph = vga::cp437_to_utf8(lower_half_block_code);
+            std::swap(style.foreground, style.background);
+        }
+    }
+}
+
+}  // namespace torveld::platform::terminal

@@ -1,0 +1,136 @@
+#include "platform/terminal/terminal_charset.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/vga/cp437.h"
+
+namespace torveld::platform::terminal {
+
+namespace {
+
+constexpr std::uint8_t full_block_code = 0xDB;
+constexpr std::uint8_t lower_half_block_code = 0xDC;
+constexpr std::uint8_t upper_half_block_code = 0xDF;
+constexpr char unknown_character = '?';
+
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The set a locale's name spells: "de_DE.ISO-8859-1@euro" gives ISO-8859-1.
+std::string codeset_in_name(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return std::string(ascii_codeset);
+    std::string_view set = name.substr(dot + 1);
+    set = set.substr(0, set.find('@'));
+    return set.empty() ? std::string(ascii_codeset) : std::string(set);
+}
+
+// Whether iconv converts between the set and Unicode both ways.
+bool iconv_knows(const std::string& codeset) {
+    try {
+        vga::CharsetConverter to(codeset.c_str(), "UTF-32LE");
+        vga::CharsetConverter from("UTF-32LE", codeset.c_str());
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+// What the key parser makes of each byte from 0x80 up in a set other than
+// UTF-8: the code page 437 code of the character it is, or the byte itself
+// where it is no character alone (a lead byte of a multi-byte set).
+KeyCharacterSet single_byte_keys(const std::string& codeset) {
+    vga::CharsetConverter from_terminal("UTF-32LE", codeset.c_str());
+    std::array<std::uint8_t, 128> codes{};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(0x80 + i);
+        const std::optional<std::string> out = from_terminal.convert(std::string(1, static_cast<char>(byte)));
+        const std::optional<char32_t> c = out ? vga::from_utf32le(*out) : std::nullopt;
+        codes[i] = c ? vga::cp437_key_code(*c) : byte;
+    }
+    return {codes};
+}
+
+}  // namespace
+
+std::string ctype_locale_name(std::string_view lc_all, std::string_view lc_ctype, std::string_view lang) {
+    for (const std::string_view name : {lc_all, lc_ctype, lang}) {
+        if (!name.empty()) return std::string(name);
+    }
+    return {};
+}
+
+std::string ctype_locale_name_from_environment() {
+    return ctype_locale_name(environment("LC_ALL"), environment("LC_CTYPE"), environment("LANG"));
+}
+
+std::string locale_codeset(std::string_view locale_name) {
+    if (locale_name.empty()) return "UTF-8";
+    const std::string name(locale_name);
+    const locale_t locale = newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return codeset_in_name(name);
+    std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    return codeset.empty() ? std::string(ascii_codeset) : codeset;
+}
+
+bool is_utf8_codeset(std::string_view codeset) {
+    std::string plain;
+    for (const char c : codeset) {
+        if (c != '-' && c != '_') plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return plain == "utf8";
+}
+
+TerminalCharset::TerminalCharset(std::string codeset) : codeset_(std::move(codeset)) {
+    utf8_ = is_utf8_codeset(codeset_);
+    if (utf8_) return;
+    if (!iconv_knows(codeset_)) codeset_ = std::string(ascii_codeset);
+    to_terminal_.emplace(codeset_.c_str(), "UTF-32LE");
+    for (int code = 0; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        const std::optional<std::string> own = to_terminal_->convert(vga::to_utf32le(vga::cp437_to_unicode(byte)));
+        encoded_.try_emplace(std::string(vga::cp437_to_utf8(byte)), own.value_or(std::string(1, vga::cp437_plain_form(byte))));
+    }
+    for (const std::uint8_t block : {full_block_code, lower_half_block_code, upper_half_block_code}) {
+        if (!to_terminal_->convert(vga::to_utf32le(vga::cp437_to_unicode(block)))) has_blocks_ = false;
+    }
+    key_set_ = single_byte_keys(codeset_);
+}
+
+std::string TerminalCharset::encode_new(std::string_view utf8_glyph, vga::CharsetConverter& to_terminal) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(utf8_glyph.data());
+    const vga::Utf8Step step = vga::read_utf8({data, utf8_glyph.size()});
+    if (!step.character || step.length != utf8_glyph.size()) return std::string(1, unknown_character);
+    return to_terminal.convert(vga::to_utf32le(*step.character)).value_or(std::string(1, unknown_character));
+}
+
+std::string_view TerminalCharset::encode(std::string_view utf8_glyph) {
+    if (utf8_) return utf8_glyph;
+    if (const auto known = encoded_.find(utf8_glyph); known != encoded_.end()) return known->second;
+    // A glyph outside code page 437: converted once, then kept.
+    return encoded_.try_emplace(std::string(utf8_glyph), encode_new(utf8_glyph, *to_terminal_)).first->second;
+}
+
+void TerminalCharset::encode_grid(CellGrid& grid) {
+    if (utf8_) return;
+    const std::string_view upper_half_block = vga::cp437_to_utf8(upper_half_block_code);
+    for (TerminalCell& cell : grid.cells) {
+        if (!has_blocks_ && cell.glyph == upper_half_block) {
+            cell.glyph = " ";
+            cell.style.background = cell.style.foreground;
+            continue;
+        }
+        cell.glyph = encode(cell.glyph);
+    }
+}
+
+}  // namespace torveld::platform::terminal
