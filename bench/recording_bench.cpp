@@ -1,5 +1,5 @@
 // What recording costs per pause: turning the screen into pixels, and
-// encoding those as a PNG file.
+// encoding those as a PNG file; and the animation of a blinking page.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include "app/show_animation.h"
 #include "platform/vga/colours.h"
+#include "platform/vga/gif.h"
 #include "platform/vga/png.h"
 #include "platform/vga/rasterise.h"
 
@@ -70,5 +72,25 @@ BENCHMARK(BM_WritePngText)->Unit(benchmark::kMillisecond);
 
 void BM_WritePngMode12(benchmark::State& state) { write_bench(state, graphics_screen()); }
 BENCHMARK(BM_WritePngMode12)->Unit(benchmark::kMillisecond);
+
+// The busy text screen, half its characters blinking, for 99 s as the notice
+// page is animated: the worst case, each of the 434 turns nearly the whole
+// 720 x 480 screen; then encoded as a GIF.
+void BM_AnimateBlinkingPage(benchmark::State& state) {
+    const Frame f = text_screen();
+    const vga::IndexedImage visible = vga::render_frame(f, true);
+    const vga::IndexedImage hidden = vga::render_frame(f, false);
+    std::size_t bytes = 0, frames = 0;
+    for (auto _ : state) {
+        torveld::app::ShowAnimation animation(720, 480, vga::default_palette(0));
+        animation.add_blinking(visible, hidden, 9'900);
+        const vga::GifAnimation gif = animation.animation();
+        frames = gif.frames.size();
+        bytes = vga::encode_gif(gif).size();
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_AnimateBlinkingPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,11 +8,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev
+  libpng-dev zlib1g-dev libgif-dev libsixel-dev
   console-setup-linux
   libsdl2-dev libx11-dev
   tmux locales
-  xvfb xdotool imagemagick
+  xvfb xdotool imagemagick x11-utils openbox
+  xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
   valgrind libxtst-dev
   "$@"
 )

@@ -2,13 +2,11 @@
 // file puts into the ImageBuffer, every open failure by its real cause, the
 // lookup that ignores letter case, and the file closed on every path.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,11 +16,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "services/image_files.h"
 #include "temp_dir.h"
 #include "test_support.h"
@@ -34,6 +32,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using test::Failed;
 using test::failure_of;
+using test::in_child;
 using test::RecordingFailure;
 using test::TempDir;
 
@@ -300,31 +299,6 @@ TEST_F(LoadNamesTest, TheExactNameWinsThenTheFirstInByteOrder) {
 }
 
 // ---- Failures that need an unprivileged process or a small file table ------------
-
-// Runs check in a child process and gives its exit status. When this process
-// is root the child first becomes nobody, since root is never refused access.
-// Gives nullopt when the child cannot drop its privileges.
-std::optional<int> in_child(const std::function<int()>& check, bool unprivileged) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-        if (unprivileged && ::geteuid() == 0) {
-            constexpr gid_t nobody_group = 65534;
-            constexpr uid_t nobody = 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody_group) != 0 || ::setuid(nobody) != 0) ::_exit(250);
-        }
-        int status = 251;
-        try {
-            status = check();
-        } catch (...) {
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return std::nullopt;
-    if (WEXITSTATUS(status) == 250) return std::nullopt;
-    return WEXITSTATUS(status);
-}
 
 // The error number of a load in the child, 0 when it loads.
 int child_load(ImageFiles& images, std::string_view name) {

@@ -83,6 +83,25 @@ TEST(Options, AspectAndScaleOfTheWindow) {
     }
 }
 
+TEST(Options, GraphicsOfTheTerminal) {
+    using platform::terminal::GraphicsChoice;
+    EXPECT_EQ(parse_options({}).options.graphics, GraphicsChoice::automatic);
+    const std::vector<std::pair<std::string, GraphicsChoice>> good{
+        {"--graphics=auto", GraphicsChoice::automatic},
+        {"--graphics=kitty", GraphicsChoice::kitty},
+        {"--graphics=sixel", GraphicsChoice::sixel},
+        {"--graphics=blocks", GraphicsChoice::blocks},
+    };
+    for (const auto& [argument, choice] : good) {
+        const ParseResult r = parse_options({argument});
+        EXPECT_TRUE(r.error.empty()) << argument;
+        EXPECT_EQ(r.options.graphics, choice) << argument;
+    }
+    for (const std::string bad : {"--graphics=", "--graphics", "--graphics=Sixel", "--graphics=png"}) {
+        EXPECT_FALSE(parse_options({bad}).error.empty()) << bad;
+    }
+}
+
 TEST(Options, EveryGnuForm) {
     struct FormCase {
         std::vector<std::string> arguments;

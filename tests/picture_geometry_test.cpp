@@ -96,5 +96,45 @@ TEST(PictureGeometry, FittingScaleLeavesTheWindowOnTheDesktop) {
     EXPECT_EQ(fitting_scale(mode12, true, {100000, 100000}), max_scale);
 }
 
+struct FitCase {
+    std::string name;
+    Size picture;
+    bool keep_aspect;
+    int scale;
+    Size room;
+    Size expected;
+};
+
+TEST(PictureGeometry, FittedWindowAlwaysFitsTheRoom) {
+    const std::vector<FitCase> cases{
+        {"room to spare: the scale asked for", text, true, 2, {1600, 1136}, {1067, 800}},
+        {"a smaller whole scale where the one asked for does not fit", mode12, true, 3, {1600, 1136}, {1280, 960}},
+        {"scale 1 where it fits", mode12, true, 1, {640, 480}, {640, 480}},
+        // Even scale 1 does not fit: smaller than the picture, 4:3 kept.
+        {"text on a 640 x 480 desktop", text, true, 1, {640, 480}, {640, 480}},
+        {"text on 640 x 480 less a title bar", text, true, 1, {640, 416}, {555, 416}},
+        {"text on a 320 x 200 desktop", text, true, 1, {320, 200}, {267, 200}},
+        {"mode 12 on a 320 x 200 desktop", mode12, true, 4, {320, 200}, {267, 200}},
+        {"mode 9 on a narrow desktop", mode9, true, 1, {400, 600}, {400, 300}},
+        {"square pixels keep the mode's shape", text, false, 1, {360, 600}, {360, 200}},
+        {"no room at all", text, true, 1, {0, 0}, {1, 1}},
+    };
+    for (const FitCase& c : cases) {
+        const Size size = fitted_window_size(c.picture, c.keep_aspect, c.scale, c.room);
+        EXPECT_EQ(size, c.expected) << c.name;
+    }
+}
+
+TEST(PictureGeometry, WindowIsKeptOnTheDesktop) {
+    const Rect desktop{0, 0, 640, 480};
+    EXPECT_EQ(kept_within({-40, -30, 600, 400}, desktop), (Rect{0, 0, 600, 400}));
+    EXPECT_EQ(kept_within({100, 200, 600, 400}, desktop), (Rect{40, 80, 600, 400}));
+    EXPECT_EQ(kept_within({10, 20, 600, 400}, desktop), (Rect{10, 20, 600, 400}));
+    // A desktop that does not start at 0, 0 (a panel on top, a second monitor).
+    EXPECT_EQ(kept_within({0, 0, 200, 100}, {1920, 32, 1280, 992}), (Rect{1920, 32, 200, 100}));
+    // Larger than the desktop: its top left corner on it.
+    EXPECT_EQ(kept_within({-5, 300, 800, 600}, desktop), (Rect{0, 0, 800, 600}));
+}
+
 }  // namespace
 }  // namespace torveld::platform::display

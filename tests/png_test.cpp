@@ -2,15 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/vga/colours.h"
 #include "platform/vga/png.h"
 #include "temp_dir.h"
@@ -148,7 +154,7 @@ TEST(Png, ErrorsNameTheFileAndTheCause) {
 
     const std::string missing = (dir / "missing" / "x.png").string();
     EXPECT_EQ(error_of([&] { write_png(missing, small_image()); }),
-              missing + ": cannot create: No such file or directory");
+              missing + ": cannot write in its folder: No such file or directory");
     EXPECT_EQ(error_of([&] { read_png(missing); }), missing + ": cannot open: No such file or directory");
 
     const std::string text = (dir / "text.png").string();
@@ -166,9 +172,39 @@ TEST(Png, ErrorsNameTheFileAndTheCause) {
     EXPECT_EQ(error_of([&] { write_png(out, bad); }), out + ": cannot write an image whose pixels do not fill its size");
 }
 
-TEST(Png, ReportsAFullDisk) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(error_of([] { write_png("/dev/full", small_image()); }).rfind("/dev/full: cannot write", 0), 0u);
+TEST(Png, ReportsAFullDiskAndKeepsTheEarlierFile) {
+    const test::TempDir dir;
+    const std::filesystem::path path = dir / "screen.png";
+    write_bytes(path, {'o', 'l', 'd'});
+    // A file-size limit below the picture's size fills the disk for this child.
+    IndexedImage noisy{64, 64, std::vector<std::uint8_t>(64 * 64), {}};
+    std::uint32_t state = 2463534242u;  // xorshift32: noise that does not compress
+    for (std::uint8_t& p : noisy.pixels) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        p = static_cast<std::uint8_t>(state % 16);
+    }
+    const std::optional<int> status = test::in_child(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{512, 512};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+            return error_of([&] { write_png(path, noisy); }) == path.string() + ": cannot write: File too large" ? 0 : 1;
+        },
+        false);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(file_bytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST(Png, RefusesADeviceSuchAsAFullDevice) {
+    // A full device (1, 7) of the test's own, never the system's /dev/full.
+    const test::TempDir dir;
+    const std::filesystem::path device = dir / "full";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) GTEST_SKIP() << "cannot make a device node";
+    EXPECT_EQ(error_of([&] { write_png(device, small_image()); }),
+              device.string() + ": is a device, not a regular file; not written");
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 // The show recorded with --record on the headless back end, read back with
 // libpng: the notice page's picture, the final screen and the timeline.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +19,8 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/vga/font.h"
 #include "platform/vga/png.h"
+#include "child_process.h"
+#include "recorded_show.h"
 #include "temp_dir.h"
 
 namespace torveld {
@@ -26,22 +35,8 @@ constexpr Rgb light_cyan{85, 255, 255};
 constexpr Rgb yellow{255, 255, 85};
 constexpr Rgb white{255, 255, 255};
 
-// The lengths of every pause of the whole show, in order, as the timeline
-// writes them.
-const std::vector<std::string> show_durations{"99", "1", "1",   "1",   "1", "1", "3",
-                                              "1",  "0.5", "0.5", "1", "1", "1", "3"};
-
-struct RecordedShow {
-    explicit RecordedShow(platform::HeadlessOptions headless = {}) {
-        platform::HeadlessPlatform platform(headless);
-        app::Options options;
-        options.display = app::DisplayKind::headless;
-        options.record_dir = dir.path().string();
-        status = app::run_show(platform, options, ServiceOptions{TORVELD_SCREENSHOT_DIR});
-    }
-    test::TempDir dir;
-    int status = -1;
-};
+using test::RecordedShow;
+using test::show_durations;
 
 std::vector<std::string> lines_of(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -199,6 +194,129 @@ TEST(RecordShow, ADirectoryThatCannotBeWrittenStopsTheShowBeforeItStarts) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "torveld: cannot record into '" + options.record_dir.value() + "': Not a directory\n");
     EXPECT_EQ(platform.presents(), 0);
+}
+
+TEST(RecordShow, AFolderNamedWithControlBytesIsToldWithThemEscaped) {
+    const test::TempDir dir;
+    std::ofstream(dir / "file") << "x";
+    platform::HeadlessPlatform platform;
+    app::Options options;
+    // A name that would set the terminal's title if it reached the terminal as it is.
+    options.record_dir = (dir / "file" / "\x1b]2;owned\x07").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::run_show(platform, options), app::exit_status_environment);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "torveld: cannot record into '" + (dir / "file").string() + "/\\033]2;owned\\007': Not a directory\n");
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+}
+
+// ---- Names in the recording directory that are not regular files -----------------
+
+// The whole headless show recorded into dir on the given back end, with what
+// it writes to standard error.
+struct RecordRun {
+    int status = -1;
+    std::string err;
+};
+
+RecordRun record_into(platform::HeadlessPlatform& platform, const std::filesystem::path& dir) {
+    app::Options options;
+    options.display = app::DisplayKind::headless;
+    options.record_dir = dir.string();
+    testing::internal::CaptureStderr();
+    RecordRun run;
+    run.status = app::run_show(platform, options, ServiceOptions{TORVELD_SCREENSHOT_DIR});
+    run.err = testing::internal::GetCapturedStderr();
+    return run;
+}
+
+TEST(RecordShow, ANameTakenByAnythingButAFileStopsTheShowBeforeItStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> put;
+        const char* cause;
+    };
+    const Case cases[] = {
+        // Opened for writing, a FIFO would hang the show until a reader came.
+        {"pause-03.png", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "is a FIFO, not a regular file; not written"},
+        {"final.png", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.parent_path() / "kept", p); },
+         "is a symbolic link, which is never followed; not written"},
+        {"frames.txt", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "is a directory; not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir dir;
+        std::ofstream(dir / "kept") << "kept";
+        c.put(dir / c.name);
+        platform::HeadlessPlatform platform;
+        const RecordRun run = record_into(platform, dir.path());
+        EXPECT_EQ(run.status, app::exit_status_environment);
+        EXPECT_EQ(run.err, "torveld: cannot record: " + (dir / c.name).string() + ": " + c.cause + "\n");
+        EXPECT_EQ(platform.presents(), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir / "pause-01.png"));
+        std::ifstream kept(dir / "kept");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    }
+}
+
+// A headless back end that puts a FIFO in the place of a picture once the
+// show is under way.
+class FifoPlantingPlatform : public platform::HeadlessPlatform {
+public:
+    explicit FifoPlantingPlatform(std::filesystem::path fifo) : fifo_(std::move(fifo)) {}
+    void present(const platform::Frame& frame) override {
+        HeadlessPlatform::present(frame);
+        if (presents() == 1) planted_ = ::mkfifo(fifo_.c_str(), 0644) == 0;
+    }
+    bool planted_ = false;
+
+private:
+    std::filesystem::path fifo_;
+};
+
+TEST(RecordShow, AFaultDuringTheShowIsToldOnceTheDisplayIsBack) {
+    const test::TempDir dir;
+    FifoPlantingPlatform platform(dir / "pause-05.png");
+    const RecordRun run = record_into(platform, dir.path());
+    ASSERT_TRUE(platform.planted_);
+    EXPECT_EQ(run.status, app::exit_status_environment);
+    EXPECT_TRUE(platform.closed());
+    EXPECT_EQ(run.err, "torveld: recording into '" + dir.path().string() + "' stopped: " +
+                           (dir / "pause-05.png").string() + ": is a FIFO, not a regular file; not written\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "pause-04.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
+}
+
+TEST(RecordShow, AFullDiskDuringTheShowIsToldOnceTheDisplayIsBack) {
+    const test::TempDir dir;
+    // A file-size limit that the first picture (about 9,000 bytes) fits and
+    // the last screen (about 10,300) does not; with SIGXFSZ ignored the write
+    // fails with EFBIG, like a full disk.
+    const std::optional<int> status = test::in_child(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{9'600, 9'600};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+            platform::HeadlessPlatform platform;
+            const RecordRun run = record_into(platform, dir.path());
+            const bool told = run.err.starts_with("torveld: recording into '" + dir.path().string() + "' stopped: ") &&
+                              run.err.ends_with(": cannot write: File too large\n");
+            return !platform.closed() ? 101 : !told ? 102 : run.status;
+        },
+        false);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, app::exit_status_environment);
+    EXPECT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "frames.txt"));
+    // The pictures that were written are whole; no temporary is left.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with(".")) << name;
+        EXPECT_NO_THROW(platform::vga::read_png(entry.path())) << name;
+    }
 }
 
 TEST(RunShow, AReportShownOnTheConsoleGoesToStandardErrorAsLinesAfterTheDisplayIsGivenBack) {

@@ -1,14 +1,20 @@
 // The recorder on its own: pictures per pause, their measured lengths, the
-// timeline, and the directory errors.
+// timeline, the directory errors, and names taken by what is not a file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "app/recorder.h"
 #include "platform/vga/colours.h"
 #include "platform/vga/png.h"
+#include "child_process.h"
+#include "gif_reader.h"
 #include "temp_dir.h"
 
 namespace torveld::app {
@@ -79,6 +85,13 @@ TEST(Recorder, WritesAPictureForEachPauseAndTheTimeline) {
         EXPECT_EQ(image.pixels.front(), e.colour) << e.file;
         EXPECT_EQ(image.pixels.back(), e.colour) << e.file;
     }
+
+    // The animation: each pause for its length, the last screen held as in
+    // the video since it differs from the last pause's.
+    const test::GifRead gif = test::read_gif(out / "show.gif");
+    std::vector<int> delays;
+    for (const test::GifReadFrame& f : gif.frames) delays.push_back(f.delay_hundredths);
+    EXPECT_EQ(delays, (std::vector<int>{9900, 56, 106, 100}));
 }
 
 TEST(Recorder, TakesThePictureAsThePauseBeginsAndWritesItWhenItEnds) {
@@ -123,18 +136,118 @@ TEST(Recorder, RefusesADirectoryThatCannotBeWritten) {
     }
 }
 
-TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {
+TEST(Recorder, RefusesADirectoryThatTakesNoNewFile) {
     const test::TempDir dir;
-    Recorder recorder(dir.path());
-    // A directory where the second picture should go.
-    std::filesystem::create_directory(dir / "pause-02.png");
-    recorder.pause_begins(text_frame(1), 1.0);
-    recorder.pause_ends(2.0);
-    recorder.pause_begins(text_frame(1), 3.0);
-    EXPECT_NO_THROW(recorder.pause_ends(4.0));
-    EXPECT_EQ(recorder.error(), (dir / "pause-02.png").string() + ": cannot create: Is a directory");
-    EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
-    EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
+    std::filesystem::create_directory(dir / "closed");
+    std::filesystem::permissions(dir / "closed", std::filesystem::perms(0555));
+    const std::filesystem::path closed = dir / "closed";
+    // Root may write anywhere, so the recorder is made in an unprivileged child.
+    const std::optional<int> status = test::in_child(
+        [&] {
+            try {
+                Recorder recorder(closed);
+            } catch (const RecordError& e) {
+                return std::string(e.what()) == "cannot record: " + closed.string() + ": cannot create: Permission denied"
+                           ? 0
+                           : 1;
+            }
+            return 2;
+        },
+        true);
+    if (!status) GTEST_SKIP() << "cannot run a child as an unprivileged user";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(closed));
+}
+
+TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {
+    // What takes the second picture's name once the recording has started.
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> put;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "is a directory; not written"},
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "is a FIFO, not a regular file; not written"},
+        {"a link", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.parent_path() / "kept", p); },
+         "is a symbolic link, which is never followed; not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dir;
+        std::ofstream(dir / "kept") << "kept";
+        Recorder recorder(dir.path());
+        c.put(dir / "pause-02.png");
+        recorder.pause_begins(text_frame(1), 1.0);
+        recorder.pause_ends(2.0);
+        recorder.pause_begins(text_frame(1), 3.0);
+        EXPECT_NO_THROW(recorder.pause_ends(4.0));
+        EXPECT_EQ(recorder.error(), (dir / "pause-02.png").string() + ": " + c.cause);
+        EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
+        EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "frames.txt"));
+        EXPECT_EQ(read_text(dir / "kept"), "kept");
+    }
+}
+
+TEST(Recorder, RefusesANameTakenByAnythingButARegularFileBeforeTheShow) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> put;
+        const char* cause;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"frames.txt", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.parent_path() / "kept", p); },
+         "is a symbolic link, which is never followed; not written"},
+        {"final.png", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/nowhere/at/all", p); },
+         "is a symbolic link, which is never followed; not written"},
+        {"pause-03.png", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "is a FIFO, not a regular file; not written"},
+        {"pause-140.png", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "is a directory; not written"},
+        {"show.gif", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "is a FIFO, not a regular file; not written"},
+        // Names the recording never writes, and a picture of an earlier run.
+        {"pause-1.png", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, nullptr},
+        {"pause-03.png.old", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, nullptr},
+        {"pause-01.png", [](const std::filesystem::path& p) { std::ofstream(p) << "earlier"; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir dir;
+        std::ofstream(dir / "kept") << "kept";
+        c.put(dir / c.name);
+        try {
+            Recorder recorder(dir.path());
+            EXPECT_EQ(c.cause, nullptr) << "accepted";
+        } catch (const RecordError& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot record: " + (dir / c.name).string() + ": " + (c.cause ? c.cause : ""));
+        }
+        EXPECT_EQ(read_text(dir / "kept"), "kept");
+        // The check leaves nothing behind.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "kept" || name == c.name) << name;
+        }
+    }
+}
+
+TEST(Recorder, AnAnimationThatCannotBeWrittenIsReportedAfterEverythingElseIsWritten) {
+    const test::TempDir dir;
+    {
+        Recorder recorder(dir.path());
+        // Taken once the recording has started, past the checks made before the show.
+        std::filesystem::create_directory(dir / "show.gif");
+        recorder.pause_begins(text_frame(1), 1.0);
+        recorder.pause_ends(2.0);
+        EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
+        EXPECT_EQ(recorder.error(), (dir / "show.gif").string() + ": is a directory; not written");
+    }
+    for (const char* name : {"pause-01.png", "final.png", "frames.txt"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << name;
+    }
 }
 
 TEST(Recorder, FormatsDurations) {

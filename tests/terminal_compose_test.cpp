@@ -3,6 +3,9 @@
 // terminal that is too small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <string>
 
 #include "platform/terminal/compose.h"
@@ -145,11 +148,42 @@ TEST_F(GraphicsCompose, PixelsBecomeHalfBlocksAtEightByEightPerHalf) {
     EXPECT_EQ(grid.at(1, 0), (TerminalCell{" ", {standard(0), standard(0), false, false}}));
 }
 
-TEST_F(GraphicsCompose, ABoxOfMixedColoursShowsTheirMean) {
-    fill(0, 0, 4, 8, 15);  // half of the upper box white, half black
-    const CellGrid grid = compose_screen(frame(), 80, 30);
-    EXPECT_EQ(grid.at(0, 0).style.foreground, (Rgb{128, 128, 128}));
-    EXPECT_EQ(grid.at(0, 0).style.background, standard(0));
+TEST_F(GraphicsCompose, ABoxOfMixedColoursShowsTheColourThatCoversMostOfIt) {
+    struct Case {
+        int white_columns;  // of the upper box's eight, the rest black
+        std::uint8_t shown;
+    };
+    for (const Case& c : {Case{3, 0}, Case{4, 0}, Case{5, 15}, Case{8, 15}}) {
+        fill(0, 0, 8, 8, 0);
+        fill(0, 0, c.white_columns, 8, 15);
+        const CellGrid grid = compose_screen(frame(), 80, 30);
+        EXPECT_EQ(grid.at(0, 0).style.foreground, standard(c.shown)) << c.white_columns;  // a tie: the lower number
+    }
+}
+
+TEST_F(GraphicsCompose, HalfBlocksAroundAReportOnAScaledPageHoldOnlyTheSixteenColours) {
+    // A report printed over the picture of mode 9 (14-pixel text rows that
+    // no terminal row matches), shown at 132 x 43: neither the text cells'
+    // blank band nor the picture mixes into a colour of its own.
+    screen.set_screen_mode(9);
+    fill(0, 0, 640, 350, 2);
+    fill(0, 175, 640, 350, 9);
+    screen.set_color(15);
+    screen.locate(15, 1);
+    screen.print_text("File not found in module TORVELD  at address 8A41:002B", false);
+    screen.locate(16, 1);
+    screen.print_text("Hit any key to return to system", false);
+    std::array<Rgb, 16> colours{};
+    for (std::uint8_t i = 0; i < 16; ++i) colours[i] = standard(i);
+    for (const auto& [columns, rows] : {std::pair{132, 43}, std::pair{80, 24}, std::pair{100, 37}}) {
+        const CellGrid grid = compose_screen(frame(), columns, rows);
+        for (const TerminalCell& cell : grid.cells) {
+            if (cell.style.terminal_default) continue;
+            EXPECT_NE(std::find(colours.begin(), colours.end(), cell.style.foreground), colours.end());
+            ASSERT_NE(std::find(colours.begin(), colours.end(), cell.style.background), colours.end())
+                << columns << " x " << rows;
+        }
+    }
 }
 
 TEST_F(GraphicsCompose, TheWholeScreenIsSampledAtEverySize) {

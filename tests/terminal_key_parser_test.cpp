@@ -219,16 +219,73 @@ TEST(KeyParser, CompletesASequenceWithoutAFlush) {
     EXPECT_FALSE(parser.pending());
 }
 
-TEST(KeyParser, DropsASequenceLongerThanAnyKeyAndGoesOn) {
-    // ESC [ and 62 digits: the first 32 bytes are dropped as no key, and the
-    // 32 digits after them are read afresh as the keys they are.
-    const std::size_t digits = 62;
-    const std::string bytes = "\x1b[" + std::string(digits, '1') + "~z";
-    std::vector<KeyPress> expected(digits + 2 - KeySequenceParser::max_sequence_bytes, ch('1'));
-    expected.push_back(ch('~'));
-    expected.push_back(ch('z'));
-    EXPECT_EQ(parse(bytes, false), expected);
-    EXPECT_EQ(parse(bytes, true), expected);
+// One control sequence is one key press at most, however long: an overlong
+// sequence is no key press, and none of its bytes is read as a key.
+std::string numbered_parameters(int count) {
+    std::string p;
+    for (int i = 1; i <= count; ++i) p += (i > 1 ? ";" : "") + std::to_string(i);
+    return p;
+}
+
+struct LongCase {
+    const char* name;
+    std::string bytes;
+    std::vector<KeyPress> keys;
+};
+
+class KeyParserLongSequences : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(KeyParserLongSequences, AreOneKeyPressAtMost) {
+    const LongCase& c = GetParam();
+    EXPECT_EQ(parse(c.bytes, false), c.keys);
+    EXPECT_EQ(parse(c.bytes, true), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyParserLongSequences,
+    ::testing::ValuesIn(std::vector<LongCase>{
+        // 93 bytes: Shift+Home with parameters to spare, one key press.
+        {"thirty_parameters_93_bytes", "\x1b[" + numbered_parameters(30) + "~z", {ext(0x47), ch('z')}},
+        // 255 bytes: overlong, so no key press, and the next key still counts.
+        {"seventy_parameters", "\x1b[" + numbered_parameters(70) + "~z", {ch('z')}},
+        // 32 parameters but short enough to read: only the first ones count.
+        {"thirty_two_empty_parameters_read_as_delete", "\x1b[3" + std::string(31, ';') + "~", {ext(0x53)}},
+        {"sixty_two_digits", "\x1b[" + std::string(62, '1') + "~z", {ch('z')}},
+        {"overlong_then_cursor_key", "\x1b[" + std::string(200, '5') + "A\x1b[B", {ext(0x50)}},
+        {"overlong_ss3", "\x1bO" + std::string(150, '2') + "Pq", {ch('q')}},
+        {"overlong_cut_by_escape", "\x1b[" + std::string(120, '7') + "\x1b[A", {ext(0x48)}},
+        {"overlong_cut_by_control", "\x1b[" + std::string(120, '7') + "\r", {ch(13)}},
+        {"overlong_string", "\x1b_G" + std::string(300, 'a') + "\x1b\\x", {ch('x')}},
+        {"overlong_string_ended_by_bel", "\x1b_" + std::string(300, 'a') + "\ay", {ch('y')}},
+        {"string_is_no_key", "\x1b_Gi=31;OK\x1b\\k", {ch('k')}},
+        {"string_cut_by_escape_sequence", "\x1b_Gi=31\x1b[A", {ext(0x48)}},
+        {"unterminated_string_flushed", "\x1b_Gi=31;OK", {}},
+        {"cell_size_report", "\x1b[6;16;8t", {}},
+        {"sixel_geometry_report", "\x1b[?2;0;1000;1000S", {}},
+        {"long_device_attributes", "\x1b[?65;1;2;3;4;6;8;9;15;16;17;18;21;22;28;29c", {}},
+    }),
+    [](const ::testing::TestParamInfo<LongCase>& info) { return std::string(info.param.name); });
+
+std::vector<std::string> reports_of(const std::string& bytes, std::size_t piece) {
+    KeySequenceParser parser;
+    std::vector<KeyPress> keys;
+    std::vector<std::string> reports;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size(); i += piece) {
+        parser.feed({data + i, std::min(piece, bytes.size() - i)}, keys, &reports);
+    }
+    parser.flush(keys, &reports);
+    EXPECT_EQ(keys, (std::vector<KeyPress>{ch('a'), ext(0x48)}));
+    return reports;
+}
+
+TEST(KeyParser, HandsOutTheTerminalsAnswersWholeBetweenKeysAndInAnyPieces) {
+    const std::string answers = "\x1b[4;480;640t\x1b_Gi=31;OK\x1b\\" "a\x1b[?2;0;1000;1000S\x1b[A\x1b[?62;4;22c";
+    const std::vector<std::string> expected{"\x1b[4;480;640t", "\x1b_Gi=31;OK\x1b\\", "\x1b[?2;0;1000;1000S",
+                                            "\x1b[?62;4;22c"};
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}, answers.size()}) {
+        EXPECT_EQ(reports_of(answers, piece), expected) << "pieces of " << piece;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,12 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <mutex>
+#include <utility>
 
 #include "platform/platform_error.h"
 #include "platform/terminal/terminal_platform.h"
@@ -243,6 +249,194 @@ TEST_F(PseudoTerminal, PresentSendsOnlyWhatChanged) {
     platform.present(frame);
     EXPECT_EQ(output(), "\x1b[?2026h\x1b[2;2H\x1b[0;93;44mY\x1b[?2026l");
     platform.close();
+}
+
+
+// A graphics frame of mode 12: a colour for every eight rows, nothing printed.
+Frame graphics_frame() {
+    Frame f;
+    f.mode = 12;
+    f.rows = 30;
+    f.width_px = 640;
+    f.height_px = 480;
+    f.pixels.resize(640 * 480);
+    for (std::size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<std::uint8_t>((i / 640 / 8) % 16);
+    f.printed.assign(80 * 30, PrintedGlyph{});
+    f.palette = vga::default_palette(12);
+    f.generation = 1;
+    return f;
+}
+
+// The capability query asked outside any multiplexer, whatever runs the
+// tests, on a terminal that is read all the time (a picture is larger than a
+// pseudo-terminal's buffer) and answers the query with the pieces given.
+class AskingTerminal : public PseudoTerminal {
+protected:
+    void SetUp() override {
+        PseudoTerminal::SetUp();
+        unsetenv("TMUX");
+        unsetenv("STY");
+        setenv("TERM", "xterm-256color", 1);
+    }
+
+    void TearDown() override {
+        stop = true;
+        if (terminal.joinable()) terminal.join();
+        PseudoTerminal::TearDown();
+    }
+
+    // Each piece is written a few milliseconds after the one before, so that
+    // each is a read of its own.
+    void answer_with(std::vector<std::string> pieces) {
+        terminal = std::thread([this, pieces = std::move(pieces)] {
+            bool answered = false;
+            while (!stop) {
+                const std::string bytes = PseudoTerminal::output();
+                std::lock_guard lock(mutex);
+                received += bytes;
+                if (!answered && received.find("\x1b[c") != std::string::npos) {
+                    answered = true;
+                    for (const std::string& piece : pieces) {
+                        (void)::write(master, piece.data(), piece.size());
+                        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+                    }
+                }
+                if (bytes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+
+    // What the program wrote since the last call, once it has been quiet for 50 ms.
+    std::string written() {
+        std::size_t size = SIZE_MAX;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::lock_guard lock(mutex);
+            if (received.size() == size) break;
+            size = received.size();
+        }
+        std::lock_guard lock(mutex);
+        return std::exchange(received, {});
+    }
+
+    void set_pixels(int width_px, int height_px) {
+        winsize size{};
+        ioctl(slave, TIOCGWINSZ, &size);
+        size.ws_xpixel = static_cast<unsigned short>(width_px);
+        size.ws_ypixel = static_cast<unsigned short>(height_px);
+        ioctl(slave, TIOCSWINSZ, &size);
+    }
+
+    std::thread terminal;
+    std::atomic<bool> stop = false;
+    std::mutex mutex;
+    std::string received;
+};
+
+TEST_F(AskingTerminal, ATerminalThatAnswersNothingStartsWithin250MsWithHalfBlocks) {
+    answer_with({});
+    TerminalPlatform platform(options());
+    const auto start = std::chrono::steady_clock::now();
+    platform.open();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    const std::string taken = written();
+    EXPECT_TRUE(taken.ends_with("\x1b[c")) << "DA1 is asked last";
+    EXPECT_NE(taken.find("\x1b_Gi=31,"), std::string::npos);
+    platform.present(graphics_frame());
+    const std::string drawn = written();
+    EXPECT_NE(drawn.find("\xe2\x96\x80"), std::string::npos);  // upper half blocks
+    EXPECT_EQ(drawn.find("\x1bP"), std::string::npos);
+    EXPECT_EQ(drawn.find("\x1b_G"), std::string::npos);
+}
+
+struct AnswerCase {
+    const char* name;
+    std::vector<std::string> pieces;  // "x" is a key typed meanwhile
+    std::string expected;             // in the output of a graphics frame
+};
+
+class TerminalAnswers : public AskingTerminal, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(TerminalAnswers, PickThePictureAndKeysTypedMeanwhileStillCount) {
+    set_pixels(800, 400);
+    answer_with(GetParam().pieces);
+    TerminalPlatform platform(options());
+    platform.open();
+    KeyQueue keys;
+    platform.pump(keys, 0);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
+    written();
+    platform.present(graphics_frame());
+    const std::string drawn = written();
+    EXPECT_NE(drawn.find(GetParam().expected), std::string::npos);
+    EXPECT_EQ(drawn.find("\xe2\x96\x80"), std::string::npos) << "no half blocks";
+    // The same frame again sends nothing.
+    platform.present(graphics_frame());
+    EXPECT_EQ(written(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalAnswers,
+    ::testing::ValuesIn(std::vector<AnswerCase>{
+        {"sixel_split_across_reads", {"\x1b[?2;0;10", "00;1000S", "x", "\x1b[?6", "3;1;4", ";22c"}, "\x1bP"},
+        {"kitty_split_across_reads", {"\x1b_Gi=3", "1;OK\x1b", "\\x\x1b[?62;22c"}, "\x1b_Ga=T"},
+        {"kitty_before_sixel", {"x\x1b_Gi=31;OK\x1b\\\x1b[?63;4c"}, "\x1b_Ga=T"},
+    }),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePageGoes) {
+    set_pixels(800, 400);
+    answer_with({"\x1b_Gi=31;OK\x1b\\\x1b[?62c"});
+    TerminalPlatform platform(options());
+    platform.open();
+    platform.present(graphics_frame());
+    // 800 x 400 pixels: 533 x 400 from column 14, 3 pixels into it.
+    EXPECT_NE(written().find("\x1b[1;14H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=3,Y=0"), std::string::npos);
+    // Twice the cells, twice the pixels: the picture is sent again at its new place.
+    winsize size{};
+    size.ws_col = 160;
+    size.ws_row = 50;
+    size.ws_xpixel = 1600;
+    size.ws_ypixel = 800;
+    ioctl(slave, TIOCSWINSZ, &size);
+    std::raise(SIGWINCH);
+    KeyQueue keys;
+    platform.pump(keys, 200);
+    const std::string redrawn = written();
+    // 1600 x 800 pixels: 640 x 480 at (480, 160), cell (49, 11).
+    EXPECT_NE(redrawn.find("\x1b[11;49H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=0,Y=0"), std::string::npos);
+    // Text mode: the picture goes, the notice page is characters.
+    platform.present(text_frame());
+    const std::string text = written();
+    EXPECT_NE(text.find("\x1b_Ga=d,d=I,i=1"), std::string::npos);
+    EXPECT_EQ(text.find("\x1b_Ga=T"), std::string::npos);
+}
+
+TEST_F(AskingTerminal, AnAnswerThatComesLateAndSplitIsNoKeys) {
+    answer_with({});
+    TerminalPlatform platform(options());
+    platform.open();  // given up after 200 ms
+    KeyQueue keys;
+    type("\x1b[?6");
+    platform.pump(keys, 60);  // longer than the Escape delay
+    type("3;4c");
+    platform.pump(keys, 60);
+    EXPECT_TRUE(keys.empty());
+    type("x");
+    platform.pump(keys, 200);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
+}
+
+TEST_F(AskingTerminal, InsideTmuxHalfBlocksWithoutAsking) {
+    setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+    answer_with({});
+    TerminalPlatform platform(options());
+    const auto start = std::chrono::steady_clock::now();
+    platform.open();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(written().find("\x1b[c"), std::string::npos);
 }
 
 TEST_F(PseudoTerminal, ConsoleFlagsAreFalseForAnotherTerminal) {

@@ -119,7 +119,9 @@ TEST(TerminalRun, AUtf8TerminalGetsUtf8) {
     const TerminalOutput run = run_on_terminal({"TERM=xterm", "LC_ALL=C.UTF-8"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.written.find("\xE2\x96\x92"), std::string::npos);  // ▒ on the notice page
-    EXPECT_GT(utf8_characters(run.written), 1000);                  // the map's half blocks
+    // The map's half blocks: each half one of the sixteen colours, so many
+    // cells are one colour and go as blanks; some 900 characters remain.
+    EXPECT_GT(utf8_characters(run.written), 500);
 }
 
 // Whether the system has the locale installed.

@@ -97,6 +97,33 @@ TEST(Report, OnTheConsoleShowsOnScreenAndWaitsForAKeyPressedAfterThePrompt) {
     EXPECT_EQ(run.services.screen.state().cursor.row, 7);
 }
 
+TEST(Report, ThePromptsBriefDelayDropsEveryKeyThatComesDuringIt) {
+    // The failure comes at virtual time 0 and the delay lasts 100 ms: keys
+    // that come up to then are dropped however many there are, and the first
+    // key after it ends the prompt.
+    struct Case {
+        const char* what;
+        std::vector<double> key_times_s;
+        std::int64_t prompt_ends_ms;
+    };
+    const Case cases[] = {
+        {"a key typed with the failure and one right after it", {0.0, 0.05, 7.0}, 7000},
+        {"three keys in the delay", {0.01, 0.02, 0.09, 0.4}, 400},
+        {"one key just after the delay", {0.03, 0.101}, 101},
+        {"no key in the delay", {2.5}, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessOptions o;
+        o.console = true;
+        for (const double at_s : c.key_times_s) o.keys.push_back({at_s, KeyPress{'k', 0}});
+        test::HeadlessRun run(o);
+        const int status = run.run([](Services& sv) { sv.termination.report_fatal_error(53, CallSite{"x.cpp", 1}); });
+        EXPECT_EQ(status, 255);
+        EXPECT_EQ(run.platform.elapsed_ms(), c.prompt_ends_ms);
+    }
+}
+
 TEST(End, FromGraphicsModeGivesBackAClearedTextScreenWithStatus0) {
     test::HeadlessRun run;
     const int status = run.run([](Services& sv) {

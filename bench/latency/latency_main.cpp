@@ -15,6 +15,8 @@
 //   --quick         fewer samples, for a look in a few seconds
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -26,6 +28,9 @@
 #include "back_end_figures.h"
 #include "process_figures.h"
 #include "summary.h"
+#ifdef TORVELD_LATENCY_WINDOW
+#include "x_typist.h"
+#endif
 #include "temp_dir.h"
 
 namespace {
@@ -132,6 +137,15 @@ void print_pause_figures(const PauseFigures& f) {
 void print_show(const char* what, const ShowRun& run) {
     std::printf("  %-15s peak memory (maxrss) %ld KiB; exit status %d; %.1f ms from fork to exit\n", what,
                 run.maxrss_kib, run.status, run.wall_us / 1000.0);
+    const ProcessSample& seen = run.seen;
+    if (seen.vm_hwm_kib == 0) {
+        std::printf("                  not sampled: it ended between two looks at /proc\n");
+        return;
+    }
+    std::printf("                  sampled while it ran: VmHWM %ld KiB (%.2f MiB), at most %d thread(s)\n",
+                seen.vm_hwm_kib, static_cast<double>(seen.vm_hwm_kib) / 1024.0, seen.threads);
+    std::printf("                  display or sound libraries mapped: %s\n",
+                seen.display_libraries.empty() ? "none" : seen.display_libraries.c_str());
 }
 
 void measure_terminal_back_end(const Config& c) {
@@ -140,15 +154,27 @@ void measure_terminal_back_end(const Config& c) {
     const StartFigures start = time_terminal_start(c.torveld, c.starts);
     std::printf("  start to page   first byte:         %s\n", format_ms(summarise(start.first_byte_us)).c_str());
     std::printf("                  whole first page:   %s\n", format_ms(summarise(start.page_us)).c_str());
-    std::printf("                  (fork of 'torveld --display=terminal' to the bytes on the master side)\n");
+    std::printf("                  (fork of 'torveld --display=terminal' to the bytes on the master side;\n"
+                "                  target: whole first page p50 at most 3 ms)\n");
     print_show("whole show", run_terminal_show(c.torveld));
-    std::printf("                  (a key typed every 20 ms from the first page on)\n");
+    std::printf("                  (a key typed every 20 ms from the first page on; targets: VmHWM at most\n"
+                "                  5 MiB, no display or sound library)\n");
 }
 
 void measure_window_back_end([[maybe_unused]] const Config& c) {
 #ifdef TORVELD_LATENCY_WINDOW
     std::printf("\nwindow (SDL2 on a private Xvfb server)\n");
     print_pause_figures(measure_window(c.pauses));
+    // On a busy machine a new server now and then refuses its first client;
+    // a fresh one is tried then.
+    ShowRun waiting;
+    for (int attempt = 0; attempt < 3 && waiting.status != 128 + SIGTERM; ++attempt) {
+        const XvfbServer server;
+        waiting = run_window_wait(c.torveld, server.name(), 3000);
+    }
+    print_show("waiting", waiting);
+    std::printf("                  ('torveld --display=window' on the notice page for 3 s, then SIGTERM;\n"
+                "                  targets: VmHWM at most 40 MiB, at most 4 threads)\n");
 #endif
 }
 
@@ -160,6 +186,7 @@ void measure_headless_back_end(const Config& c) {
     std::printf("                  (fork of 'torveld --display=headless --record=DIR' to the first PNG closed;\n"
                 "                  the picture is encoded and written as its pause ends)\n");
     print_show("whole show", run_headless_show(c.torveld, {}));
+    std::printf("                  (targets: VmHWM at most 5 MiB, no display or sound library)\n");
     const torveld::test::TempDir record_dir("torveld-latency");
     print_show("with --record", run_headless_show(c.torveld, {"--record=" + record_dir.path().string()}));
 }

@@ -8,9 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -59,6 +65,48 @@ int status_of(int wait_status) {
 
 std::string absolute(const std::string& program) { return std::filesystem::absolute(program).string(); }
 
+// The number after `field` in a /proc status text, or 0.
+long status_field(const std::string& status, std::string_view field) {
+    const std::size_t at = status.find(field);
+    return at == std::string::npos ? 0 : std::strtol(status.c_str() + at + field.size(), nullptr, 10);
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The display and sound libraries among the files a process maps.
+std::string display_libraries(const std::string& maps) {
+    constexpr std::array<std::string_view, 7> names{"libSDL2",    "libX11", "libxcb",        "libwayland",
+                                                    "libpulse", "libasound", "torveld-window"};
+    std::set<std::string> found;
+    std::istringstream lines(maps);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string file = line.substr(line.rfind('/') == std::string::npos ? line.size() : line.rfind('/') + 1);
+        for (const std::string_view name : names) {
+            if (file.starts_with(name)) found.insert(file);
+        }
+    }
+    std::string list;
+    for (const std::string& file : found) list += (list.empty() ? "" : " ") + file;
+    return list;
+}
+
+// `later` joined into `into`: the larger peak, the most threads, every
+// library seen.
+void merge(ProcessSample& into, const ProcessSample& later) {
+    into.vm_hwm_kib = std::max(into.vm_hwm_kib, later.vm_hwm_kib);
+    into.threads = std::max(into.threads, later.threads);
+    for (std::istringstream names(later.display_libraries); names;) {
+        std::string name;
+        names >> name;
+        if (!name.empty() && into.display_libraries.find(name) == std::string::npos) {
+            into.display_libraries += (into.display_libraries.empty() ? "" : " ") + name;
+        }
+    }
+}
+
 PtyChild spawn_terminal_show(const std::string& torveld) {
     return spawn_on_pty(80, 25, [&]() -> int {
         setenv("TERM", "xterm-256color", 1);
@@ -79,6 +127,17 @@ bool read_some(int master, std::string& into, int timeout_ms) {
 }
 
 }  // namespace
+
+ProcessSample sample_process(pid_t pid, const std::string& program) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    // Between fork and exec the child is still this harness, with its own
+    // libraries.
+    std::error_code error;
+    if (std::filesystem::read_symlink(proc + "/exe", error) != std::filesystem::weakly_canonical(program, error)) return {};
+    const std::string status = read_text(proc + "/status");
+    return {status_field(status, "VmHWM:"), static_cast<int>(status_field(status, "Threads:")),
+            display_libraries(read_text(proc + "/maps"))};
+}
 
 StartFigures time_terminal_start(const std::string& program, int runs) {
     const std::string torveld = absolute(program);
@@ -148,8 +207,35 @@ ShowRun run_headless_show(const std::string& program, const std::vector<std::str
     const pid_t pid = spawn_headless(torveld, all);
     int status = 0;
     rusage usage{};
+    ProcessSample seen;
+    // Sampled as often as it can be: the whole show takes milliseconds.
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) merge(seen, sample_process(pid, torveld));
+    return {status_of(status), usage.ru_maxrss, static_cast<double>(monotonic_ns() - forked_ns) / 1000.0, seen};
+}
+
+ShowRun run_window_wait(const std::string& program, const std::string& display, int wait_ms) {
+    const std::string torveld = absolute(program);
+    const std::int64_t forked_ns = monotonic_ns();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        exec_in_folder(torveld, {"--display=window"});
+    }
+    ProcessSample seen;
+    const std::int64_t end_ns = forked_ns + std::int64_t{wait_ms} * 1'000'000;
+    int status = 0;
+    rusage usage{};
+    while (monotonic_ns() < end_ns && wait4(pid, &status, WNOHANG, &usage) == 0) {
+        merge(seen, sample_process(pid, torveld));
+        ::usleep(20'000);
+    }
+    kill(pid, SIGTERM);
     wait4(pid, &status, 0, &usage);
-    return {status_of(status), usage.ru_maxrss, static_cast<double>(monotonic_ns() - forked_ns) / 1000.0};
+    return {status_of(status), usage.ru_maxrss, static_cast<double>(monotonic_ns() - forked_ns) / 1000.0, seen};
 }
 
 ShowRun run_terminal_show(const std::string& program) {
@@ -161,7 +247,9 @@ ShowRun run_terminal_show(const std::string& program) {
     int status = 0;
     rusage usage{};
     bool page = false;
+    ProcessSample sampled;
     for (;;) {
+        merge(sampled, sample_process(child.pid, torveld));
         if (!read_some(child.master, seen, 20)) break;
         if (seen.size() > 1'000'000) seen.erase(0, seen.size() - 64);
         page = page || seen.find(update_end) != std::string::npos;
@@ -173,7 +261,7 @@ ShowRun run_terminal_show(const std::string& program) {
     }
     wait4(child.pid, &status, 0, &usage);
     ::close(child.master);
-    return {status_of(status), usage.ru_maxrss, static_cast<double>(monotonic_ns() - forked_ns) / 1000.0};
+    return {status_of(status), usage.ru_maxrss, static_cast<double>(monotonic_ns() - forked_ns) / 1000.0, sampled};
 }
 
 }  // namespace torveld::latency

@@ -2,6 +2,8 @@
 // process start to the first page, and the peak memory of a whole show.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -23,15 +25,35 @@ StartFigures time_terminal_start(const std::string& torveld, int runs);
 // clock is at once.
 std::vector<double> time_headless_first_picture(const std::string& torveld, int runs);
 
+// What /proc tells of a running process: its peak resident memory so far,
+// its threads, and the libraries of a display or of sound that it maps.
+struct ProcessSample {
+    long vm_hwm_kib = 0;
+    int threads = 0;
+    std::string display_libraries;  // file names, space-separated; empty: none
+};
+
+// A sample of process `pid` once it runs `program` (an absolute path); zeros
+// before that and once it has ended.
+ProcessSample sample_process(pid_t pid, const std::string& program);
+
 struct ShowRun {
     int status = -1;       // the exit status, or 128 + signal
     long maxrss_kib = 0;   // peak resident memory (wait4)
     double wall_us = 0;    // fork to exit
+    // Sampled while it ran: the largest VmHWM, the most threads, every
+    // display or sound library seen.
+    ProcessSample seen;
 };
 
 // The whole show, run to its end in the folder of the program, with the
 // extra arguments.
 ShowRun run_headless_show(const std::string& torveld, const std::vector<std::string>& arguments);
+
+// `torveld --display=window` on the X display named, run in the folder of the
+// program and sampled while it waits on the notice page for `wait_ms`, then
+// ended by SIGTERM.
+ShowRun run_window_wait(const std::string& torveld, const std::string& display, int wait_ms);
 
 // The whole show on a pseudo-terminal, a key typed every 20 ms from the
 // first page on, so each pause (and a key prompt, if any) ends at once.

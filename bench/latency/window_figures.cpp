@@ -10,7 +10,7 @@
 
 #include "back_end_figures.h"
 #include "measured_side.h"
-#include "platform/window/window.h"
+#include "platform/window_module.h"
 #include "x_typist.h"
 
 namespace torveld::latency {
@@ -27,7 +27,7 @@ PauseFigures measure_window(const PauseConfig& config) {
         unsetenv("WAYLAND_DISPLAY");
         int status = 1;
         try {
-            const auto window = platform::make_window_platform({});
+            const auto window = platform::load_window_platform({});
             status = run_measured_side(*window, report[1], config, nullptr);
         } catch (...) {
         }

@@ -15,38 +15,53 @@
 #include "app/options.h"
 #include "app/run_show.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/terminal/terminal_platform.h"
 #include "platform/platform_error.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal/terminal_platform.h"
+#include "platform/window_module.h"
 #include "platform/write_all.h"
 #include "services/program_exit.h"
-#ifdef TORVELD_HAVE_WINDOW
-#include "platform/window/window.h"
-#endif
+#include "platform/printable_text.h"
 
 namespace {
 
-#ifdef TORVELD_HAVE_WINDOW
-std::unique_ptr<torveld::platform::Platform> make_window(const torveld::app::Options& options) {
-    return torveld::platform::make_window_platform({options.keep_aspect, options.scale});
+std::unique_ptr<torveld::platform::Platform> make_terminal(const torveld::app::Options& options) {
+    torveld::platform::TerminalOptions terminal;
+    terminal.graphics = options.graphics;
+    return std::make_unique<torveld::platform::TerminalPlatform>(terminal);
 }
-#endif
+
+std::unique_ptr<torveld::platform::Platform> make_window(const torveld::app::Options& options) {
+    return torveld::platform::load_window_platform({options.keep_aspect, options.scale});
+}
+
+// The window where one can be shown, else the terminal: a display server is
+// named, answers within the probe's time limit and lets a window be drawn.
+std::unique_ptr<torveld::platform::Platform> make_automatic(const torveld::app::Options& options) {
+    using namespace torveld::platform;
+    if (display_server_named() && probe_window().works) {
+        try {
+            return make_window(options);
+        } catch (const PlatformError&) {
+            // The module went away since the probe: the terminal.
+        }
+    }
+    return make_terminal(options);
+}
 
 std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::Options& options) {
+    using namespace torveld::platform;
     switch (options.display) {
-#ifdef TORVELD_HAVE_WINDOW
-        case torveld::app::DisplayKind::window: return make_window(options);
-        case torveld::app::DisplayKind::automatic:
-            if (torveld::platform::window_available()) return make_window(options);
-            // No display server: the terminal.
-            [[fallthrough]];
-#else
-        case torveld::app::DisplayKind::window:
-            throw torveld::platform::PlatformError("this torveld was built without the window display");
-        case torveld::app::DisplayKind::automatic:
-#endif
-        case torveld::app::DisplayKind::terminal: return std::make_unique<torveld::platform::TerminalPlatform>();
-        case torveld::app::DisplayKind::headless: return std::make_unique<torveld::platform::HeadlessPlatform>();
+        case torveld::app::DisplayKind::window: {
+            // Tried first in a child, so that a server that never answers
+            // ends the program with a message rather than hanging it.
+            const WindowProbe probe = probe_window();
+            if (!probe.works) throw PlatformError(probe.reason);
+            return make_window(options);
+        }
+        case torveld::app::DisplayKind::automatic: return make_automatic(options);
+        case torveld::app::DisplayKind::terminal: return make_terminal(options);
+        case torveld::app::DisplayKind::headless: return std::make_unique<HeadlessPlatform>();
     }
     return nullptr;
 }
@@ -82,7 +97,7 @@ int run_program(int argc, char** argv, const torveld::platform::StandardDescript
         if (output_closed) services.output_fd = -1;
         return run_show(*platform, parsed.options, services);
     } catch (const torveld::platform::PlatformError& e) {
-        std::cerr << "torveld: " << e.what() << '\n';
+        std::cerr << "torveld: " << torveld::platform::printable_text(e.what()) << '\n';
         return exit_status_environment;
     }
 }
@@ -109,7 +124,7 @@ int main(int argc, char** argv) {
         report_out_of_memory_at_start();
         return torveld::exit_status_failure;
     } catch (const std::exception& e) {
-        std::cerr << "torveld: internal error: " << e.what() << '\n';
+        std::cerr << "torveld: internal error: " << torveld::platform::printable_text(e.what()) << '\n';
         return exit_status_internal;
     }
 }

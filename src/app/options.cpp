@@ -23,6 +23,11 @@ struct Choice {
 constexpr std::array<Choice<DisplayKind>, 3> display_choices{
     {{"window", DisplayKind::window}, {"terminal", DisplayKind::terminal}, {"headless", DisplayKind::headless}}};
 constexpr std::array<Choice<bool>, 2> aspect_choices{{{"on", true}, {"off", false}}};
+constexpr std::array<Choice<platform::terminal::GraphicsChoice>, 4> graphics_choices{
+    {{"auto", platform::terminal::GraphicsChoice::automatic},
+     {"kitty", platform::terminal::GraphicsChoice::kitty},
+     {"sixel", platform::terminal::GraphicsChoice::sixel},
+     {"blocks", platform::terminal::GraphicsChoice::blocks}}};
 
 // "a, b or c": the words of a choice, for a message.
 template <typename Value, std::size_t count>
@@ -80,6 +85,8 @@ const std::array option_rows{
               }},
     OptionRow{"aspect", required_argument, 0,
               [](std::string_view v, Options& o) { return choose("aspect", v, aspect_choices, o.keep_aspect); }},
+    OptionRow{"graphics", required_argument, 0,
+              [](std::string_view v, Options& o) { return choose("graphics", v, graphics_choices, o.graphics); }},
     OptionRow{"scale", required_argument, 0,
               [](std::string_view v, Options& o) -> std::string {
                   if (parse_number(v, min_scale, max_scale, o.scale)) return {};
@@ -195,11 +202,17 @@ std::string usage_text() {
            "                  (default: a window where a display server is reachable,\n"
            "                  else the terminal)\n"
            "  --record=DIR    also write each pause's screen as a PNG into DIR, with\n"
-           "                  final.png and frames.txt (an ffmpeg concat timeline)\n"
+           "                  final.png, frames.txt (an ffmpeg concat timeline) and\n"
+           "                  show.gif (the whole show as an animated GIF)\n"
            "  --aspect=on|off in the window, show every mode as 4:3 like a monitor\n"
            "                  (on, the default) or with square pixels (off)\n"
            "  --scale=N       in the window, start with N window rows per screen row,\n"
            "                  1 to 8 (default: the largest that fits the desktop)\n"
+           "  --graphics=KIND in the terminal, how the map and the screenshot page are\n"
+           "                  shown: kitty (the kitty graphics protocol), sixel,\n"
+           "                  blocks (half-block characters), or auto, the default:\n"
+           "                  the best the terminal says it has (half blocks inside\n"
+           "                  tmux or screen and on the Linux console)\n"
            "  -h, --help      show this help and exit\n"
            "  --version       show the version and exit\n"
            "\n"

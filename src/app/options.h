@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/capabilities.h"
+
 namespace torveld::app {
 
 enum class DisplayKind { automatic, window, terminal, headless };
@@ -15,6 +17,8 @@ struct Options {
     std::optional<std::string> record_dir;  // --record=DIR
     bool keep_aspect = true;                // --aspect=on|off: every mode as 4:3, or square pixels
     int scale = 0;                          // --scale=N, 1-8; 0: the largest that fits the desktop
+    // --graphics=auto|kitty|sixel|blocks: how the terminal shows the graphics pages.
+    platform::terminal::GraphicsChoice graphics = platform::terminal::GraphicsChoice::automatic;
     bool help = false;
     bool version = false;
 };

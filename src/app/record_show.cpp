@@ -3,6 +3,7 @@
 
 #include "app/recorder.h"
 #include "app/run_show.h"
+#include "platform/printable_text.h"
 #include "services/program_exit.h"
 
 namespace torveld::app {
@@ -14,8 +15,8 @@ namespace {
 // missing.
 int with_recording_result(int status, const std::optional<Recorder>& recorder) {
     if (!recorder || recorder->error().empty()) return status;
-    std::cerr << "torveld: recording into '" << recorder->directory().string()
-              << "' stopped: " << recorder->error() << '\n';
+    std::cerr << "torveld: recording into '" << platform::printable_text(recorder->directory().string())
+              << "' stopped: " << platform::printable_text(recorder->error()) << '\n';
     return status == exit_status_orderly ? exit_status_environment : status;
 }
 
@@ -29,7 +30,7 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         try {
             recorder.emplace(*options.record_dir);
         } catch (const RecordError& e) {
-            std::cerr << "torveld: " << e.what() << '\n';
+            std::cerr << "torveld: " << platform::printable_text(e.what()) << '\n';
             return exit_status_environment;
         }
     }

@@ -1,12 +1,17 @@
 #include "app/recorder.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <span>
+#include <sstream>
 #include <system_error>
 
+#include "platform/output_file.h"
+#include "platform/vga/colours.h"
+#include "platform/vga/gif.h"
 #include "platform/vga/rasterise.h"
+#include "services/screen_state.h"
 
 namespace torveld::app {
 
@@ -15,6 +20,12 @@ namespace {
 constexpr std::int64_t hundredths_per_day = 8'640'000;
 constexpr const char* timeline_name = "frames.txt";
 constexpr const char* final_name = "final.png";
+constexpr const char* animation_name = "show.gif";
+
+// The animation's screen holds every mode's picture: the text mode's 720
+// pixels across and mode 12's 480 rows.
+constexpr int animation_width_px = text_mode_info.columns * platform::vga::text_cell_width_px;
+constexpr int animation_height_px = mode12_info.height_px;
 
 std::int64_t to_hundredths(double seconds) { return std::llround(seconds * 100.0); }
 
@@ -39,24 +50,45 @@ std::string format_duration(std::int64_t hundredths) {
     return text;
 }
 
-Recorder::Recorder(std::filesystem::path directory) : directory_(std::move(directory)) {
+Recorder::Recorder(std::filesystem::path directory)
+    : directory_(std::move(directory)),
+      animation_(animation_width_px, animation_height_px, platform::vga::default_palette(platform::text_mode)) {
     const std::string where = "cannot record into '" + directory_.string() + "': ";
     if (directory_.empty()) throw RecordError("cannot record: no directory given");
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
     if (ec) throw RecordError(where + ec.message());
     if (!std::filesystem::is_directory(directory_, ec)) throw RecordError(where + "not a directory");
-    errno = 0;
-    timeline_.open(directory_ / timeline_name, std::ios::binary | std::ios::trunc);
-    if (!timeline_) {
-        throw RecordError(where + "cannot write " + timeline_name + ": " +
-                          (errno != 0 ? std::strerror(errno) : "unknown cause"));
+    try {
+        check_names_in_use();
+        // A file made and dropped again: the directory takes new files.
+        const platform::OutputFile probe = platform::OutputFile::for_new_name(directory_);
+    } catch (const platform::OutputFileError& e) {
+        throw RecordError(std::string("cannot record: ") + e.what());
     }
+}
+
+bool Recorder::is_recording_name(std::string_view name) {
+    if (name == timeline_name || name == final_name || name == animation_name) return true;
+    constexpr std::string_view prefix = "pause-";
+    constexpr std::string_view suffix = ".png";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    const std::string_view number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return number.size() >= 2 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void Recorder::check_names_in_use() const {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (is_recording_name(it->path().filename().string())) platform::check_output_target(it->path());
+    }
+    if (ec) throw RecordError("cannot record into '" + directory_.string() + "': " + ec.message());
 }
 
 void Recorder::fail(const std::string& cause) {
     if (error_.empty()) error_ = cause;
     pending_.reset();
+    pending_hidden_.reset();
 }
 
 void Recorder::pause_begins(const platform::Frame& frame, double now_s) {
@@ -65,6 +97,7 @@ void Recorder::pause_begins(const platform::Frame& frame, double now_s) {
         write_pending();
         pauses_.push_back({pause_file_name(pauses_.size() + 1), to_hundredths(now_s), std::nullopt});
         pending_ = platform::vga::render_frame(frame, true);
+        if (platform::vga::frame_blinks(frame)) pending_hidden_ = platform::vga::render_frame(frame, false);
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -89,8 +122,10 @@ void Recorder::final_screen(const platform::Frame& frame) {
     finished_ = true;
     try {
         write_pending();
-        platform::vga::write_png(directory_ / final_name, platform::vga::render_frame(frame, true));
+        const platform::vga::IndexedImage final_picture = platform::vga::render_frame(frame, true);
+        platform::vga::write_png(directory_ / final_name, final_picture);
         write_timeline();
+        write_animation(final_picture);
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -99,23 +134,45 @@ void Recorder::final_screen(const platform::Frame& frame) {
 void Recorder::write_pending() {
     if (!pending_) return;
     const platform::vga::IndexedImage image = std::move(*pending_);
+    const std::optional<platform::vga::IndexedImage> hidden = std::move(pending_hidden_);
     pending_.reset();
+    pending_hidden_.reset();
     platform::vga::write_png(directory_ / pauses_.back().file, image);
+    // A pause that never ended was shown for no time.
+    const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
+    if (hidden) {
+        animation_.add_blinking(image, *hidden, duration);
+    } else {
+        animation_.add(image, duration);
+    }
+}
+
+void Recorder::write_animation(const platform::vga::IndexedImage& final_picture) {
+    const std::filesystem::path path = directory_ / animation_name;
+    animation_.finish(final_picture, final_hold_hundredths);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = platform::vga::encode_gif(animation_.animation());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + ": " + e.what());
+    }
+    platform::write_output_file(path, std::as_bytes(std::span(bytes)));
 }
 
 void Recorder::write_timeline() {
+    std::ostringstream timeline;
     for (const Pause& pause : pauses_) {
-        timeline_ << "file '" << pause.file << "'\n";
+        timeline << "file '" << pause.file << "'\n";
         // A pause that never ended has no length of its own to give.
-        if (pause.duration_hundredths) timeline_ << "duration " << format_duration(*pause.duration_hundredths) << '\n';
+        if (pause.duration_hundredths) timeline << "duration " << format_duration(*pause.duration_hundredths) << '\n';
     }
-    timeline_ << "file '" << final_name << "'\n"
-              << "duration " << format_duration(final_hold_hundredths) << '\n'
-              // The concat demuxer ignores the duration of the last entry, so
-              // the last file is named once more.
-              << "file '" << final_name << "'\n";
-    timeline_.close();
-    if (!timeline_) throw std::runtime_error((directory_ / timeline_name).string() + ": cannot write");
+    timeline << "file '" << final_name << "'\n"
+             << "duration " << format_duration(final_hold_hundredths) << '\n'
+             // The concat demuxer ignores the duration of the last entry, so
+             // the last file is named once more.
+             << "file '" << final_name << "'\n";
+    const std::string text = timeline.str();
+    platform::write_output_file(directory_ / timeline_name, std::as_bytes(std::span(text)));
 }
 
 }  // namespace torveld::app

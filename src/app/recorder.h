@@ -5,8 +5,15 @@
 //   DIR/pause-01.png, pause-02.png, ...   one per pause, in order
 //   DIR/final.png                         the last screen
 //   DIR/frames.txt                        file 'pause-01.png' / duration 99 / ...
+//   DIR/show.gif                          the whole show as one animated GIF
 //
 //   ffmpeg -f concat -i DIR/frames.txt show.mp4
+//
+// The GIF holds each pause's screen for the pause's measured length, a text
+// screen with blinking characters turning between its two blink phases
+// (counted from the pause's start, so that it opens as its picture shows it),
+// and the last screen held like the video's unless it is the screen already
+// shown. It is written with the final screen.
 //
 // It watches the display from above the back ends, so it works with all of
 // them. Each picture is taken as its pause begins and written as the pause
@@ -15,12 +22,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/show_animation.h"
 #include "platform/vga/png.h"
 #include "services/display.h"
 
@@ -38,17 +46,22 @@ public:
     // back at once, but a video should let it be seen.
     static constexpr std::int64_t final_hold_hundredths = 100;
 
-    // Creates the directory if needed and opens its timeline for writing, so
-    // that a directory that cannot be written is found before the show
-    // starts. Throws RecordError naming the directory and the cause.
+    // Creates the directory if needed and checks, before the show starts,
+    // what can be checked then: that a file can be made in it, and that none
+    // of the names the recording writes (frames.txt, final.png, pause-NN.png)
+    // is taken by anything but a regular file, such as a symbolic link or a
+    // FIFO. Throws RecordError naming the directory or the file, and the
+    // cause. A directory given as a symbolic link is followed: it is the
+    // user's own choice.
     explicit Recorder(std::filesystem::path directory);
 
     void pause_begins(const platform::Frame& frame, double now_s) override;
     void pause_ends(double now_s) override;
     void final_screen(const platform::Frame& frame) override;
 
-    // The first failure while recording, empty while there is none. The
-    // recording stops there; the show goes on. The callbacks above never
+    // The first failure while recording, empty while there is none: a full
+    // disk, a name taken meanwhile by something that is not a regular file.
+    // The recording stops there; the show goes on. The callbacks above never
     // throw: a throw from them would skip giving the display back.
     [[nodiscard]] const std::string& error() const { return error_; }
 
@@ -61,14 +74,22 @@ private:
         std::optional<std::int64_t> duration_hundredths;  // unset until the pause ends
     };
 
+    // Whether the recording may write a file of this name: frames.txt,
+    // final.png, or pause- with two or more digits and .png.
+    static bool is_recording_name(std::string_view name);
+    // Throws OutputFileError for the first such name that is not a regular file.
+    void check_names_in_use() const;
     void write_pending();
+    void write_animation(const platform::vga::IndexedImage& final_picture);
     void write_timeline();
     void fail(const std::string& cause);
 
     std::filesystem::path directory_;
-    std::ofstream timeline_;
     std::vector<Pause> pauses_;
     std::optional<platform::vga::IndexedImage> pending_;  // the picture of the pause under way
+    // Its blinking characters hidden, when it has any.
+    std::optional<platform::vga::IndexedImage> pending_hidden_;
+    ShowAnimation animation_;
     bool finished_ = false;
     std::string error_;
 };

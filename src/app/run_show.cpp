@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform_error.h"
+#include "platform/printable_text.h"
 #include "platform/write_all.h"
 #include "presentation/presentation.h"
 #include "services/program_exit.h"
@@ -56,7 +57,7 @@ int run_observed_show(platform::Platform& platform, const ServiceOptions& servic
         platform.open();
     } catch (const platform::PlatformError& e) {
         platform.close();
-        std::cerr << "torveld: " << e.what() << '\n';
+        std::cerr << "torveld: " << platform::printable_text(e.what()) << '\n';
         return exit_status_environment;
     } catch (const std::bad_alloc&) {
         // Still before the first page: the display is given back untouched.

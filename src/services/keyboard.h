@@ -28,6 +28,11 @@ public:
     // the queue. Takes no key off the queue.
     void wait_for_key(int timeout_ms);
 
+    // Waits duration_ms in full by the host's clock, however many keys come,
+    // and drops every key press that is waiting or arrives meanwhile. A clock
+    // set back or forward ends the wait.
+    void wait_discarding_keys(int duration_ms);
+
     // Drops every key press that is waiting, including those the host has
     // reported but the queue has not yet taken.
     void discard_waiting();

@@ -25,7 +25,7 @@ std::uint16_t unit_number(std::string_view path) {
 }
 
 constexpr std::string_view line_break = "\r\n";
-// How long the prompt waits before it starts taking keys.
+// How long the prompt waits, keys or not, before it starts taking keys.
 constexpr int prompt_delay_ms = 100;
 
 }  // namespace
@@ -92,7 +92,8 @@ void Termination::key_prompt() {
     // Each wait is a frame boundary, as in a pause: the screen is presented,
     // then the host is pumped once.
     display_.refresh();
-    keyboard_.wait_for_key(prompt_delay_ms);
+    // Keys typed with or right after the failing step do not end the prompt.
+    keyboard_.wait_discarding_keys(prompt_delay_ms);
     keyboard_.discard_waiting();
     while (keyboard_.take_key().empty()) {
         display_.refresh();

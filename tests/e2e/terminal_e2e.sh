@@ -13,8 +13,9 @@
 #   resize       too small shows a note, growing again shows the page again
 #   too_narrow   79 x 24: a message and status 2, nothing drawn
 #   too_short    80 x 23: likewise
-#   map_page     the map in half blocks of its colours, the heading and the
-#                comments as characters; keys until the show ends: 0
+#   map_page     the map in half blocks of its colours (inside tmux the
+#                automatic choice of graphics is half blocks), the heading and
+#                the comments as characters; keys until the show ends: 0
 #   missing_file no fmkit.sc1: the report and the prompt on the screen, a key
 #                ends the show with 255, the report also on standard error
 #   stop_continue kill -TSTP gives the terminal back while the show is
@@ -68,15 +69,7 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
+source "$(dirname "$0")/../support/wait_for.sh"
 
 screen_has() { capture | grep -qF -- "$1"; }
 alternate_screen_is() { [ "$(pane '#{alternate_on}')" = "$1" ]; }
@@ -303,7 +296,7 @@ case "$scenario" in
         wait_for_notice_page
         tmux_ send-keys -t show Space
         wait_for 10 screen_has "User Comments on Grand Column Tactician" || fail "the map's heading did not appear"
-        screen_has "▀" || fail "the map is not drawn in half blocks"
+        screen_has "▀" || fail "the map is not drawn in half blocks (tmux passes no pictures)"
         # The field's green and the sea's blue, in 24 bits.
         capture -e | grep -qE '[34]8;2;0;170;0[;m]' || fail "no green of the map"
         capture -e | grep -qE '[34]8;2;0;0;170[;m]' || fail "no blue of the map"

@@ -9,53 +9,10 @@ set -euo pipefail
 
 torveld=$(realpath "$1")
 close_window=$(realpath "$2")
-for tool in Xvfb xdotool import convert compare; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/xvfb_session.sh"
+require_tools Xvfb xdotool import convert compare
 
-work=$(mktemp -d /tmp/torveld-xvfb.XXXXXX)
-xvfb_pid=
-show_pid=
-cleanup() {
-  if [ -n "$show_pid" ] && kill -0 "$show_pid" 2>/dev/null; then kill "$show_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-# A display of our own: Xvfb picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY
-
-# In the sanitizer build, the libraries SDL loads (D-Bus, the X extension
-# libraries it unloads at its end) leave a few allocations of their own that
-# the leak checker can no longer name; the other checks stay on.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-# The show runs from a folder of its own, with the screenshot files beside it
-# when the build made them, so that saved screens land there.
-run_dir="$work/run"
-mkdir -p "$run_dir"
-cp "$(dirname "$torveld")"/fmkit.sc* "$run_dir"/ 2>/dev/null || true
-
-window_id=
-start_show() {
-  (cd "$run_dir" && exec "$torveld" --display=window "$@" </dev/null >"$work/stdout" 2>"$work/stderr") &
-  show_pid=$!
-  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^torveld$' | head -n 1) || true
-  [ -n "$window_id" ] || { fail "no window appeared for: $*"; cat "$work/stderr"; return 1; }
-}
+start_xvfb 1600x1200x24
 
 # Waits up to $1 seconds for the show to end and sets status to its exit
 # status, or to "timeout". (Not in a subshell: only this shell can wait for it.)
@@ -127,21 +84,32 @@ done
 [ $seen_on = yes ] && [ $seen_off = yes ] && pass "blinking" || fail "no blinking (shown: $seen_on, hidden: $seen_off)"
 
 # Ctrl+F5 saves the screen at its native size; it and Alt+Enter belong to the
-# window and do not end the pause.
+# window and do not end the pause. Links planted under the names of the next
+# few seconds are taken names: never followed, never replaced.
+echo kept >"$work/victim"
+for s in 0 1 2 3 4; do
+  ln -s "$work/victim" "$run_dir/torveld-$(date -d "+$s seconds" +%Y%m%d-%H%M%S).png"
+done
 focus
 xdotool key ctrl+F5
 saved=
 for _ in $(seq 30); do
-  saved=$(find "$run_dir" -maxdepth 1 -name 'torveld-*.png' | head -n 1)
+  saved=$(find "$run_dir" -maxdepth 1 -type f -name 'torveld-*.png' | head -n 1)
   [ -n "$saved" ] && [ -s "$saved" ] && break
   sleep 0.1
 done
 if [ -n "$saved" ] && [ -s "$saved" ]; then
   [ "$(identify -format '%wx%h' "$saved")" = 720x400 ] && pass "Ctrl+F5 saved $(basename "$saved")" || fail "saved screen size"
   only_colour "$saved" $(cell 1 1) "$blue" && pass "saved screen shows the notice" || fail "saved screen contents"
+  case "$saved" in
+    *-2.png) pass "Ctrl+F5 took the next number beside a link" ;;
+    *) fail "Ctrl+F5 saved as $(basename "$saved"), not beside the link" ;;
+  esac
 else
   fail "Ctrl+F5 saved no file"
 fi
+[ "$(cat "$work/victim")" = kept ] && pass "Ctrl+F5 wrote nothing through a link" || fail "Ctrl+F5 wrote through a link"
+find "$run_dir" -maxdepth 1 -type l -name 'torveld-*.png' -delete
 xdotool key alt+Return
 sleep 0.5
 kill -0 "$show_pid" 2>/dev/null && pass "window keys do not end the pause" || fail "a window key ended the show"
@@ -264,12 +232,8 @@ no_window() {
   else fail "$what: status $status, $(cat "$work/stderr")"; fi
 }
 no_window "no display named" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
-absent=$(($(cat "$work/display") + 500))
+absent=$((${DISPLAY#:} + 500))
 while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent + 1)); done
 no_window "display :$absent not running" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$absent"
 
-if [ $failures -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all window checks passed"
+finish window

@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -32,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/vga/cp437.h"
 #include "psf_font.h"
 
@@ -170,19 +170,6 @@ std::string generate(const std::vector<PsfFont>& fonts16, const std::vector<PsfF
     return out.str();
 }
 
-// Writes through a temporary file, so that a failed run leaves no partial
-// output that the build would take as up to date.
-void write_file(const std::filesystem::path& path, const std::string& text) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) throw std::runtime_error(temporary.string() + ": cannot write");
-    }
-    std::filesystem::rename(temporary, path);
-}
-
 std::vector<std::string> split_list(std::string_view list) {
     std::vector<std::string> items;
     while (!list.empty()) {
@@ -224,7 +211,10 @@ int main(int argc, char** argv) {
         const Arguments args = parse_arguments(argc, argv);
         const std::vector<PsfFont> fonts16 = read_fonts(args.fonts16, 16);
         const std::vector<PsfFont> fonts14 = read_fonts(args.fonts14, 14);
-        write_file(args.output, generate(fonts16, fonts14));
+        // Whole or not at all, so that a failed run leaves no part of a file
+        // that the build would take as up to date.
+        const std::string tables = generate(fonts16, fonts14);
+        torveld::platform::write_output_file(args.output, std::as_bytes(std::span(tables)));
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "torveld_fontgen: " << e.what() << '\n';

@@ -5,13 +5,13 @@
 // Exit status 0, 1 when a picture cannot be drawn or written, 2 for usage.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <span>
 #include <stdexcept>
 #include <string>
 
 #include "platform/headless/headless_platform.h"
+#include "platform/output_file.h"
 #include "platform/write_all.h"
 #include "scenes.h"
 #include "services/image_block.h"
@@ -33,18 +33,6 @@ std::vector<std::uint8_t> read_back(const ScreenState& state, int width_px, int 
     return encode_image_block(picture);
 }
 
-// Writes the file whole or not at all: into a neighbour first, then renamed.
-void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    const fs::path partial = path.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) throw std::runtime_error("cannot write " + partial.string());
-    }
-    fs::rename(partial, path);
-}
-
 void make_screenshot(Services& sv, void (*draw)(screenshots::Painter&), int width_px, int height_px,
                      const fs::path& path) {
     // A freshly cleared screen for each picture.
@@ -55,8 +43,9 @@ void make_screenshot(Services& sv, void (*draw)(screenshots::Painter&), int widt
     const std::vector<std::uint8_t> block = read_back(sv.screen.state(), width_px, height_px);
     if (block.size() > ImageBuffer::bytes) throw std::length_error("the picture does not fit in the ImageBuffer");
     // The show always loads with an offset, so the header's address is never
-    // used: it is left at 0:0.
-    write_file(path, make_memory_image_file(block));
+    // used: it is left at 0:0. Whole or not at all.
+    const std::vector<std::uint8_t> file = make_memory_image_file(block);
+    platform::write_output_file(path, std::as_bytes(std::span(file)));
 }
 
 }  // namespace

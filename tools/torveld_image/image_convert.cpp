@@ -145,26 +145,6 @@ void check_fits(int width_px, int height_px, const fs::path& path) {
     }
 }
 
-void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    const fs::path partial = path.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            throw ToolError(path.string() + ": cannot be written");
-        }
-    }
-    std::error_code error;
-    fs::rename(partial, path, error);
-    if (error) {
-        fs::remove(partial, error);
-        throw ToolError(path.string() + ": cannot be written");
-    }
-}
-
 std::string describe(const MemoryImage& file) {
     std::ostringstream out;
     const std::uintmax_t used = memory_image_header_bytes + file.image.size();

@@ -50,9 +50,6 @@ BlockPixels to_block_pixels(const platform::vga::RgbImage& picture, bool dither)
 // Refuses a picture larger than the screen or than the ImageBuffer can hold.
 void check_fits(int width_px, int height_px, const std::filesystem::path& path);
 
-// Writes a file whole or not at all.
-void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-
 // The header fields and the block's size, one item per line.
 std::string describe(const MemoryImage& file);
 

@@ -8,10 +8,13 @@
 //
 // Exit status: 0 done, 1 failure (with a message), 2 a bad command line.
 #include <iostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "image_convert.h"
+#include "platform/output_file.h"
+#include "platform/printable_text.h"
 
 namespace {
 
@@ -33,7 +36,7 @@ constexpr const char* usage_text =
     "info      prints the file's header and the size of its block\n";
 
 int usage_error(const std::string& why) {
-    std::cerr << "torveld-image: " << why << "\n" << usage_text;
+    std::cerr << "torveld-image: " << torveld::platform::printable_text(why) << "\n" << usage_text;
     return exit_usage;
 }
 
@@ -45,7 +48,9 @@ void to_png(const std::string& file, const std::string& out) {
 void from_png(const std::string& in, const std::string& out, bool dither) {
     const platform::vga::RgbImage picture = platform::vga::read_png(in);
     check_fits(picture.width_px, picture.height_px, in);
-    write_file(out, make_memory_image_file(encode_image_block(to_block_pixels(picture, dither))));
+    const std::vector<std::uint8_t> file = make_memory_image_file(encode_image_block(to_block_pixels(picture, dither)));
+    // Whole or not at all, and never into anything but a regular file.
+    platform::write_output_file(out, std::as_bytes(std::span(file)));
 }
 
 int run(const std::vector<std::string>& args) {
@@ -87,8 +92,9 @@ int main(int argc, char** argv) {
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        // ToolError and the PNG unit's errors both name the file and the cause.
-        std::cerr << "torveld-image: " << e.what() << '\n';
+        // ToolError, the PNG unit's and the output file's errors all name the
+        // file and the cause.
+        std::cerr << "torveld-image: " << torveld::platform::printable_text(e.what()) << '\n';
         return exit_failure;
     }
 }

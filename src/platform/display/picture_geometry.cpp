@@ -12,11 +12,34 @@ namespace {
 constexpr int aspect_width = 4;
 constexpr int aspect_height = 3;
 
+// The picture's shape as shown, width per height.
+double shown_shape(Size picture, bool keep_aspect) {
+    return keep_aspect ? static_cast<double>(aspect_width) / aspect_height
+                       : static_cast<double>(picture.width_px) / picture.height_px;
+}
+
 // The width that shows `height_px` rows of the picture in its display shape.
 int shown_width(Size picture, bool keep_aspect, double height_px) {
-    const double width = keep_aspect ? height_px * aspect_width / aspect_height
-                                     : height_px * picture.width_px / picture.height_px;
-    return static_cast<int>(std::lround(width));
+    return static_cast<int>(std::lround(height_px * shown_shape(picture, keep_aspect)));
+}
+
+// The largest size of the shape `width_per_height` within `room`, at least 1 x 1.
+Size largest_of_shape(Size room, double width_per_height) {
+    int width = room.width_px;
+    int height = static_cast<int>(std::lround(width / width_per_height));
+    if (height > room.height_px) {
+        height = room.height_px;
+        width = std::min(room.width_px, static_cast<int>(std::lround(height * width_per_height)));
+    }
+    return {std::max(width, 1), std::max(height, 1)};
+}
+
+bool fits(Size size, Size room) { return size.width_px <= room.width_px && size.height_px <= room.height_px; }
+
+// The start in [from, from + length) of a span of `span` moved as little as it
+// takes to lie within it, or `from` when it is too long.
+int kept_between(int start, int span, int from, int length) {
+    return std::max(from, std::min(start, from + length - span));
 }
 
 Rect centred(Size output, int width_px, int height_px) {
@@ -44,15 +67,8 @@ Rect picture_rect(Size output, Size picture, bool keep_aspect) {
         if (width >= picture.width_px) return centred(output, width, rows * picture.height_px);
     }
     // The largest picture of the right shape that fits.
-    const double shape = keep_aspect ? static_cast<double>(aspect_width) / aspect_height
-                                     : static_cast<double>(picture.width_px) / picture.height_px;
-    int width = output.width_px;
-    int height = static_cast<int>(std::lround(width / shape));
-    if (height > output.height_px) {
-        height = output.height_px;
-        width = std::min(output.width_px, static_cast<int>(std::lround(height * shape)));
-    }
-    return centred(output, std::max(width, 1), std::max(height, 1));
+    const Size largest = largest_of_shape(output, shown_shape(picture, keep_aspect));
+    return centred(output, largest.width_px, largest.height_px);
 }
 
 Size window_size(Size picture, bool keep_aspect, int scale) {
@@ -69,10 +85,22 @@ Size window_size(Size picture, bool keep_aspect, int scale) {
 
 int fitting_scale(Size picture, bool keep_aspect, Size usable) {
     for (int scale = max_scale; scale > 1; --scale) {
-        const Size size = window_size(picture, keep_aspect, scale);
-        if (size.width_px <= usable.width_px && size.height_px <= usable.height_px) return scale;
+        if (fits(window_size(picture, keep_aspect, scale), usable)) return scale;
     }
     return 1;
+}
+
+Size fitted_window_size(Size picture, bool keep_aspect, int scale, Size room) {
+    for (int s = std::clamp(scale, 1, max_scale); s >= 1; --s) {
+        const Size size = window_size(picture, keep_aspect, s);
+        if (fits(size, room)) return size;
+    }
+    return largest_of_shape(room, shown_shape(picture, keep_aspect));
+}
+
+Rect kept_within(Rect window, Rect area) {
+    return {kept_between(window.x, window.width_px, area.x, area.width_px),
+            kept_between(window.y, window.height_px, area.y, area.height_px), window.width_px, window.height_px};
 }
 
 }  // namespace torveld::platform::display

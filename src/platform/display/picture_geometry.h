@@ -43,4 +43,14 @@ Size window_size(Size picture, bool keep_aspect, int scale);
 // fits in `usable`, the desktop's free area; 1 when none does.
 int fitting_scale(Size picture, bool keep_aspect, Size usable);
 
+// The window for `picture` at the largest scale from `scale` down to 1 that
+// fits in `room`; when even scale 1 does not, the largest window of the
+// picture's shown shape that does, the picture then drawn smaller than its
+// native size. At least 1 x 1.
+Size fitted_window_size(Size picture, bool keep_aspect, int scale, Size room);
+
+// `window` moved as little as it takes to lie within `area`; one larger than
+// the area keeps its top left corner in it.
+Rect kept_within(Rect window, Rect area);
+
 }  // namespace torveld::platform::display

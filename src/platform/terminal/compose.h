@@ -3,7 +3,7 @@
 // Text mode shows its 80 x 25 cells one to one, centred; on a terminal of 24
 // rows the last row (which the pages leave blank) is not shown. The graphics
 // modes show their pixels as upper-half blocks, two pixel rows per cell,
-// box-sampled from the screen to the picture's cells; where a text cell still
+// each half the colour that covers most of its box of screen pixels; where a text cell still
 // holds exactly the glyph that was printed into it, the character itself is
 // shown instead, so text stays readable. A terminal smaller than 80 x 24
 // shows a short note instead of the frame.

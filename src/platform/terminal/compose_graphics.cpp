@@ -38,28 +38,17 @@ int cell_of(const std::vector<int>& edges, int pixel) {
     return std::clamp(static_cast<int>(it - edges.begin()) - 1, 0, static_cast<int>(edges.size()) - 2);
 }
 
-// The mean colour of a box of pixels; a box of one colour keeps it exactly.
+// The colour that covers most of a box of pixels (on a tie, the lower colour
+// number). Never a mixture: a mixed colour would be none of the sixteen, and
+// the blank band behind printed text would bleed grey into the cells beside it.
 Rgb box_colour(const Frame& frame, int x0, int x1, int y0, int y1) {
     std::array<int, 16> counts{};
     for (int y = y0; y < y1; ++y) {
         const std::uint8_t* row = &frame.pixels[static_cast<std::size_t>(y * frame.width_px)];
         for (int x = x0; x < x1; ++x) ++counts[row[x] & 15u];
     }
-    int total = 0;
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        if (counts[i] == 0) continue;
-        if (counts[i] == (x1 - x0) * (y1 - y0)) return frame.palette[i];
-        total += counts[i];
-        r += counts[i] * frame.palette[i].r;
-        g += counts[i] * frame.palette[i].g;
-        b += counts[i] * frame.palette[i].b;
-    }
-    if (total == 0) return frame.palette[0];
-    return {static_cast<std::uint8_t>((r + total / 2) / total), static_cast<std::uint8_t>((g + total / 2) / total),
-            static_cast<std::uint8_t>((b + total / 2) / total)};
+    const auto most = std::max_element(counts.begin(), counts.end());
+    return frame.palette[static_cast<std::size_t>(most - counts.begin())];
 }
 
 TerminalCell half_block(Rgb upper, Rgb lower) {

@@ -49,17 +49,25 @@ std::optional<KeyPress> single_byte_key(std::uint8_t byte) {
 struct Decoded {
     std::size_t consumed = 0;  // 0: more bytes are needed
     std::optional<KeyPress> key;
+    // A complete control sequence or string that is no key: a terminal's
+    // answer or report, handed out whole.
+    bool report = false;
 };
+
+Decoded report_of(std::size_t consumed) { return {consumed, std::nullopt, true}; }
 
 constexpr Decoded need_more{};
 
 // The numeric parameters of a control sequence; an empty one reads as 0.
-// Sub-parameters (after ':') are skipped. Huge numbers saturate.
+// Sub-parameters (after ':') are skipped. Huge numbers saturate, and only the
+// first max_parameters count: no key has more than two.
 std::vector<int> parse_parameters(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t max_parameters = 16;
     std::vector<int> values{0};
     bool in_sub_parameter = false;
     for (const std::uint8_t b : bytes) {
         if (b == ';') {
+            if (values.size() == max_parameters) break;
             values.push_back(0);
             in_sub_parameter = false;
         } else if (b == ':') {
@@ -164,7 +172,10 @@ Decoded decode_csi(std::span<const std::uint8_t> s, bool final) {
     // '$' is rxvt's Shift marker, which ends its sequences like a final byte.
     while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F && s[i] != '$') ++i;
     if (i == s.size()) return final ? Decoded{s.size(), std::nullopt} : need_more;
-    if (s[i] == '$' || is_final_byte(s[i])) return {i + 1, csi_key(s.subspan(2, parameters_end - 2), s[i])};
+    if (s[i] == '$' || is_final_byte(s[i])) {
+        const std::optional<KeyPress> key = csi_key(s.subspan(2, parameters_end - 2), s[i]);
+        return key ? Decoded{i + 1, key} : report_of(i + 1);
+    }
     // A byte that cannot stand in a sequence ends it; that byte is read afresh.
     return {i, std::nullopt};
 }
@@ -183,10 +194,26 @@ Decoded decode_ss3(std::span<const std::uint8_t> s, bool final) {
     return {i, std::nullopt};
 }
 
+// ESC _ ... ESC \ (an application program command, as the kitty graphics
+// protocol answers in) or ESC ^ ... ESC \ (a privacy message): a string that
+// is never a key. BEL ends it too; so does an Escape that starts something
+// else, which is then read afresh, and CAN or SUB, which cancel it.
+Decoded decode_string(std::span<const std::uint8_t> s, bool final) {
+    for (std::size_t i = 2; i < s.size(); ++i) {
+        if (s[i] == 0x07) return report_of(i + 1);
+        if (s[i] == 0x18 || s[i] == 0x1A) return {i + 1, std::nullopt};
+        if (s[i] != escape) continue;
+        if (i + 1 == s.size()) break;
+        return s[i + 1] == '\\' ? report_of(i + 2) : Decoded{i, std::nullopt};
+    }
+    return final ? Decoded{s.size(), std::nullopt} : need_more;
+}
+
 Decoded decode_escape(std::span<const std::uint8_t> s, bool final) {
     const KeyPress escape_key{escape, 0};
     if (s.size() == 1) return final ? Decoded{1, escape_key} : need_more;
     if (s[1] == '[') return decode_csi(s, final);
+    if (s[1] == '_' || s[1] == '^') return decode_string(s, final);
     if (s[1] == 'O') return decode_ss3(s, final);
     if (const auto key = alt_key(s[1])) return {2, key};
     // Escape followed by anything else is the Escape key; the next byte is read afresh.
@@ -211,30 +238,79 @@ Decoded decode(std::span<const std::uint8_t> s, bool final, const KeyCharacterSe
     return decode_utf8(s, final);
 }
 
+// Whether a byte, met while the rest of an overlong sequence is skipped, ends
+// that sequence; `consumed` tells whether the byte belongs to it.
+bool ends_skipped(KeySequenceParser::Skipping skipping, std::uint8_t b, bool& consumed) {
+    if (skipping == KeySequenceParser::Skipping::control_sequence) {
+        // Parameters and intermediates go on; a final byte ends the sequence;
+        // any other byte ends it too and is read afresh.
+        if (b >= 0x20 && b <= 0x3F) return false;
+        consumed = b >= 0x40 && b <= 0x7E;
+        return true;
+    }
+    // After an Escape in a string: ESC \ ends it; anything else ends it too,
+    // and is read afresh.
+    if (skipping == KeySequenceParser::Skipping::string_after_escape) {
+        consumed = b == '\\';
+        return true;
+    }
+    // A string runs to BEL, CAN, SUB or an Escape (the terminator's first
+    // byte, or the start of something new), which is read afresh.
+    consumed = b != escape;
+    return b == 0x07 || b == 0x18 || b == 0x1A || b == escape;
+}
+
 }  // namespace
 
-void KeySequenceParser::decode_held(bool final, std::vector<KeyPress>& keys) {
+void KeySequenceParser::decode_held(bool final, Output out) {
     while (held_ > 0) {
         const Decoded d = decode(std::span<const std::uint8_t>(held_bytes_.data(), held_), final, set_);
         if (d.consumed == 0) {
-            // Longer than any key's sequence: not a key; drop it.
-            if (held_ == held_bytes_.size()) held_ = 0;
+            // Longer than any key's sequence or any answer we read: the rest
+            // of it is skipped as it comes, and the whole of it is no key.
+            if (held_ == held_bytes_.size()) {
+                const bool string = held_bytes_[1] == '_' || held_bytes_[1] == '^';
+                skipping_ = !string                        ? Skipping::control_sequence
+                            : held_bytes_[held_ - 1] == escape ? Skipping::string_after_escape
+                                                               : Skipping::string;
+                held_ = 0;
+            }
             return;
         }
-        if (d.key) keys.push_back(*d.key);
+        if (d.key) out.keys.push_back(*d.key);
+        if (d.report && out.reports != nullptr) {
+            out.reports->emplace_back(reinterpret_cast<const char*>(held_bytes_.data()), d.consumed);
+        }
         std::copy(held_bytes_.begin() + static_cast<std::ptrdiff_t>(d.consumed),
                   held_bytes_.begin() + static_cast<std::ptrdiff_t>(held_), held_bytes_.begin());
         held_ -= d.consumed;
     }
 }
 
-void KeySequenceParser::feed(std::span<const std::uint8_t> bytes, std::vector<KeyPress>& keys) {
+void KeySequenceParser::feed(std::span<const std::uint8_t> bytes, std::vector<KeyPress>& keys,
+                             std::vector<std::string>* reports) {
+    const Output out{keys, reports};
     for (const std::uint8_t b : bytes) {
+        if (skipping_ != Skipping::none) {
+            bool consumed = false;
+            if (!ends_skipped(skipping_, b, consumed)) continue;
+            // An Escape inside a skipped string may be its terminator.
+            if (skipping_ == Skipping::string && b == escape) {
+                skipping_ = Skipping::string_after_escape;
+                continue;
+            }
+            skipping_ = Skipping::none;
+            if (consumed) continue;
+        }
         held_bytes_[held_++] = b;
-        decode_held(false, keys);
+        decode_held(false, out);
     }
 }
 
-void KeySequenceParser::flush(std::vector<KeyPress>& keys) { decode_held(true, keys); }
+void KeySequenceParser::flush(std::vector<KeyPress>& keys, std::vector<std::string>* reports) {
+    // An overlong sequence that never ended ends here, still as no key.
+    skipping_ = Skipping::none;
+    decode_held(true, Output{keys, reports});
+}
 
 }  // namespace torveld::platform::terminal

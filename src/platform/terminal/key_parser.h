@@ -24,8 +24,14 @@
 //   - In a terminal whose character set is not UTF-8 (KeyCharacterSet), each
 //     byte from 0x80 up is one key press, its code page 437 code given by the
 //     set's table (é, 0xE9 in ISO-8859-1, is 130).
-//   - Sequences that are not keys (reports, mouse, focus) are dropped; so is
-//     a sequence that grows past 32 bytes.
+//   - Sequences that are not keys (a terminal's answers and reports, mouse,
+//     focus, keys the PC keyboard lacks) are no key press. The parser can
+//     hand out the terminal's answers (see feed).
+//   - One control sequence is one key press at most, however long: only its
+//     first 16 parameters are read, and a sequence longer than
+//     max_sequence_bytes is no key press at all. Its bytes are skipped to its
+//     end (the final byte of a control sequence, the terminator of a string),
+//     so that none of them is read as a key of its own.
 // A lone Escape cannot be told from the start of a sequence until time has
 // passed: the caller flushes the parser when nothing followed for a while.
 #pragma once
@@ -35,6 +41,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/key_queue.h"
@@ -49,29 +56,46 @@ struct KeyCharacterSet {
 
 class KeySequenceParser {
 public:
-    static constexpr std::size_t max_sequence_bytes = 32;
+    // Room for the longest key sequence and for the terminal's longest answer
+    // the back end asks for (its device attributes).
+    static constexpr std::size_t max_sequence_bytes = 96;
+
+    // What is left of an overlong sequence that is being skipped.
+    enum class Skipping { none, control_sequence, string, string_after_escape };
 
     KeySequenceParser() = default;
     explicit KeySequenceParser(const KeyCharacterSet& set) : set_(set) {}
 
     // Decodes the bytes in order; every key press they complete is appended
-    // to keys. Bytes that may begin a longer sequence are held.
-    void feed(std::span<const std::uint8_t> bytes, std::vector<KeyPress>& keys);
+    // to keys, and, when reports is given, every complete control sequence
+    // or string that is no key (ESC [ ... and ESC _ ... ESC \), as its bytes,
+    // to reports. Bytes that may begin a longer sequence are held.
+    void feed(std::span<const std::uint8_t> bytes, std::vector<KeyPress>& keys,
+              std::vector<std::string>* reports = nullptr);
 
-    // Whether bytes are held that may still be the start of a sequence.
-    [[nodiscard]] bool pending() const { return held_ > 0; }
+    // Whether bytes are held (or skipped) that may still be part of a sequence.
+    [[nodiscard]] bool pending() const { return held_ > 0 || skipping_ != Skipping::none; }
+
+    // Whether more than a lone Escape is held or skipped: the start of a
+    // longer sequence, such as a terminal's answer.
+    [[nodiscard]] bool holds_sequence() const { return held_ > 1 || skipping_ != Skipping::none; }
 
     // Decides what the held bytes mean, taking it that nothing follows them:
     // a lone Escape is the Escape key, Escape and one byte may be an Alt key,
     // a sequence cut short is dropped.
-    void flush(std::vector<KeyPress>& keys);
+    void flush(std::vector<KeyPress>& keys, std::vector<std::string>* reports = nullptr);
 
 private:
-    void decode_held(bool final, std::vector<KeyPress>& keys);
+    struct Output {
+        std::vector<KeyPress>& keys;
+        std::vector<std::string>* reports;
+    };
+    void decode_held(bool final, Output out);
 
     KeyCharacterSet set_;
     std::array<std::uint8_t, max_sequence_bytes> held_bytes_{};
     std::size_t held_ = 0;
+    Skipping skipping_ = Skipping::none;
 };
 
 }  // namespace torveld::platform::terminal

@@ -22,6 +22,7 @@
 #include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
+#include "platform/terminal/picture_screen.h"
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_charset.h"
 #include "platform/terminal/terminal_codes.h"
@@ -97,6 +98,12 @@ struct TerminalPlatform::Impl {
     terminal::KeySequenceParser parser;
     Clock::time_point held_since{};
     std::optional<Frame> last_frame;
+    terminal::TerminalCapabilities capabilities;
+    // Set when the graphics modes are shown as pictures.
+    std::optional<terminal::PictureScreen> pictures;
+    // Keys typed while the terminal's answers were awaited.
+    std::vector<KeyPress> early_keys;
+    bool query_sent = false;
 
     // Reads the size; false when the terminal cannot tell it.
     bool read_size(int& c, int& r) const {
@@ -105,6 +112,78 @@ struct TerminalPlatform::Impl {
         c = ws.ws_col;
         r = ws.ws_row;
         return true;
+    }
+
+    // The text area in pixels: from the terminal's size record where it
+    // holds pixels, else from the terminal's answers; a cell of 0 x 0 when
+    // neither tells.
+    [[nodiscard]] terminal::TerminalPixels terminal_pixels() const {
+        terminal::TerminalPixels t{columns, rows, {}, capabilities.sixel_max};
+        winsize ws{};
+        if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+            t.cell = {ws.ws_xpixel / columns, ws.ws_ypixel / rows};
+        } else if (capabilities.cell.width_px > 0) {
+            t.cell = capabilities.cell;
+        } else if (capabilities.area.width_px > 0 && columns > 0 && rows > 0) {
+            t.cell = {capabilities.area.width_px / columns, capabilities.area.height_px / rows};
+        }
+        return t;
+    }
+
+    // Asks the terminal what it can show and waits for DA1's answer, at most
+    // query_timeout_ms. Bytes are read but never flushed meanwhile, so an
+    // answer split across reads is still read whole.
+    void query_capabilities() {
+        send(terminal::capability_query);
+        query_sent = true;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.query_timeout_ms);
+        while (!capabilities.answered) {
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline) break;
+            pollfd p{fd, POLLIN, 0};
+            const timespec wait = to_timespec(deadline - now);
+            const int ready = ::ppoll(&p, 1, &wait, nullptr);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone();
+            read_bytes(early_keys);
+        }
+    }
+
+    // Picks how the graphics modes are shown, once the answers are in. The
+    // Linux console draws no pixels either, and would print the kitty query.
+    void choose_pictures(const std::string& term) {
+        const bool text_only = eight_backgrounds ||
+                               terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term.c_str());
+        if (terminal::needs_query(options.graphics, text_only)) query_capabilities();
+        terminal::PictureProtocol protocol = terminal::pick_protocol(options.graphics, capabilities, text_only);
+        // A picture needs the cell's size: when the terminal tells none, the
+        // automatic choice is half blocks, and a chosen protocol takes the
+        // common 8 x 16.
+        if (terminal_pixels().cell.width_px <= 0) {
+            if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::PictureProtocol::blocks;
+            capabilities.cell = {8, 16};
+        }
+        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol);
+    }
+
+    // The graphics frame as a picture; false when none fits.
+    bool show_picture(const Frame& frame) {
+        try {
+            const std::optional<std::string> bytes = pictures->show(frame, terminal_pixels(), *writer);
+            if (!bytes) return false;
+            send(*bytes);
+            return true;
+        } catch (const std::runtime_error&) {
+            // A picture that cannot be encoded: half blocks from now on.
+            send(pictures->hide(*writer));
+            pictures.reset();
+            return false;
+        }
+    }
+
+    void hide_picture() {
+        if (pictures) send(pictures->hide(*writer));
     }
 
     void send(std::string_view bytes) {
@@ -121,8 +200,11 @@ struct TerminalPlatform::Impl {
 
     void redraw() {
         if (!terminal::terminal_fits(columns, rows)) {
+            hide_picture();
             show(terminal::compose_too_small_note(columns, rows));
         } else if (last_frame) {
+            if (pictures && !last_frame->is_text() && show_picture(*last_frame)) return;
+            hide_picture();
             show(terminal::compose_screen(*last_frame, columns, rows));
         }
     }
@@ -135,13 +217,24 @@ struct TerminalPlatform::Impl {
         columns = c;
         rows = r;
         writer->forget();
+        if (pictures) pictures->forget();
         redraw();
     }
 
-    // Reads every byte waiting on the terminal into the parser. Returns the
-    // number of key presses put on the queue.
-    int read_keys(KeyQueue& keys) {
-        std::vector<KeyPress> decoded;
+    // How long held bytes wait for the rest of their sequence. While the
+    // terminal still owes its answers (they come late over a slow line), a
+    // sequence begun waits longer, so that an answer split across reads is
+    // not cut into key presses; a lone Escape is the Escape key as soon as ever.
+    [[nodiscard]] Clock::duration hold_limit() const {
+        constexpr auto answer_delay = std::chrono::milliseconds(1000);
+        if (query_sent && !capabilities.answered && parser.holds_sequence()) return answer_delay;
+        return std::chrono::milliseconds(options.escape_delay_ms);
+    }
+
+    // Reads every byte waiting on the terminal into the parser: key presses
+    // into decoded, the terminal's answers into the capabilities.
+    void read_bytes(std::vector<KeyPress>& decoded) {
+        std::vector<std::string> answers;
         std::uint8_t bytes[256];
         for (;;) {
             const ssize_t n = ::read(fd, bytes, sizeof bytes);
@@ -149,11 +242,22 @@ struct TerminalPlatform::Impl {
             if (n < 0 && errno == EAGAIN) break;
             if (n < 0) terminal_gone();
             if (n == 0) break;
-            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), decoded);
+            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), decoded, &answers);
             if (parser.pending()) held_since = Clock::now();
         }
-        if (parser.pending() && Clock::now() - held_since >= std::chrono::milliseconds(options.escape_delay_ms)) {
-            parser.flush(decoded);
+        for (const std::string& a : answers) terminal::take_answer(a, capabilities);
+    }
+
+    // Reads every byte waiting on the terminal. Returns the number of key
+    // presses put on the queue.
+    int read_keys(KeyQueue& keys) {
+        std::vector<KeyPress> decoded;
+        decoded.swap(early_keys);
+        read_bytes(decoded);
+        if (parser.pending() && Clock::now() - held_since >= hold_limit()) {
+            std::vector<std::string> answers;
+            parser.flush(decoded, &answers);
+            for (const std::string& a : answers) terminal::take_answer(a, capabilities);
         }
         for (const KeyPress& k : decoded) keys.push(k);
         return static_cast<int>(decoded.size());
@@ -173,6 +277,9 @@ struct TerminalPlatform::Impl {
         terminal::SignalGuard::terminal_given_back();
         taken = false;
         // Errors are of no use here: a terminal that is gone cannot be restored.
+        if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
+            write_all(fd, terminal::kitty_delete());
+        }
         write_all(fd, terminal::codes::give_back);
         tcsetattr(fd, TCSADRAIN, &saved_modes);
         signals.disarm();
@@ -239,6 +346,7 @@ void TerminalPlatform::open() {
     m.parser = terminal::KeySequenceParser(m.charset->key_set());
     m.writer.emplace(depth);
     m.send(terminal::codes::take_over);
+    m.choose_pictures(term);
 }
 
 void TerminalPlatform::present(const Frame& frame) {
@@ -266,7 +374,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
         if (!last_pass) {
             wait = forever ? std::nullopt : std::optional(display::first_wait(deadline - now));
             if (m.parser.pending()) {
-                const auto held_until = m.held_since + std::chrono::milliseconds(m.options.escape_delay_ms);
+                const auto held_until = m.held_since + m.hold_limit();
                 const Clock::duration held = std::max(Clock::duration::zero(), held_until - now);
                 wait = wait ? std::min(*wait, held) : held;
             }

@@ -9,6 +9,12 @@
 // that signal), a crash (likewise) and a terminal that goes away (the process
 // dies by SIGHUP).
 //
+// At start the terminal is asked what it can show (capabilities.h): the
+// graphics modes are then real pixels with the kitty graphics protocol or as
+// sixels where it can, half blocks elsewhere, inside tmux or screen and on
+// the Linux console. The answers never reach the show as keys; keys typed
+// meanwhile still count.
+//
 // The terminal must have at least 80 columns and 24 rows and be able to place
 // the cursor (not TERM=dumb); open() refuses any other before anything is
 // written to it. Text goes out in the locale's character set, keys come in
@@ -22,6 +28,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/terminal/capabilities.h"
 #include "platform/terminal/sgr_colour.h"
 
 namespace torveld::platform {
@@ -35,6 +42,11 @@ struct TerminalOptions {
     int escape_delay_ms = 25;
     // The colours to use; unset: from COLORTERM and TERM.
     std::optional<terminal::ColourDepth> colour_depth;
+    // How the graphics modes are shown: real pixels (kitty graphics or
+    // sixels) where the terminal draws them, else half blocks.
+    terminal::GraphicsChoice graphics = terminal::GraphicsChoice::automatic;
+    // How long open() waits at most for the terminal to answer its questions.
+    int query_timeout_ms = terminal::query_timeout_ms;
     // The terminal type; unset: TERM. A type without cursor addressing
     // (terminal_kind.h) is refused.
     std::optional<std::string> term;

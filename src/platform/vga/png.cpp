@@ -8,8 +8,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
+
+#include "platform/output_file.h"
 
 namespace torveld::platform::vga {
 
@@ -115,12 +118,8 @@ void write_png(const std::filesystem::path& path, const IndexedImage& image) {
     } catch (const std::runtime_error& e) {
         fail(path, e.what());
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) fail(path, std::string("cannot create: ") + std::strerror(errno));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
-        fail(path, std::string("cannot write: ") + std::strerror(errno));
-    }
-    if (std::fclose(file.release()) != 0) fail(path, std::string("cannot write: ") + std::strerror(errno));
+    // Whole or not at all, and never into anything but a regular file.
+    write_output_file(path, std::as_bytes(std::span(bytes)));
 }
 
 RgbImage read_png(const std::filesystem::path& path) {

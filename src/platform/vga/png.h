@@ -14,8 +14,9 @@ namespace torveld::platform::vga {
 // Throws std::runtime_error naming the cause when the image cannot be encoded.
 std::vector<std::uint8_t> encode_png(const IndexedImage& image);
 
-// Writes an 8-bit palette PNG. Throws std::runtime_error naming the file and
-// the cause when it cannot.
+// Writes an 8-bit palette PNG through an output file: whole or not at all,
+// and never over anything but a regular file. Throws std::runtime_error
+// naming the file and the cause when it cannot.
 void write_png(const std::filesystem::path& path, const IndexedImage& image);
 
 // Reads any PNG of at most 2^26 pixels as 8-bit RGB (alpha dropped onto

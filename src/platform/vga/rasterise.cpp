@@ -72,6 +72,11 @@ IndexedImage render_graphics(const Frame& frame) {
 
 }  // namespace
 
+bool frame_blinks(const Frame& frame) {
+    return frame.is_text() &&
+           std::any_of(frame.cells.begin(), frame.cells.end(), [](const TextCell& c) { return c.foreground >= 16; });
+}
+
 IndexedImage render_frame(const Frame& frame, bool blink_visible) {
     IndexedImage image = frame.is_text() ? render_text(frame, blink_visible) : render_graphics(frame);
     image.palette = frame.palette;

@@ -11,6 +11,10 @@ namespace torveld::platform::vga {
 
 inline constexpr int text_cell_width_px = 9;
 
+// Whether the frame looks different in the two blink phases: text mode with
+// at least one blinking character.
+bool frame_blinks(const Frame& frame);
+
 // blink_visible: whether blinking characters are in their visible phase.
 // Throws std::invalid_argument for a frame whose contents do not fill its size.
 IndexedImage render_frame(const Frame& frame, bool blink_visible = true);

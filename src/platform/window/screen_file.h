@@ -2,14 +2,19 @@
 // folder, or torveld-YYYYMMDD-HHMMSS-2.png and so on when that name is taken.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <span>
 
 namespace torveld::platform::window {
 
-// Creates the file, empty, under the first free name and returns its path, so
-// that no existing file is ever overwritten. Throws std::runtime_error naming
-// the folder and the cause when no file can be created.
-std::filesystem::path create_screen_file(const std::filesystem::path& folder, const std::tm& local_time);
+// Writes the picture's bytes whole into a temporary in the folder, then gives
+// it the first name that no entry has, so that nothing standing there (a
+// file, a link, a FIFO) is ever replaced, followed or written into. Returns
+// the path. Throws OutputFileError naming the file and the cause when it
+// cannot be written, or when every name up to the last number is taken.
+std::filesystem::path save_screen_file(const std::filesystem::path& folder, const std::tm& local_time,
+                                       std::span<const std::byte> picture);
 
 }  // namespace torveld::platform::window

@@ -7,13 +7,15 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display/blink_clock.h"
 #include "platform/display/long_wait.h"
@@ -29,6 +31,7 @@
 #include "platform/window/phase_textures.h"
 #include "platform/window/screen_file.h"
 #include "platform/window/window.h"
+#include "platform/window/window_manager.h"
 
 namespace torveld::platform {
 
@@ -43,7 +46,8 @@ constexpr std::uint8_t ctrl_c = 3;
 // The pictures of the three modes, to choose a window that fits them all.
 constexpr std::array<Size, 3> mode_pictures{{{720, 400}, {640, 480}, {640, 350}}};
 constexpr Size first_picture = mode_pictures[0];
-// Room left on the desktop for the window's title bar and frame.
+// Room left on the desktop for the window's title bar and frame while the
+// window manager has not yet told their size.
 constexpr int decoration_allowance_px = 64;
 constexpr std::uint32_t error_pause_ms = 50;
 
@@ -78,20 +82,25 @@ void set_hints() {
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
 }
 
-// Whether the renderer draws through OpenGL that is itself done on the CPU
-// (Mesa's llvmpipe or softpipe, as under Xvfb or in a plain virtual machine).
-bool uses_software_gl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned gl_renderer = 0x1F01;
-    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = get_string != nullptr ? get_string(gl_renderer) : nullptr;
-    if (name == nullptr) return false;
-    const std::string_view gl(reinterpret_cast<const char*>(name));
-    return gl.find("llvmpipe") != gl.npos || gl.find("softpipe") != gl.npos ||
-           gl.find("Software Rasterizer") != gl.npos;
+// SDL's own software renderer, drawing straight into the window's frame
+// buffer, unless the user asks for another: the show redraws only on a change
+// or a blink turn, a few times a second, so a GPU driver buys nothing and
+// costs tens of MiB and a dozen threads (more where its GL is done on the CPU).
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    if (is_set("SDL_RENDER_DRIVER")) return SDL_CreateRenderer(window, -1, 0);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// Starts SDL's video on the display server the environment names; the
+// reason when it cannot, else empty.
+std::string start_video() {
+    if (!choose_video_drivers()) return "no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    set_hints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return std::string("no display server can be reached for a window (") + SDL_GetError() + ")";
+    }
+    return {};
 }
 
 struct WindowDeleter {
@@ -124,6 +133,10 @@ private:
     [[nodiscard]] bool blinks() const;
     [[nodiscard]] bool full_screen() const;
     int choose_scale() const;
+    [[nodiscard]] Rect client_area() const;
+    [[nodiscard]] Size room() const;
+    [[nodiscard]] Size fitted(Size picture) const;
+    void place(Size size);
 
     bool take_waiting_events(KeyQueue& keys);
     void handle(const SDL_Event& event, KeyQueue& keys);
@@ -134,6 +147,8 @@ private:
     void show();
     void follow_mode(Size picture);
     void toggle_full_screen();
+    void toggle_own_full_screen();
+    void settle_frame();
     void save_screen();
 
     WindowOptions options_;
@@ -153,35 +168,33 @@ private:
     Size requested_size_;          // the window size last asked for
     bool user_sized_ = false;      // the window was resized by hand: keep its size
     bool drop_text_ = false;       // the next text event belongs to a key already handled
+    bool managed_ = true;          // a window manager frames, places and fills the screen with the window
+    bool own_full_screen_ = false; // the window covers the screen by itself, with no window manager to do it
+    bool frame_settled_ = false;   // the window was fitted to its real frame, once the window manager told it
+    bool refit_after_full_screen_ = false;  // fit the window anew once it is back from full screen
+    Rect before_full_screen_;      // where it was before that
     std::uint64_t opened_ms_ = 0;
 };
 
 void WindowPlatform::open() {
     if (video_started_) return;
-    if (!choose_video_drivers()) {
-        throw PlatformError("no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    }
-    set_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw PlatformError(std::string("no display server can be reached for a window (") + SDL_GetError() + ")");
-    }
+    if (const std::string why = start_video(); !why.empty()) throw PlatformError(why);
     video_started_ = true;
-    scale_ = choose_scale();
-    requested_size_ = display::window_size(first_picture, options_.keep_aspect, scale_);
+    // Made hidden, so that it is shown only once it has a size and place
+    // that fit the desktop it is on.
     window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   requested_size_.width_px, requested_size_.height_px,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                                   first_picture.width_px, first_picture.height_px,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (renderer_ && !is_set("SDL_RENDER_DRIVER") && uses_software_gl(renderer_.get())) {
-        // A GL done on the CPU costs many times what SDL's own software
-        // renderer does for the same picture (every blink turn is a whole
-        // frame through it), so it is given up for that one, drawing straight
-        // into the window's own frame buffer.
-        renderer_.reset();
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    }
+    managed_ = window::has_window_manager(window_.get());
+    scale_ = choose_scale();
+    requested_size_ = fitted(first_picture);
+    const Rect area = client_area();
+    SDL_SetWindowSize(window_.get(), requested_size_.width_px, requested_size_.height_px);
+    SDL_SetWindowPosition(window_.get(), area.x + (area.width_px - requested_size_.width_px) / 2,
+                          area.y + (area.height_px - requested_size_.height_px) / 2);
+    SDL_ShowWindow(window_.get());
+    renderer_.reset(make_renderer(window_.get()));
     if (!renderer_) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
     if (!vga::cp437_available()) {
         throw PlatformError("cannot read typed text as code page 437: iconv has no CP437 conversion");
@@ -195,14 +208,53 @@ void WindowPlatform::open() {
 
 int WindowPlatform::choose_scale() const {
     if (options_.scale >= 1) return std::min(options_.scale, display::max_scale);
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const Size room{usable.w, usable.h - decoration_allowance_px};
     int scale = display::max_scale;
     for (const Size picture : mode_pictures) {
-        scale = std::min(scale, display::fitting_scale(picture, options_.keep_aspect, room));
+        scale = std::min(scale, display::fitting_scale(picture, options_.keep_aspect, room()));
     }
     return scale;
+}
+
+// The part of the desktop the window's own area may take: the usable bounds
+// of its display (without panels) less its frame.
+Rect WindowPlatform::client_area() const {
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    SDL_Rect usable{0, 0, first_picture.width_px, first_picture.height_px};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (managed_ && (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0 ||
+                     top + left + bottom + right == 0)) {
+        // Framed, but the frame's size is not known yet.
+        top = decoration_allowance_px;
+        left = bottom = right = 0;
+    }
+    return {usable.x + left, usable.y + top, std::max(usable.w - left - right, 1), std::max(usable.h - top - bottom, 1)};
+}
+
+Size WindowPlatform::room() const {
+    const Rect area = client_area();
+    return {area.width_px, area.height_px};
+}
+
+// The window for a picture at the show's scale, or the largest smaller one
+// that fits the desktop.
+Size WindowPlatform::fitted(Size picture) const {
+    return display::fitted_window_size(picture, options_.keep_aspect, scale_, room());
+}
+
+// Gives the window `size` and moves it as little as it takes to keep it
+// whole on the desktop.
+void WindowPlatform::place(Size size) {
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    const Rect kept = display::kept_within({x, y, size.width_px, size.height_px}, client_area());
+    requested_size_ = size;
+    SDL_SetWindowSize(window_.get(), size.width_px, size.height_px);
+    if (kept.x != x || kept.y != y) SDL_SetWindowPosition(window_.get(), kept.x, kept.y);
 }
 
 void WindowPlatform::present(const Frame& frame) {
@@ -218,22 +270,18 @@ void WindowPlatform::present(const Frame& frame) {
     show();
 }
 
-// A new mode gets the window of its own size at the same scale, as a monitor
-// follows the mode, unless the user has sized the window or it fills the screen.
+// A new mode gets the window of its own size at the same scale (or smaller,
+// to fit the desktop), as a monitor follows the mode, unless the user has
+// sized the window or it fills the screen.
 void WindowPlatform::follow_mode(Size picture) {
     if (user_sized_ || full_screen()) return;
-    requested_size_ = display::window_size(picture, options_.keep_aspect, scale_);
-    SDL_SetWindowSize(window_.get(), requested_size_.width_px, requested_size_.height_px);
+    place(fitted(picture));
 }
 
-bool WindowPlatform::blinks() const {
-    if (!frame_ || !frame_->is_text()) return false;
-    return std::any_of(frame_->cells.begin(), frame_->cells.end(),
-                       [](const TextCell& c) { return c.foreground >= 16; });
-}
+bool WindowPlatform::blinks() const { return frame_ && vga::frame_blinks(*frame_); }
 
 bool WindowPlatform::full_screen() const {
-    return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    return own_full_screen_ || (window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void WindowPlatform::show() {
@@ -262,6 +310,7 @@ void WindowPlatform::show_blink_turn() {
 void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
     if (!window_) return;
     const bool had_events = take_waiting_events(keys);
+    settle_frame();
     show_blink_turn();
     if (had_events || timeout_ms == 0) return;
     using Clock = std::chrono::steady_clock;
@@ -285,6 +334,7 @@ void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
         if (SDL_WaitEventTimeout(&event, wait_ms < 0 ? -1 : std::max(wait_ms, 1)) == 1) {
             handle(event, keys);
             take_waiting_events(keys);
+            settle_frame();
             show_blink_turn();
             return;
         }
@@ -354,9 +404,13 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE: throw StopRequested{};
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // A size other than the one asked for was given by the user or
-            // the window manager, and is kept from then on.
-            if (!full_screen() && (event.data1 != requested_size_.width_px || event.data2 != requested_size_.height_px)) {
+            if (refit_after_full_screen_ && !full_screen()) {
+                refit_after_full_screen_ = false;
+                follow_mode(picture_);
+            } else if (!full_screen() &&
+                       (event.data1 != requested_size_.width_px || event.data2 != requested_size_.height_px)) {
+                // A size other than the one asked for was given by the user
+                // or the window manager, and is kept from then on.
                 user_sized_ = true;
             }
             show();
@@ -369,27 +423,69 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
 }
 
 void WindowPlatform::toggle_full_screen() {
+    if (!managed_) {
+        toggle_own_full_screen();
+        show();
+        return;
+    }
     const bool leaving = full_screen();
     SDL_SetWindowFullscreen(window_.get(), leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // The mode may have changed while the screen was full.
-    if (leaving) follow_mode(picture_);
+    // The window manager gives the window back a size of its choosing a
+    // moment later; the window is fitted to the mode (which may have changed
+    // while the screen was full) once that size has come.
+    refit_after_full_screen_ = leaving;
     show();
+}
+
+// A window manager frames the window only once it is shown, and tells the
+// frame's size a moment later. Then the window is fitted once more, so that
+// the frame too lies on the desktop where the guessed allowance was wrong.
+void WindowPlatform::settle_frame() {
+    if (frame_settled_ || !managed_ || !window_) return;
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0) return;
+    if (top + left + bottom + right == 0) return;
+    frame_settled_ = true;
+    if (user_sized_ || full_screen()) return;
+    place(fitted(picture_));
+}
+
+// Without a window manager a full-screen request is not carried out (the
+// window would stay as it is while SDL draws for the whole screen), so the
+// window covers the screen itself, and goes back where it was.
+void WindowPlatform::toggle_own_full_screen() {
+    if (own_full_screen_) {
+        own_full_screen_ = false;
+        SDL_SetWindowPosition(window_.get(), before_full_screen_.x, before_full_screen_.y);
+        // The mode may have changed while the screen was full.
+        place(user_sized_ ? Size{before_full_screen_.width_px, before_full_screen_.height_px} : fitted(picture_));
+        return;
+    }
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(display, &screen) != 0) return;
+    Rect& before = before_full_screen_;
+    SDL_GetWindowPosition(window_.get(), &before.x, &before.y);
+    SDL_GetWindowSize(window_.get(), &before.width_px, &before.height_px);
+    own_full_screen_ = true;
+    SDL_SetWindowPosition(window_.get(), screen.x, screen.y);
+    SDL_SetWindowSize(window_.get(), screen.w, screen.h);
 }
 
 // Saves the screen as it is shown, at its native size, in the current folder.
 // A failure is told on standard error and the show goes on.
 void WindowPlatform::save_screen() {
     if (!frame_) return;
-    std::filesystem::path path;
     try {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        path = window::create_screen_file(".", local);
-        vga::write_png(path, vga::render_frame(*frame_, shown_blink_visible_));
+        const std::vector<std::uint8_t> picture = vga::encode_png(vga::render_frame(*frame_, shown_blink_visible_));
+        window::save_screen_file(".", local, std::as_bytes(std::span(picture)));
     } catch (const std::exception& e) {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove(path, ignored);
         std::cerr << "torveld: the screen was not saved: " << e.what() << '\n';
     }
 }
@@ -411,13 +507,25 @@ void WindowPlatform::close() {
 
 }  // namespace
 
-bool window_available() {
-    if (!choose_video_drivers()) return false;
-    set_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+bool window_works(char* reason, std::size_t reason_size) {
+    const auto fail = [&](const std::string& why) {
+        std::snprintf(reason, reason_size, "%s", why.c_str());
+        return false;
+    };
+    if (const std::string why = start_video(); !why.empty()) return fail(why);
+    // A server may accept SDL yet offer nothing it can draw on; only a
+    // window with its renderer tells.
+    std::string why;
+    SDL_Window* window = SDL_CreateWindow(window_title, 0, 0, first_picture.width_px, first_picture.height_px,
+                                          SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window != nullptr ? make_renderer(window) : nullptr;
+    if (window == nullptr) why = std::string("cannot open a window: ") + SDL_GetError();
+    else if (renderer == nullptr) why = std::string("cannot draw in a window on this display (") + SDL_GetError() + ")";
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
-    return true;
+    return why.empty() || fail(why);
 }
 
 std::unique_ptr<Platform> make_window_platform(const WindowOptions& options) {

@@ -1,0 +1,43 @@
+// The window back end lives in a module of its own (torveld-window.so in the
+// program's module folder), loaded only when a window is shown: a terminal or
+// headless run then maps no SDL, X or sound library at all.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/window/window.h"
+
+namespace torveld::platform {
+
+// How long a display server may take to let a window be shown before it
+// counts as unreachable.
+inline constexpr int window_probe_limit_ms = 2000;
+
+// The module's file: torveld-window.so in module_directory().
+std::filesystem::path window_module_path();
+
+// Whether the environment names a display server for a window (DISPLAY or
+// WAYLAND_DISPLAY), or the user chose an SDL video driver of their own.
+bool display_server_named();
+
+struct WindowProbe {
+    bool works = false;
+    std::string reason;  // why not, when it does not
+};
+
+// Whether a window can be shown, tried in a child process that loads the
+// module and opens a window on the display server, so that a server that
+// accepts the connection but never answers costs at most `limit_ms`, and
+// this process maps nothing of SDL when the answer is no. Nothing the child
+// writes reaches standard output or error.
+WindowProbe probe_window(int limit_ms = window_probe_limit_ms);
+
+// Loads the module (once; it stays loaded until the program ends) and makes
+// the window back end. Throws PlatformError, naming the module, when the
+// module is missing or broken.
+std::unique_ptr<Platform> load_window_platform(const WindowOptions& options);
+
+}  // namespace torveld::platform

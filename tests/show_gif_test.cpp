@@ -1,0 +1,129 @@
+// The show recorded as show.gif, read back with giflib's decoder and composed
+// frame by frame as a player shows it: every page held for its pause's length,
+// the notice page blinking, the pictures equal to the recorded PNGs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "gif_reader.h"
+#include "platform/vga/colours.h"
+#include "platform/vga/png.h"
+#include "recorded_show.h"
+
+namespace torveld {
+namespace {
+
+using platform::vga::RgbImage;
+
+std::string pause_file(std::size_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pause-%02zu.png", number);
+    return name;
+}
+
+int hundredths_of(const std::string& seconds) { return static_cast<int>(std::lround(std::stod(seconds) * 100)); }
+
+// Where the blink turns fall, in hundredths from the start of the page: the
+// k-th turn at the first whole millisecond of k * 16 / 70 s, to the nearest
+// hundredth.
+int blink_turn_hundredths(int k) {
+    const long ms = (static_cast<long>(k) * 16'000 + 69) / 70;
+    return static_cast<int>((ms + 5) / 10);
+}
+
+// The first picture's characters at row 19, column 11: the blinking "BONUS!".
+bool bonus_shown(const test::GifScreen& screen) {
+    // The top-left of the text picture on the screen, then a pixel of the
+    // 'B' glyph's vertical stroke in cell (19, 11).
+    const int left = 0, top = 40;
+    const int x = left + 10 * 9 + 1, y = top + 18 * 16 + 7;
+    return screen.at(x, y) == platform::Rgb{255, 255, 255};
+}
+
+class ShowGif : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        show_ = new test::RecordedShow;
+        gif_ = new test::GifRead(test::read_gif(show_->dir / "show.gif"));
+    }
+    static void TearDownTestSuite() {
+        delete gif_;
+        delete show_;
+    }
+    static test::RecordedShow* show_;
+    static test::GifRead* gif_;
+};
+
+test::RecordedShow* ShowGif::show_ = nullptr;
+test::GifRead* ShowGif::gif_ = nullptr;
+
+TEST_F(ShowGif, IsOneLoopingAnimationInTheSixteenColoursOfChangedRectangles) {
+    ASSERT_EQ(show_->status, 0);
+    const test::GifRead& gif = *gif_;
+    EXPECT_EQ(gif.width_px, 720);
+    EXPECT_EQ(gif.height_px, 480);
+    ASSERT_EQ(gif.palette.size(), 16u);
+    const auto standard = platform::vga::default_palette(platform::text_mode);
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(gif.palette[i], standard[i]) << "colour " << i;
+    EXPECT_EQ(gif.loop_count, 0);
+
+    // 434 blink phases of the notice page, then one frame for each of the
+    // other 13 pauses; the final screen is the last pause's.
+    ASSERT_EQ(gif.frames.size(), 447u);
+    int total_hundredths = 0;
+    for (const test::GifReadFrame& frame : gif.frames) {
+        EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);
+        EXPECT_EQ(frame.transparent, NO_TRANSPARENT_COLOR);
+        EXPECT_FALSE(frame.has_local_palette);
+        EXPECT_GT(frame.delay_hundredths, 0);
+        total_hundredths += frame.delay_hundredths;
+    }
+    EXPECT_EQ(total_hundredths, 11'500);
+
+    // Only the first frame covers the whole screen; a blink turn is the
+    // rectangle of the blinking words alone.
+    EXPECT_EQ(gif.frames[0].width_px * gif.frames[0].height_px, 720 * 480);
+    const test::GifReadFrame& turn = gif.frames[1];
+    EXPECT_LT(turn.width_px * turn.height_px, 720 * 400 / 10);
+    EXPECT_LT(std::filesystem::file_size(show_->dir / "show.gif"), 300'000u);
+}
+
+TEST_F(ShowGif, TheNoticePageBlinksAtTheVgaRateForItsNinetyNineSeconds) {
+    const test::GifRead& gif = *gif_;
+    ASSERT_GE(gif.frames.size(), 434u);
+    const RgbImage notice = platform::vga::read_png(show_->dir / "pause-01.png");
+    test::GifScreen screen(gif);
+    int shown_hundredths = 0;
+    for (int k = 0; k < 434; ++k) {
+        screen.draw(gif.frames[static_cast<std::size_t>(k)]);
+        // The first frame is the notice page's picture, and so is every
+        // visible phase after it: the second one checked.
+        if (k == 0 || k == 2) {
+            EXPECT_TRUE(test::shows(screen, notice)) << "frame " << k;
+        }
+        ASSERT_EQ(bonus_shown(screen), k % 2 == 0) << "frame " << k;
+        shown_hundredths += gif.frames[static_cast<std::size_t>(k)].delay_hundredths;
+        ASSERT_EQ(shown_hundredths, std::min(blink_turn_hundredths(k + 1), 9'900)) << "frame " << k;
+    }
+    EXPECT_EQ(shown_hundredths, 9'900);
+}
+
+TEST_F(ShowGif, EveryOtherPauseIsOneFrameOfItsLengthAndTheLastIsTheFinalScreen) {
+    const test::GifRead& gif = *gif_;
+    ASSERT_EQ(gif.frames.size(), 434 + test::show_durations.size() - 1);
+    test::GifScreen screen(gif);
+    for (std::size_t k = 0; k < 434; ++k) screen.draw(gif.frames[k]);
+    for (std::size_t pause = 2; pause <= test::show_durations.size(); ++pause) {
+        const test::GifReadFrame& frame = gif.frames[434 + pause - 2];
+        screen.draw(frame);
+        EXPECT_TRUE(test::shows(screen, platform::vga::read_png(show_->dir / pause_file(pause)))) << pause;
+        EXPECT_EQ(frame.delay_hundredths, hundredths_of(test::show_durations[pause - 1])) << pause;
+    }
+    EXPECT_TRUE(test::shows(screen, platform::vga::read_png(show_->dir / "final.png")));
+}
+
+}  // namespace
+}  // namespace torveld

@@ -1,0 +1,147 @@
+// A GIF file read back with giflib's own decoder (DGifSlurp), and its frames
+// composed one after the other the way a player shows them, so that a test
+// can compare what a viewer sees with the pictures it expects.
+#pragma once
+
+#include <gif_lib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/vga/gif.h"
+#include "platform/vga/image.h"
+
+namespace torveld::test {
+
+// A frame as the encoder's frames are described, with what else the file
+// says of it.
+struct GifReadFrame : platform::vga::GifFrame {
+    bool has_local_palette = false;
+    int disposal = DISPOSAL_UNSPECIFIED;
+    int transparent = NO_TRANSPARENT_COLOR;
+};
+
+struct GifRead {
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<platform::Rgb> palette;  // the global colour table
+    std::optional<int> loop_count;       // from the NETSCAPE2.0 extension
+    std::vector<GifReadFrame> frames;
+};
+
+inline GifRead read_gif(const std::filesystem::path& path) {
+    int error = 0;
+    const auto close = [](GifFileType* g) {
+        int ignored = 0;
+        DGifCloseFile(g, &ignored);
+    };
+    std::unique_ptr<GifFileType, decltype(close)> gif(DGifOpenFileName(path.c_str(), &error), close);
+    if (!gif) throw std::runtime_error(path.string() + ": " + GifErrorString(error));
+    if (DGifSlurp(gif.get()) == GIF_ERROR) throw std::runtime_error(path.string() + ": " + GifErrorString(gif->Error));
+    GifRead read;
+    read.width_px = gif->SWidth;
+    read.height_px = gif->SHeight;
+    if (gif->SColorMap != nullptr) {
+        for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
+            const GifColorType& c = gif->SColorMap->Colors[i];
+            read.palette.push_back({c.Red, c.Green, c.Blue});
+        }
+    }
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& block = image.ExtensionBlocks[e];
+            // The application block is followed by its sub-block: 1, count low, count high.
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+                std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0" &&
+                e + 1 < image.ExtensionBlockCount && image.ExtensionBlocks[e + 1].ByteCount == 3) {
+                const GifByteType* data = image.ExtensionBlocks[e + 1].Bytes;
+                read.loop_count = data[1] | (data[2] << 8);
+            }
+        }
+        GifReadFrame frame;
+        frame.left_px = image.ImageDesc.Left;
+        frame.top_px = image.ImageDesc.Top;
+        frame.width_px = image.ImageDesc.Width;
+        frame.height_px = image.ImageDesc.Height;
+        frame.pixels.assign(image.RasterBits,
+                            image.RasterBits + static_cast<std::size_t>(frame.width_px) * frame.height_px);
+        frame.has_local_palette = image.ImageDesc.ColorMap != nullptr;
+        GraphicsControlBlock control;
+        if (DGifSavedExtensionToGCB(gif.get(), i, &control) == GIF_OK) {
+            frame.disposal = control.DisposalMode;
+            frame.delay_hundredths = static_cast<std::uint16_t>(control.DelayTime);
+            frame.transparent = control.TransparentColor;
+        }
+        read.frames.push_back(std::move(frame));
+    }
+    return read;
+}
+
+// What a player shows: each frame drawn over the screen the frames before it
+// left (they are all "do not dispose" frames without transparency here).
+class GifScreen {
+public:
+    explicit GifScreen(const GifRead& gif) : gif_(gif) {
+        screen_.width_px = gif.width_px;
+        screen_.height_px = gif.height_px;
+        screen_.pixels.assign(static_cast<std::size_t>(gif.width_px) * gif.height_px, platform::Rgb{});
+    }
+
+    void draw(const GifReadFrame& frame) {
+        for (int y = 0; y < frame.height_px; ++y) {
+            for (int x = 0; x < frame.width_px; ++x) {
+                const std::uint8_t number = frame.pixels[static_cast<std::size_t>(y) * frame.width_px + x];
+                screen_.pixels[static_cast<std::size_t>(frame.top_px + y) * screen_.width_px + frame.left_px + x] =
+                    gif_.palette.at(number);
+            }
+        }
+    }
+
+    // The picture of the given size in the middle of the screen, and whether
+    // everything around it is black.
+    [[nodiscard]] platform::vga::RgbImage middle(int width_px, int height_px) const {
+        platform::vga::RgbImage part{width_px, height_px, {}};
+        const int left = (screen_.width_px - width_px) / 2;
+        const int top = (screen_.height_px - height_px) / 2;
+        for (int y = 0; y < height_px; ++y) {
+            for (int x = 0; x < width_px; ++x) part.pixels.push_back(at(left + x, top + y));
+        }
+        return part;
+    }
+    [[nodiscard]] bool black_around(int width_px, int height_px) const {
+        const int left = (screen_.width_px - width_px) / 2;
+        const int top = (screen_.height_px - height_px) / 2;
+        for (int y = 0; y < screen_.height_px; ++y) {
+            for (int x = 0; x < screen_.width_px; ++x) {
+                const bool inside = x >= left && x < left + width_px && y >= top && y < top + height_px;
+                if (!inside && !(at(x, y) == platform::Rgb{})) return false;
+            }
+        }
+        return true;
+    }
+
+    [[nodiscard]] const std::vector<platform::Rgb>& pixels() const { return screen_.pixels; }
+
+    [[nodiscard]] platform::Rgb at(int x, int y) const {
+        return screen_.pixels[static_cast<std::size_t>(y) * screen_.width_px + x];
+    }
+
+private:
+    const GifRead& gif_;
+    platform::vga::RgbImage screen_;
+};
+
+// Whether the screen shows exactly this picture in its middle, black around.
+inline bool shows(const GifScreen& screen, const platform::vga::RgbImage& picture) {
+    return screen.black_around(picture.width_px, picture.height_px) &&
+           screen.middle(picture.width_px, picture.height_px).pixels == picture.pixels;
+}
+
+}  // namespace torveld::test
