@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing torveld
 # needs (the web page's too: emscripten, and headless Chromium with Python's
-# DevTools client for its tests), and any further packages named as arguments (scripts/fuzz.sh names
-# clang's). Runs apt-get directly as root, through sudo otherwise.
+# DevTools client for its tests), and any further packages named as
+# arguments (scripts/fuzz.sh names clang's). Runs apt-get directly as root,
+# through sudo otherwise.
 set -euo pipefail
 
 packages=(
