@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing torveld
-# needs, and any further packages named as arguments (scripts/fuzz.sh names
-# clang's). Runs apt-get directly as root, through sudo otherwise.
+# needs (the web page's too: emscripten, and headless Chromium with Python's
+# DevTools client for its tests), and any further packages named as
+# arguments (scripts/fuzz.sh names clang's). Runs apt-get directly as root,
+# through sudo otherwise.
 set -euo pipefail
 
 packages=(
@@ -19,13 +21,29 @@ packages=(
   "$@"
 )
 
+# The web page's: its compiler, and headless Chromium with Python's DevTools
+# client and a PNG reader for its tests. A machine that cannot have them
+# still builds and tests everything else; scripts/test.sh then says SKIP.
+web_packages=(emscripten chromium-headless-shell python3-websocket python3-pil)
+
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
+export DEBIAN_FRONTEND=noninteractive
+updated=0
+
+# Installs those of the named packages that are not installed yet.
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  if [ "$updated" -eq 0 ]; then
+    "${sudo[@]}" apt-get update -qq
+    updated=1
+  fi
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+}
+
+install_missing "${packages[@]}"
+install_missing "${web_packages[@]}" ||
+  echo "install-deps.sh: the web page's packages (${web_packages[*]}) could not be installed" >&2

@@ -5,11 +5,22 @@
 #include <vector>
 
 #include "platform/vga/cp437.h"
+#include "platform/vga/font_tables.h"
 
 namespace torveld::platform {
 namespace {
 
 TEST(Cp437, IconvIsAvailable) { EXPECT_TRUE(vga::cp437_available()); }
+
+// The web build takes the code page from the generated table instead of
+// iconv: both must give every code the same character.
+TEST(Cp437, GeneratedTableMatchesTheConversion) {
+    for (int code = 0; code < 256; ++code) {
+        EXPECT_EQ(vga::font_tables::cp437_characters[static_cast<std::size_t>(code)],
+                  vga::cp437_to_unicode(static_cast<std::uint8_t>(code)))
+            << "code " << code;
+    }
+}
 
 TEST(Cp437, KnownCharacters) {
     struct Case {

@@ -4,29 +4,17 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "platform/platform_error.h"
+#include "platform/printable_text.h"
 #include "platform/write_all.h"
 #include "presentation/presentation.h"
 #include "services/program_exit.h"
-#include "app/recorder.h"
-#include "platform/printable_text.h"
 
 namespace torveld::app {
 
 namespace {
-
-// A recording that stopped part-way is reported once the display is back. A
-// show that ran through is then not a success: the pictures asked for are
-// missing.
-int with_recording_result(int status, const std::optional<Recorder>& recorder) {
-    if (!recorder || recorder->error().empty()) return status;
-    std::cerr << "torveld: recording into '" << platform::printable_text(recorder->directory().string())
-              << "' stopped: " << platform::printable_text(recorder->error()) << '\n';
-    return status == exit_status_orderly ? exit_status_environment : status;
-}
 
 // The report that was shown on the console, written to standard error as text
 // lines once the display is given back: CR LF becomes LF.
@@ -54,18 +42,7 @@ void tell_about_report(const Termination& termination) {
 
 void report_out_of_memory_at_start() { platform::write_all(platform::standard_output_fd, "Out of memory"); }
 
-int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& service_options) {
-    // Before anything is shown: a directory that cannot be written stops the
-    // show from starting.
-    std::optional<Recorder> recorder;
-    if (options.record_dir) {
-        try {
-            recorder.emplace(*options.record_dir);
-        } catch (const RecordError& e) {
-            std::cerr << "torveld: " << torveld::platform::printable_text(e.what()) << '\n';
-            return exit_status_environment;
-        }
-    }
+int run_observed_show(platform::Platform& platform, const ServiceOptions& service_options, DisplayObserver* observer) {
     std::unique_ptr<Services> services;
     try {
         services = std::make_unique<Services>(platform, service_options);
@@ -75,12 +52,12 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         report_out_of_memory_at_start();
         return exit_status_failure;
     }
-    if (recorder) services->display.set_observer(&*recorder);
+    if (observer != nullptr) services->display.set_observer(observer);
     try {
         platform.open();
     } catch (const platform::PlatformError& e) {
         platform.close();
-        std::cerr << "torveld: " << torveld::platform::printable_text(e.what()) << '\n';
+        std::cerr << "torveld: " << platform::printable_text(e.what()) << '\n';
         return exit_status_environment;
     } catch (const std::bad_alloc&) {
         // Still before the first page: the display is given back untouched.
@@ -92,7 +69,7 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         run_presentation(*services);
     } catch (const ProgramExit& end) {
         tell_about_report(services->termination);
-        return with_recording_result(end.status, recorder);
+        return end.status;
     } catch (const platform::StopRequested&) {
         // The user closed the display: given back at once, the rest unshown.
         platform.close();
@@ -101,6 +78,8 @@ int run_show(platform::Platform& platform, const Options& options, const Service
         // still ends as a failure.
         return services->termination.current_error_code() != 0 ? exit_status_failure : exit_status_stopped;
     }
+    // run_presentation ends through end_program, which always throws.
+    return exit_status_internal;
 }
 
 }  // namespace torveld::app

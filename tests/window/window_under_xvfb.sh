@@ -142,7 +142,7 @@ start_show --scale=1 --aspect=off
 wait_for_notice
 "$close_window" "$window_id"
 await_show 5
-[ "$status" = 130 ] && pass "closing the window ends with 130" || fail "after closing the window: $status"
+[ "$status" = 130 ] && pass "closing the window ends with 130" || { fail "after closing the window: $status"; cat "$work/stdout" "$work/stderr"; }
 xdotool search --onlyvisible --name '^torveld$' >/dev/null && fail "the window is still there" || pass "window gone"
 
 # --- An interrupt is Ctrl+C, a key: it ends the notice page's pause, not the program.

@@ -137,6 +137,16 @@ void write_table(std::ostream& out, const GlyphTable& table, int height_px) {
     out << "}};\n";
 }
 
+void write_characters(std::ostream& out) {
+    out << "const std::array<char32_t, glyph_count> cp437_characters{{\n";
+    for (int code = 0; code < glyph_count; ++code) {
+        const char32_t c = torveld::platform::vga::cp437_to_unicode(static_cast<std::uint8_t>(code));
+        out << (code % 8 == 0 ? "    " : " ") << "0x" << hex(static_cast<unsigned>(c), 4) << ','
+            << (code % 8 == 7 ? "\n" : "");
+    }
+    out << "}};\n";
+}
+
 std::string font_names(const std::vector<PsfFont>& fonts) {
     std::string names;
     for (const PsfFont& f : fonts) names += (names.empty() ? "" : ", ") + f.name();
@@ -154,6 +164,8 @@ std::string generate(const std::vector<PsfFont>& fonts16, const std::vector<PsfF
     write_table(out, table14, 14);
     out << '\n';
     write_table(out, table16, 16);
+    out << '\n';
+    write_characters(out);
     out << "\n}  // namespace torveld::platform::vga::font_tables\n";
     return out.str();
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/vga/charset_converter.h"
+#include "platform/vga/cp437_source.h"
 
 namespace torveld::platform::vga {
 
@@ -23,27 +23,19 @@ struct Tables {
     std::array<std::string, 256> utf8;
 };
 
-// One byte of CP437, a single-byte set without shift states, as a Unicode
-// character.
-char32_t convert_cp437(CharsetConverter& converter, std::uint8_t code) {
-    const std::optional<std::string> out = converter.convert(std::string(1, static_cast<char>(code)));
-    const std::optional<char32_t> c = out ? from_utf32le(*out) : std::nullopt;
-    if (!c) throw std::runtime_error("iconv cannot convert CP437 code " + std::to_string(code));
-    return *c;
-}
-
 Tables build_tables() {
     Tables t;
-    CharsetConverter converter("UTF-32LE", "CP437");
+    const std::array<char32_t, 256> characters = cp437_characters();
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
-        // iconv gives the control characters themselves for these codes.
+        // The conversion gives the control characters themselves for these
+        // codes.
         if (byte < control_pictures.size()) {
             t.unicode[byte] = control_pictures[byte];
         } else if (byte == delete_code) {
             t.unicode[byte] = house;
         } else {
-            t.unicode[byte] = convert_cp437(converter, byte);
+            t.unicode[byte] = characters[byte];
         }
         append_utf8(t.utf8[byte], t.unicode[byte]);
     }

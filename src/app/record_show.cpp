@@ -1,0 +1,43 @@
+#include <iostream>
+#include <optional>
+
+#include "app/recorder.h"
+#include "app/run_show.h"
+#include "platform/printable_text.h"
+#include "services/program_exit.h"
+
+namespace torveld::app {
+
+namespace {
+
+// A recording that stopped part-way is reported once the display is back. A
+// show that ran through is then not a success: the pictures asked for are
+// missing.
+int with_recording_result(int status, const std::optional<Recorder>& recorder) {
+    if (!recorder || recorder->error().empty()) return status;
+    std::cerr << "torveld: recording into '" << platform::printable_text(recorder->directory().string())
+              << "' stopped: " << platform::printable_text(recorder->error()) << '\n';
+    return status == exit_status_orderly ? exit_status_environment : status;
+}
+
+}  // namespace
+
+int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& service_options) {
+    // Before anything is shown: a directory that cannot be written stops the
+    // show from starting.
+    std::optional<Recorder> recorder;
+    if (options.record_dir) {
+        try {
+            recorder.emplace(*options.record_dir);
+        } catch (const RecordError& e) {
+            std::cerr << "torveld: " << platform::printable_text(e.what()) << '\n';
+            return exit_status_environment;
+        }
+    }
+    const int status = run_observed_show(platform, service_options, recorder ? &*recorder : nullptr);
+    // A show the user stopped is not blamed on the recording.
+    if (status == exit_status_stopped) return status;
+    return with_recording_result(status, recorder);
+}
+
+}  // namespace torveld::app

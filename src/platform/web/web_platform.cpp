@@ -1,0 +1,162 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/display/blink_clock.h"
+#include "platform/display/long_wait.h"
+#include "platform/display/picture_geometry.h"
+#include "platform/local_clock.h"
+#include "platform/vga/rasterise.h"
+#include "platform/web/web_host.h"
+#include "platform/web/web_keys.h"
+
+namespace torveld::platform::web {
+
+namespace {
+
+// The longest code and key text a key event brings: "NumpadMultiply" and one
+// character of up to four bytes fit well.
+constexpr int event_text_size = 32;
+
+// The pixels of the text screen's picture that blinking characters take, as
+// a rectangle; empty (width 0) when nothing blinks.
+display::Rect blinking_rect(const Frame& frame, const vga::IndexedImage& picture) {
+    if (!frame.is_text()) return {};
+    int first_row = frame.rows + 1, last_row = 0, first_column = frame.columns + 1, last_column = 0;
+    for (int row = 1; row <= frame.rows; ++row) {
+        for (int column = 1; column <= frame.columns; ++column) {
+            if (frame.cell(row, column).foreground < 16) continue;
+            first_row = std::min(first_row, row);
+            last_row = std::max(last_row, row);
+            first_column = std::min(first_column, column);
+            last_column = std::max(last_column, column);
+        }
+    }
+    if (last_row == 0) return {};
+    constexpr int cell_width_px = vga::text_cell_width_px;
+    const int cell_height_px = picture.height_px / frame.rows;
+    return {(first_column - 1) * cell_width_px, (first_row - 1) * cell_height_px,
+            (last_column - first_column + 1) * cell_width_px, (last_row - first_row + 1) * cell_height_px};
+}
+
+// The picture as the canvas takes it: RGBA, opaque.
+std::vector<std::uint8_t> to_rgba(const vga::IndexedImage& image) {
+    std::vector<std::uint8_t> rgba(image.pixels.size() * 4);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const Rgb c = image.palette[image.pixels[i] & 0x0F];
+        rgba[i * 4] = c.r;
+        rgba[i * 4 + 1] = c.g;
+        rgba[i * 4 + 2] = c.b;
+        rgba[i * 4 + 3] = 255;
+    }
+    return rgba;
+}
+
+}  // namespace
+
+void WebPlatform::open() {
+    state_ = WebState{};
+    state_.opened_ms = emscripten_get_now();
+    torveld_host_open();
+}
+
+double WebPlatform::elapsed_ms() const { return std::max(0.0, emscripten_get_now() - state_.opened_ms); }
+
+void WebPlatform::present(const Frame& frame) {
+    if (state_.have_frame && frame.generation == state_.shown_generation) return;
+    const vga::IndexedImage visible = vga::render_frame(frame, true);
+    const std::vector<std::uint8_t> visible_rgba = to_rgba(visible);
+    const display::Rect blinking = blinking_rect(frame, visible);
+    state_.blinks = blinking.width_px > 0;
+    // A screen without blinking characters looks the same in both phases and
+    // is kept in one.
+    const std::vector<std::uint8_t> hidden_rgba =
+        state_.blinks ? to_rgba(vga::render_frame(frame, false)) : std::vector<std::uint8_t>{};
+    torveld_host_set_screen(visible_rgba.data(), state_.blinks ? hidden_rgba.data() : nullptr, visible.width_px,
+                            visible.height_px, blinking.x, blinking.y, blinking.width_px, blinking.height_px);
+    state_.shown_generation = frame.generation;
+    state_.have_frame = true;
+    // The picture's size may have changed with the mode.
+    torveld_fit_picture();
+    show_phase(!state_.blinks || display::blink_visible(static_cast<std::uint64_t>(elapsed_ms())), true);
+}
+
+void WebPlatform::show_phase(bool blink_visible, bool whole) {
+    torveld_host_show(blink_visible ? 1 : 0, whole ? 1 : 0);
+    state_.shown_blink_visible = blink_visible;
+}
+
+void WebPlatform::show_blink_turn() {
+    if (!state_.blinks) return;
+    const bool visible = display::blink_visible(static_cast<std::uint64_t>(elapsed_ms()));
+    if (visible != state_.shown_blink_visible) show_phase(visible, false);
+}
+
+bool WebPlatform::take_keys(KeyQueue& keys) {
+    bool any = false;
+    char code[event_text_size];
+    char key[event_text_size];
+    for (;;) {
+        const int modifiers = torveld_host_take_key(code, sizeof code, key, sizeof key);
+        if (modifiers < 0) return any;
+        any = true;
+        if (const auto press = translate_web_key(code, key, modifiers)) keys.push(*press);
+    }
+}
+
+void WebPlatform::pump(KeyQueue& keys, int timeout_ms) {
+    const bool had_keys = take_keys(keys);
+    show_blink_turn();
+    if (had_keys || timeout_ms == 0) return;
+    const double deadline_ms = elapsed_ms() + timeout_ms;
+    for (;;) {
+        // Wake for the next blink turn too, so blinking goes on while the
+        // show waits, and a little before a long wait's deadline, whose rest
+        // is then waited exactly.
+        int wait_ms = -1;
+        if (timeout_ms != wait_forever_ms) {
+            const double left_ms = std::ceil(deadline_ms - elapsed_ms());
+            if (left_ms <= 0) return;
+            wait_ms = display::first_wait_ms(static_cast<int>(left_ms));
+        }
+        if (state_.blinks) {
+            const int blink_ms =
+                static_cast<int>(display::ms_to_next_blink(static_cast<std::uint64_t>(elapsed_ms())));
+            wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
+        }
+        const int woke_by = torveld_host_wait(wait_ms);
+        show_blink_turn();
+        if (woke_by == woke_by_key) {
+            take_keys(keys);
+            return;
+        }
+        if (woke_by == woke_by_resize) torveld_fit_picture();
+    }
+}
+
+TimeOfDay WebPlatform::time_of_day() { return local_time_of_day(); }
+
+void WebPlatform::close() {
+    // The canvas keeps the last screen: the page is the display, and there is
+    // nothing under it to give back.
+}
+
+void WebPlatform::announce_pause(int number, bool waiting) { torveld_host_pause(number, waiting ? 1 : 0); }
+
+void WebPlatform::keep_final_screen() { torveld_host_final_screen(); }
+
+void WebPlatform::announce_end(int status) { torveld_host_ended(status); }
+
+}  // namespace torveld::platform::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE void torveld_fit_picture() {
+    using namespace torveld::platform;
+    const display::Size room{torveld_host_room_width_px(), torveld_host_room_height_px()};
+    const display::Size picture{torveld_host_picture_width_px(), torveld_host_picture_height_px()};
+    const display::Rect place = display::picture_rect(room, picture, true);
+    torveld_host_place(place.width_px, place.height_px);
+}

@@ -1,0 +1,52 @@
+// The web back end: the show on a canvas in a browser page. The program runs
+// straight through as everywhere else; a wait suspends it (asyncify) and gives
+// the browser back until a key comes or the time is up. The page's own code
+// is web_library.js and page.js.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/frame.h"
+#include "platform/platform.h"
+
+namespace torveld::platform::web {
+
+// Everything the back end keeps. The page holds the screen's pictures in both
+// blink phases; this says which of them the canvas shows.
+struct WebState {
+    std::uint64_t shown_generation = 0;
+    bool have_frame = false;
+    bool blinks = false;              // the screen has blinking characters
+    bool shown_blink_visible = true;  // the phase on the canvas
+    double opened_ms = 0;             // the blink's start
+};
+
+class WebPlatform : public Platform {
+public:
+    void open() override;
+    void present(const Frame& frame) override;
+    void pump(KeyQueue& keys, int timeout_ms) override;
+    TimeOfDay time_of_day() override;
+    // The page is the console: a failure's report and its prompt go to the
+    // canvas.
+    [[nodiscard]] bool standard_input_is_console() const override { return true; }
+    [[nodiscard]] bool standard_output_is_console() const override { return true; }
+    void close() override;
+
+    // For the page and the tests that watch it: a pause began or ended, and
+    // the last screen before the display is given back.
+    static void announce_pause(int number, bool waiting);
+    static void keep_final_screen();
+    // The show ended with this exit status; the page offers to run it again.
+    static void announce_end(int status);
+
+private:
+    [[nodiscard]] double elapsed_ms() const;
+    void show_phase(bool blink_visible, bool whole);
+    void show_blink_turn();
+    bool take_keys(KeyQueue& keys);
+
+    WebState state_;
+};
+
+}  // namespace torveld::platform::web

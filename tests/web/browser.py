@@ -1,0 +1,229 @@
+"""Headless Chromium driven through the DevTools protocol, for the web page's
+tests and benchmark.
+
+The browser is Debian's: chromium-headless-shell or chromium found on PATH,
+or the one TORVELD_CHROMIUM names. It runs with a new empty profile and no
+background networking, and without its sandbox only when we are root (which
+Chromium refuses to run with it).
+"""
+
+import base64
+import contextlib
+import functools
+import http.server
+import json
+import os
+import queue
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+import websocket
+
+
+class BrowserError(RuntimeError):
+    pass
+
+
+def find_browser():
+    named = os.environ.get("TORVELD_CHROMIUM")
+    if named:
+        return named
+    for name in ("chromium-headless-shell", "chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            return path
+    raise BrowserError("no Chromium found: install chromium-headless-shell (scripts/install-deps.sh) "
+                       "or name one in TORVELD_CHROMIUM")
+
+
+class Browser:
+    """One headless browser with one page, reached through one DevTools
+    connection (flattened sessions)."""
+
+    def __init__(self, width=1024, height=768):
+        self.profile = tempfile.mkdtemp(prefix="torveld-chromium-")
+        arguments = [
+            find_browser(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
+            "--window-size=%d,%d" % (width, height), "about:blank",
+        ]
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            arguments.insert(1, "--no-sandbox")
+        self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE, text=True, start_new_session=True)
+        url = self._devtools_url()
+        self.socket = websocket.create_connection(url, timeout=30, suppress_origin=True)
+        self.next_id = 0
+        self.events = queue.Queue()
+        self.console = []
+        self.session = None
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True, session=None)["sessionId"]
+        self.call("Page.enable")
+        self.call("Runtime.enable")
+
+    def _devtools_url(self):
+        deadline = time.monotonic() + 30
+        lines = []
+        while time.monotonic() < deadline:
+            line = self.process.stderr.readline()
+            if not line:
+                break
+            lines.append(line)
+            found = re.search(r"DevTools listening on (ws://\S+)", line)
+            if found:
+                # Keep reading the browser's messages so that its pipe never fills.
+                threading.Thread(target=self.process.stderr.read, daemon=True).start()
+                return found.group(1)
+        self.close()
+        raise BrowserError("the browser did not start:\n" + "".join(lines[-20:]))
+
+    def call(self, method, session="page", **params):
+        """Sends one command and returns its result; events that arrive in
+        between are kept (console messages in self.console)."""
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session == "page" and self.session:
+            message["sessionId"] = self.session
+        self.socket.send(json.dumps(message))
+        while True:
+            reply = json.loads(self.socket.recv())
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise BrowserError("%s: %s" % (method, reply["error"]))
+                return reply.get("result", {})
+            self._keep_event(reply)
+
+    def _keep_event(self, event):
+        if event.get("method") == "Runtime.consoleAPICalled":
+            params = event["params"]
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
+            self.console.append((params["type"], text))
+        elif event.get("method") == "Runtime.exceptionThrown":
+            self.console.append(("exception", json.dumps(event["params"]["exceptionDetails"])))
+
+    def navigate(self, url):
+        self.console.clear()
+        self.call("Page.navigate", url=url)
+
+    def before_every_page(self, script):
+        """Runs the script in every page this browser loads from now on, before
+        the page's own."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=script)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise BrowserError("%s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout_s=30, interval_s=0.005):
+        """Waits until the expression is truthy in the page; returns its value."""
+        deadline = time.monotonic() + timeout_s
+        while True:
+            try:
+                value = self.evaluate(expression)
+            except BrowserError:
+                value = None  # the page is still loading
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise BrowserError("timed out waiting for " + expression)
+            time.sleep(interval_s)
+
+    def canvas(self, expression="document.getElementById('screen')"):
+        """The canvas (or an ImageData the expression names) as
+        (width, height, RGBA bytes)."""
+        value = self.evaluate("""(() => {
+            const source = %s;
+            const image = source instanceof ImageData ? source
+                : source.getContext('2d').getImageData(0, 0, source.width, source.height);
+            const bytes = image.data;
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            return [image.width, image.height, btoa(text)];
+        })()""" % expression)
+        return value[0], value[1], base64.b64decode(value[2])
+
+    def press_key(self, key, code, key_code, text=None, modifiers=0):
+        """Types one key: a key down (with its text, if it types one) and a key up."""
+        down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
+                "windowsVirtualKeyCode": key_code, "modifiers": modifiers}
+        if text:
+            down["text"] = text
+        self.call("Input.dispatchKeyEvent", **down)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
+                  windowsVirtualKeyCode=key_code, modifiers=modifiers)
+
+    def press_space(self):
+        self.press_key(" ", "Space", 32, text=" ")
+
+    def process_ids(self):
+        """The browser's process and all its descendants."""
+        children = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        found, todo = [], [self.process.pid]
+        while todo:
+            pid = todo.pop()
+            found.append(pid)
+            todo.extend(children.get(pid, []))
+        return found
+
+    def cpu_seconds(self):
+        """The CPU time (user and system) the browser's processes have used."""
+        ticks = 0
+        for pid in self.process_ids():
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            ticks += int(fields[11]) + int(fields[12])
+        return ticks / os.sysconf("SC_CLK_TCK")
+
+    def close(self):
+        with contextlib.suppress(Exception):
+            self.socket.close()
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, 15)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, 9)
+                self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def serve(directory):
+    """Serves a folder on 127.0.0.1 at a free port; yields the site's address."""
+    handler = functools.partial(QuietHandler, directory=str(directory))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d/" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
