@@ -16,6 +16,8 @@ packages=(
   xvfb xdotool imagemagick x11-utils openbox
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
   valgrind libxtst-dev
+  scdoc groff-base man-db bsdextrautils
+  dpkg-dev lintian desktop-file-utils appstream
   "$@"
 )
 

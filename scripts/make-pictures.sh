@@ -22,8 +22,10 @@ program=$(cd "$(dirname "$TORVELD")" && pwd)/$(basename "$TORVELD")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# From the program's folder, which holds the screenshot files it reads.
-(cd "$(dirname "$program")" && "$program" --display=headless --record="$work/record" </dev/null >/dev/null)
+# From an empty folder: the program finds its screenshot files in its data
+# folder, and no stray screenshot file of a user's can come first.
+mkdir "$work/here"
+(cd "$work/here" && "$program" --display=headless --record="$work/record" </dev/null >/dev/null)
 
 # The height of a PNG picture: bytes 20 to 23, most significant first.
 png_height() { od -An -tu1 -j20 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }

@@ -354,6 +354,63 @@ TEST_F(LoadNamesTest, NoFreeHandleIsTooManyFiles) {
     EXPECT_EQ(*status, error::too_many_files);
 }
 
+// ---- The program's data folder, looked in after the current one ----------------
+
+TEST_F(LoadNamesTest, TheUsersFolderFirstThenTheDataFolderThenNotFound) {
+    // The installed file's image starts with 0xDA, the user's with 0x05.
+    constexpr std::uint8_t installed_byte = 0xDA;
+    constexpr std::uint8_t user_byte = 0x05;
+    using Prepare = std::function<void(const TempDir& user, const TempDir& installed)>;
+    struct Case {
+        const char* what;
+        Prepare prepare;
+        bool unprivileged;  // the case needs a process that may be refused access
+        int error;          // 0: it loads
+        std::uint8_t first_byte;
+    };
+    const std::vector<Case> cases = {
+        {"found only in the data folder", [](auto&, auto&) {}, false, 0, installed_byte},
+        {"found in the data folder in another case",
+         [](auto&, auto& installed) { fs::rename(installed.path() / "fmkit.sc1", installed.path() / "FMKIT.SC1"); },
+         false, 0, installed_byte},
+        {"the user's file wins", [&](auto& user, auto&) { user.write("FmKit.Sc1", image_file({user_byte})); }, false, 0,
+         user_byte},
+        {"a user's directory of that name", [](auto& user, auto&) { fs::create_directory(user.path() / "fmkit.sc1"); },
+         false, error::path_file_access_error, untouched},
+        {"a user's bad file", [](auto& user, auto&) { user.write("fmkit.sc1", {0xFE, 0, 0}); }, false,
+         error::bad_file_mode, untouched},
+        {"a user's unreadable file",
+         [&](auto& user, auto&) {
+             user.write("fmkit.sc1", image_file({user_byte}));
+             fs::permissions(user.path() / "fmkit.sc1", fs::perms::none);
+         },
+         true, error::path_file_access_error, untouched},
+        {"missing everywhere", [](auto&, auto& installed) { fs::remove(installed.path() / "fmkit.sc1"); }, false,
+         error::file_not_found, untouched},
+        {"no data folder at all", [](auto&, auto& installed) { fs::remove_all(installed.path()); }, false,
+         error::file_not_found, untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir user;
+        TempDir installed;
+        installed.write("fmkit.sc1", image_file({installed_byte}));
+        c.prepare(user, installed);
+        ImageFiles files{screen, failure, user.path(), installed.path()};
+        files.image_buffer().data()[0] = untouched;
+        const std::optional<int> status = in_child(
+            [&] {
+                const int error = child_load(files, "fmkit.sc1");
+                // The first byte tells whose file was loaded.
+                if (error != 0) return error;
+                return files.image_buffer().data()[0] == c.first_byte ? 0 : 254;
+            },
+            c.unprivileged);
+        if (!status) GTEST_SKIP() << "cannot run a check as an unprivileged user";
+        EXPECT_EQ(*status, c.error);
+    }
+}
+
 TEST(FileFaults, TheCausesThatCannotBeMadeOnDemandAreClassedByErrno) {
     using platform::FileFault;
     using platform::fault_of_open_errno;

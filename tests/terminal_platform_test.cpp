@@ -297,7 +297,8 @@ protected:
                 if (!answered && received.find("\x1b[c") != std::string::npos) {
                     answered = true;
                     for (const std::string& piece : pieces) {
-                        (void)::write(master, piece.data(), piece.size());
+                        EXPECT_EQ(::write(master, piece.data(), piece.size()),
+                                  static_cast<ssize_t>(piece.size()));
                         std::this_thread::sleep_for(std::chrono::milliseconds(8));
                     }
                 }

@@ -16,6 +16,7 @@
 #include "app/run_show.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform_error.h"
+#include "platform/program_paths.h"
 #include "platform/standard_descriptors.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window_module.h"
@@ -95,6 +96,9 @@ int run_program(int argc, char** argv, const torveld::platform::StandardDescript
         // as they would have, and the user is told on standard error.
         torveld::ServiceOptions services;
         if (output_closed) services.output_fd = -1;
+        // The screenshot files are looked for in the current folder, then
+        // among the program's own installed files.
+        services.data_directory = torveld::platform::data_directory();
         return run_show(*platform, parsed.options, services);
     } catch (const torveld::platform::PlatformError& e) {
         std::cerr << "torveld: " << torveld::platform::printable_text(e.what()) << '\n';

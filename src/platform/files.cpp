@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,7 +110,11 @@ FileFault find_case_variant(int directory_fd, const std::string& component, std:
     }
     DIR* listing = ::fdopendir(list_fd);
     if (listing == nullptr) {
+        const int open_error = errno;
         ::close(list_fd);
+        // Memory that runs out for the listing is out of memory, as for any
+        // other allocation, not a directory that cannot be read.
+        if (open_error == ENOMEM) throw std::bad_alloc();
         return FileFault::no_such_unit;
     }
     std::vector<std::string> matches;

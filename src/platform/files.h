@@ -59,6 +59,7 @@ public:
     // too, since there are no drives. Only a regular file opens; anything else
     // is refused before it is read. The file is held with a shared lock, so a
     // program that holds or takes an exclusive one is kept out (locked).
+    // Memory that runs out on the way throws std::bad_alloc.
     [[nodiscard]] FileFault open(const std::filesystem::path& directory, std::string_view name);
 
     // Reads up to into.size() bytes, fewer only at the end of the file.

@@ -48,8 +48,12 @@ std::uint8_t combine(PutAction action, std::uint8_t screen, std::uint8_t block) 
 
 }  // namespace
 
-ImageFiles::ImageFiles(Screen& screen, Failure& failure, std::filesystem::path directory)
-    : screen_(screen), failure_(failure), directory_(std::move(directory)) {}
+ImageFiles::ImageFiles(Screen& screen, Failure& failure, std::filesystem::path directory,
+                       std::filesystem::path fallback_directory)
+    : screen_(screen),
+      failure_(failure),
+      directory_(std::move(directory)),
+      fallback_directory_(std::move(fallback_directory)) {}
 
 void ImageFiles::select_memory_area(MemoryArea area) { current_area_.area = area; }
 
@@ -65,9 +69,17 @@ void ImageFiles::fail_closing(platform::ReadOnlyFile& file, int number, CallSite
     fail(failure_, number, site);
 }
 
+FileFault ImageFiles::open_file(platform::ReadOnlyFile& file, std::string_view name) const {
+    const FileFault fault = file.open(directory_, name);
+    if (fault != FileFault::not_found || fallback_directory_.empty()) return fault;
+    const FileFault fallback_fault = file.open(fallback_directory_, name);
+    // A data folder that is missing, or lacks the name, leaves the name not found.
+    return fallback_fault == FileFault::path_not_found ? FileFault::not_found : fallback_fault;
+}
+
 void ImageFiles::load_memory_image(std::string_view name, std::uint16_t offset, CallSite site) {
     platform::ReadOnlyFile file;
-    if (const FileFault fault = file.open(directory_, name); fault != FileFault::none) {
+    if (const FileFault fault = open_file(file, name); fault != FileFault::none) {
         fail_closing(file, error_of(fault), site);
     }
 

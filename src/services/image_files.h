@@ -65,7 +65,10 @@ enum class PutAction : int {
 class ImageFiles {
 public:
     // directory: where names are looked up; the current directory by default.
-    ImageFiles(Screen& screen, Failure& failure, std::filesystem::path directory = ".");
+    // fallback_directory: where a name that directory does not hold is looked
+    // up next (the program's own data folder); empty: nowhere.
+    ImageFiles(Screen& screen, Failure& failure, std::filesystem::path directory = ".",
+               std::filesystem::path fallback_directory = {});
 
     // The area that holds the ImageBuffer, and the offset of its element 1.
     static constexpr MemoryArea image_buffer_area = MemoryArea::program_data;
@@ -78,7 +81,11 @@ public:
 
     // Copies the image of the MemoryImageFile called name into the
     // CurrentMemoryArea at offset; the header's segment and offset are read
-    // and ignored. The file is open only during the call, closed on every path
+    // and ignored. A name that is not found in the directory is looked up in
+    // the fallback directory; any other failure in the directory (a
+    // directory of that name, no access, a bad file) is reported as it is,
+    // so a user's broken file is never hidden by the program's own. A name
+    // found in neither place is error 53. The file is open only during the call, closed on every path
     // before a failure is reported. Fails with the error that fits the cause:
     // 52 empty name, 64 bad name, 5 device, 53 not found, 76 path not found,
     // 75 access refused, 70 locked, 67 no handle, 68 no such unit, 71 no
@@ -110,10 +117,13 @@ private:
     // The bytes of an area, for loads that go there.
     std::span<std::uint8_t> area_bytes(MemoryArea area);
     [[noreturn]] void fail_closing(platform::ReadOnlyFile& file, int number, CallSite site);
+    // Opens name in the directory, else in the fallback directory.
+    platform::FileFault open_file(platform::ReadOnlyFile& file, std::string_view name) const;
 
     Screen& screen_;
     Failure& failure_;
     std::filesystem::path directory_;
+    std::filesystem::path fallback_directory_;
     ImageBuffer buffer_;
     CurrentMemoryArea current_area_;
 };

@@ -9,6 +9,6 @@ Services::Services(platform::Platform& platform, const ServiceOptions& options)
       keyboard(platform),
       clock(platform),
       drawing(screen, termination, options.fill_queue_capacity),
-      images(screen, termination, options.directory) {}
+      images(screen, termination, options.directory, options.data_directory) {}
 
 }  // namespace torveld

@@ -22,6 +22,9 @@ namespace torveld {
 struct ServiceOptions {
     // Where image files are looked up.
     std::filesystem::path directory = ".";
+    // Where an image file that directory does not hold is looked up next (the
+    // program's installed data folder); empty: nowhere.
+    std::filesystem::path data_directory{};
     // Entries the flood fill's queue holds (smaller only in tests).
     std::size_t fill_queue_capacity = Drawing::fill_queue_capacity;
     // Where a report goes when standard output is not the console (another

@@ -25,7 +25,13 @@ torveld=$(realpath "$1")
 scenario=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$(dirname "$torveld")"/fmkit.sc2 "$work"/
+# A copy of the program alone, with no data folder beside it, finds only the
+# screenshot files of the current folder: there fmkit.sc1 is missing.
+data=$(dirname "$torveld")/../share/torveld
+mkdir "$work/bin"
+cp "$torveld" "$work/bin/torveld"
+torveld=$work/bin/torveld
+cp "$data/fmkit.sc2" "$work"/
 cd "$work"
 
 fail() {
@@ -93,7 +99,7 @@ case "$scenario" in
             fail "standard error does not say that the report was lost"
         ;;
     file_size_limit)
-        cp "$(dirname "$torveld")"/fmkit.sc1 .
+        cp "$data/fmkit.sc1" .
         status=0
         (ulimit -f 4 && exec "$torveld" --display=headless --record=rec </dev/null >out 2>err) || status=$?
         expect_status 2

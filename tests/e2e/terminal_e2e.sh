@@ -86,8 +86,6 @@ ended() { [ -f "$work/status" ]; }
 # back with fg, as a user would.
 start() {
     local columns=$1 rows=$2 colorterm=$3 stdout=$4 mode=${5:-stay}
-    # The show reads its screenshot files from the current folder.
-    cp "$(dirname "$torveld")"/fmkit.sc1 "$(dirname "$torveld")"/fmkit.sc2 "$work"/
     {
         printf 'work=%q torveld=%q colorterm=%q stdout=%q mode=%q\n' \
             "$work" "$torveld" "$colorterm" "$stdout" "$mode"
@@ -308,8 +306,12 @@ case "$scenario" in
         expect_terminal_given_back
         ;;
     missing_file)
+        # A copy of the program alone has no data folder beside it, and the
+        # current folder holds no screenshot files either.
+        mkdir "$work/bin"
+        cp "$torveld" "$work/bin/torveld"
+        torveld=$work/bin/torveld
         start 80 25 "" /dev/tty
-        rm "$work/fmkit.sc1"
         wait_for_notice_page
         press_until_seen Space "Hit any key to return to system"
         screen_has "File not found in module TORVELD  at address " || fail "no report on the screen"

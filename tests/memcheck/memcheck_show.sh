@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The whole headless show under valgrind's memcheck, run from the folder of
-# the program as a user runs it, with the screenshot files the build puts
-# there. Passes when memcheck finds no error and no definite or indirect leak
+# The whole headless show under valgrind's memcheck, run from an empty folder
+# as a user runs it, with the screenshot files found in the build's data
+# folder. Passes when memcheck finds no error and no definite or indirect leak
 # and the show runs to its orderly end; exits 77 (skipped) when valgrind is
 # not installed.
 #
 # Usage: memcheck_show.sh TORVELD [record | missing_file]
 #   record        also records the show into a fresh directory (--record=DIR)
 #                 and checks that the pictures were written
-#   missing_file  runs it from an empty folder instead: the show ends with its
-#                 failure report ("File not found") and status 255
+#   missing_file  runs a copy of the program that has no data folder beside
+#                 it: the show ends with its failure report ("File not found")
+#                 and status 255
 set -euo pipefail
 
 torveld=$(realpath "$1")
@@ -42,12 +43,13 @@ fail() {
 
 expected_status=0
 if [ "$mode" = missing_file ]; then
-    mkdir "$work/empty"
-    cd "$work/empty"
+    mkdir "$work/bin"
+    cp "$torveld" "$work/bin/torveld"
+    torveld=$work/bin/torveld
     expected_status=255
-else
-    cd "$(dirname "$torveld")"
 fi
+mkdir "$work/empty"
+cd "$work/empty"
 status=0
 valgrind --error-exitcode=$memcheck_status --leak-check=full \
     --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \

@@ -12,8 +12,7 @@ torveld=$(realpath "$1")
 shim=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The show reads its screenshot files from the current folder.
-cp "$(dirname "$torveld")"/fmkit.sc1 "$(dirname "$torveld")"/fmkit.sc2 "$work"/
+# The show finds its screenshot files in the build's data folder.
 cd "$work"
 
 # How many allocations a whole show makes, none failing.

@@ -213,8 +213,14 @@ class WebShowTest(unittest.TestCase):
         # The native report, with standard output a pipe.
         directory = self.scratch / "without-sc1"
         directory.mkdir()
-        shutil.copy(pathlib.Path(ARGS.torveld).resolve().parent / "fmkit.sc2", directory)
-        status, report = record_native(str(pathlib.Path(ARGS.torveld).resolve()), directory, directory / "rec")
+        native = pathlib.Path(ARGS.torveld).resolve()
+        # A copy of the program alone, with no data folder beside it, finds
+        # only the screenshot files of the folder it runs in.
+        alone = self.scratch / "alone" / "bin" / "torveld"
+        alone.parent.mkdir(parents=True)
+        shutil.copy(native, alone)
+        shutil.copy(native.parent.parent / "share" / "torveld" / "fmkit.sc2", directory)
+        status, report = record_native(str(alone), directory, directory / "rec")
         self.assertEqual(status, 255)
         report_line = report.decode("ascii").strip()
         self.assertRegex(report_line, r"^File not found in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}$")

@@ -89,8 +89,9 @@ fi
 tmux_ kill-server >/dev/null 2>&1 || true
 
 # A headless show is held on its failure report by a full pipe on standard
-# output (no screenshot files where it runs), its pages already drawn.
-mkdir -p "$work/empty"
+# output (a directory where its first screenshot file is looked for), its
+# pages already drawn.
+mkdir -p "$work/empty/fmkit.sc1"
 exec 4> >(exec sleep 120)
 own_pids+=("$!")
 head -c 65536 /dev/zero >&4

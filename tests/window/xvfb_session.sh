@@ -65,13 +65,12 @@ start_xvfb() {
   unset WAYLAND_DISPLAY
 }
 
-# The show runs from a folder of its own, with the screenshot files beside it
-# when the build made them, so that saved screens land there. start_show
-# starts it there in a window with the arguments given, sets show_pid and
-# window_id, and fails when no window appears.
+# The show runs from a folder of its own, so that saved screens land there; it
+# finds its screenshot files in the build's data folder. start_show starts it
+# there in a window with the arguments given, sets show_pid and window_id, and
+# fails when no window appears.
 run_dir="$work/run"
 mkdir -p "$run_dir"
-cp "$(dirname "$torveld")"/fmkit.sc* "$run_dir"/ 2>/dev/null || true
 window_id=
 start_show() {
   (cd "$run_dir" && exec "$torveld" --display=window "$@" </dev/null >"$work/stdout" 2>"$work/stderr") &

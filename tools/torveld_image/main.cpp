@@ -29,11 +29,13 @@ constexpr const char* usage_text =
     "usage: torveld-image to-png FILE OUT.png\n"
     "       torveld-image from-png [--dither] IN.png OUT\n"
     "       torveld-image info FILE\n"
+    "       torveld-image --help\n"
     "\n"
     "to-png    writes the image block of a memory-image file as a PNG in the mode-9 colours\n"
     "from-png  makes a memory-image file from a PNG of at most 640 x 350 pixels whose block\n"
     "          fits in 32000 bytes; --dither spreads the colour error (Floyd-Steinberg)\n"
-    "info      prints the file's header and the size of its block\n";
+    "info      prints the file's header and the size of its block\n"
+    "--help    shows this help\n";
 
 int usage_error(const std::string& why) {
     std::cerr << "torveld-image: " << torveld::platform::printable_text(why) << "\n" << usage_text;

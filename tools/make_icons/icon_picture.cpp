@@ -1,0 +1,57 @@
+#include "icon_picture.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace torveld::tools {
+
+using platform::vga::IndexedImage;
+
+namespace {
+
+IndexedImage blank_like(const IndexedImage& picture, int width_px, int height_px) {
+    IndexedImage out;
+    out.width_px = width_px;
+    out.height_px = height_px;
+    out.palette = picture.palette;
+    out.pixels.reserve(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px));
+    return out;
+}
+
+std::uint8_t pixel_at(const IndexedImage& picture, int x, int y) {
+    return picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width_px) +
+                          static_cast<std::size_t>(x)];
+}
+
+}  // namespace
+
+IndexedImage crop(const IndexedImage& picture, Square square) {
+    if (square.side_px <= 0 || square.left_px < 0 || square.top_px < 0 ||
+        square.left_px + square.side_px > picture.width_px || square.top_px + square.side_px > picture.height_px) {
+        throw std::out_of_range("the icon's square does not lie on the picture");
+    }
+    IndexedImage out = blank_like(picture, square.side_px, square.side_px);
+    for (int y = square.top_px; y < square.top_px + square.side_px; ++y) {
+        for (int x = square.left_px; x < square.left_px + square.side_px; ++x) out.pixels.push_back(pixel_at(picture, x, y));
+    }
+    return out;
+}
+
+IndexedImage scale_nearest(const IndexedImage& picture, int side_px) {
+    IndexedImage out = blank_like(picture, side_px, side_px);
+    // The source pixel under the centre of target pixel i: floor((2i + 1) * n / 2m).
+    auto source = [side_px](int i, int source_px) { return (2 * i + 1) * source_px / (2 * side_px); };
+    for (int y = 0; y < side_px; ++y) {
+        for (int x = 0; x < side_px; ++x) {
+            out.pixels.push_back(pixel_at(picture, source(x, picture.width_px), source(y, picture.height_px)));
+        }
+    }
+    return out;
+}
+
+void write_png_in_place(const std::filesystem::path& path, const IndexedImage& picture) {
+    std::filesystem::create_directories(path.parent_path());
+    platform::vga::write_png(path, picture);
+}
+
+}  // namespace torveld::tools

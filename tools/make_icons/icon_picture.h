@@ -1,0 +1,29 @@
+// The picture operations of the icon: a square cut from a screen picture,
+// scaled by nearest sampling, written as a PNG.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/vga/png.h"
+
+namespace torveld::tools {
+
+struct Square {
+    int left_px;
+    int top_px;
+    int side_px;
+};
+
+// The pixels of the square, which must lie wholly on the picture (else
+// std::out_of_range).
+platform::vga::IndexedImage crop(const platform::vga::IndexedImage& picture, Square square);
+
+// The picture scaled to side_px x side_px: each target pixel takes the source
+// pixel under its centre.
+platform::vga::IndexedImage scale_nearest(const platform::vga::IndexedImage& picture, int side_px);
+
+// Writes the picture as a PNG, whole or not at all, making the folders on
+// the way.
+void write_png_in_place(const std::filesystem::path& path, const platform::vga::IndexedImage& picture);
+
+}  // namespace torveld::tools
