@@ -85,9 +85,10 @@ done
 
 # Ctrl+F5 saves the screen at its native size; it and Alt+Enter belong to the
 # window and do not end the pause. Links planted under the names of the next
-# few seconds are taken names: never followed, never replaced.
+# half minute (a loaded machine may take seconds to deliver the key) are taken
+# names: never followed, never replaced.
 echo kept >"$work/victim"
-for s in 0 1 2 3 4; do
+for s in $(seq 0 29); do
   ln -s "$work/victim" "$run_dir/torveld-$(date -d "+$s seconds" +%Y%m%d-%H%M%S).png"
 done
 focus
