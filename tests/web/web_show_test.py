@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import random
 import time
 import unittest
 
@@ -75,15 +76,19 @@ class WebShowTest(unittest.TestCase):
             wrong = sum(1 for i in range(0, len(expected), 3) if actual[i:i + 3] != expected[i:i + 3])
             self.fail("%s: %d of %d pixels differ" % (png_name, wrong, width * height))
 
-    def both_blink_phases(self, within_s=2.0):
-        """The distinct pictures the canvas shows over a while."""
+    def both_blink_phases(self, within_s=8.0):
+        """The distinct pictures the canvas shows over a while. A reading of
+        the whole canvas takes a while itself, so the readings are spaced
+        unevenly: spaced evenly, they could fall in step with the blinking
+        and see one phase only."""
         seen = []
         deadline = time.monotonic() + within_s
+        spacing = random.Random(7)
         while time.monotonic() < deadline and len(seen) < 2:
             picture = self.browser.canvas()
             if picture not in seen:
                 seen.append(picture)
-            time.sleep(0.02)
+            time.sleep(spacing.uniform(0.01, 0.15))
         return seen
 
     def run_through(self, url, until=ENDED):
