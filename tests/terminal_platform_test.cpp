@@ -456,7 +456,11 @@ TEST_F(PseudoTerminal, ConsoleFlagsAreFalseForAnotherTerminal) {
     if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0 || elsewhere < 0) _exit(3);
     dup2(input_on_terminal ? slave : elsewhere, STDIN_FILENO);
     dup2(output_on_terminal ? slave : elsewhere, STDOUT_FILENO);
-    TerminalPlatform platform;  // /dev/tty
+    TerminalOptions o;  // the device: /dev/tty
+    // Named here, so that the test does not depend on the environment it runs in.
+    o.term = "xterm";
+    o.codeset = "UTF-8";
+    TerminalPlatform platform(o);
     platform.open();
     const bool right = platform.standard_input_is_console() == input_on_terminal &&
                        platform.standard_output_is_console() == output_on_terminal;
