@@ -54,6 +54,7 @@ TEST(WebKeys, KeyEventsGiveThePcKeyPresses) {
         {"KeyC", "c", ctrl, character(3)},
         {"KeyZ", "Z", ctrl | shift, character(26)},
         {"KeyY", "z", ctrl, character(26)},  // Ctrl+Z on a German layout
+        {"Minus", "_", ctrl | shift, character(31)},  // the shifted character has no Ctrl code: the key's place
         {"KeyA", "a", alt, scan(0x1E)},
         {"KeyQ", "a", alt, scan(0x10)},  // Alt on the key at Q's place, French layout
         {"Digit1", "1", alt, scan(0x78)},

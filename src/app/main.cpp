@@ -16,13 +16,13 @@
 #include "app/run_show.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform_error.h"
+#include "platform/printable_text.h"
 #include "platform/program_paths.h"
 #include "platform/standard_descriptors.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window_module.h"
 #include "platform/write_all.h"
 #include "services/program_exit.h"
-#include "platform/printable_text.h"
 
 namespace {
 

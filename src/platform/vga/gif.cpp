@@ -85,7 +85,8 @@ void put_frame(GifFileType* gif, const GifFrame& frame) {
             GIF_ERROR) {
         fail_giflib(gif->Error);
     }
-    // giflib only reads the pixels; its API is not const-correct.
+    // giflib masks each pixel to the colour table's bits in place; every pixel
+    // was checked to be below 16 first (check_frame), so the masking changes nothing.
     auto* pixels = const_cast<GifPixelType*>(frame.pixels.data());
     if (EGifPutLine(gif, pixels, static_cast<int>(frame.pixels.size())) == GIF_ERROR) fail_giflib(gif->Error);
 }

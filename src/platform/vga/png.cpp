@@ -46,11 +46,15 @@ struct FileCloser {
 // fails becomes a libpng error, as no exception may cross libpng's C frames.
 void append_to_buffer(png_structp png, png_bytep data, png_size_t size) {
     auto* buffer = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    // The error is raised outside the handler: png_error leaves by longjmp,
+    // which must not jump out of a catch block.
+    bool appended = true;
     try {
         buffer->insert(buffer->end(), data, data + size);
     } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
+        appended = false;
     }
+    if (!appended) png_error(png, "out of memory");
 }
 
 void flush_nothing(png_structp) {}

@@ -12,7 +12,7 @@
 var torveldPage = (function () {
   'use strict';
 
-  var shiftBit = 1, ctrlBit = 2, altBit = 4, metaBit = 8;  // as web_keys.h
+  var shiftBit = 1, ctrlBit = 2, altBit = 4;  // as web_keys.h
   var wokeByTimer = 0, wokeByKey = 1, wokeByResize = 2;      // as web_host.h
 
   var state = {
@@ -75,6 +75,8 @@ var torveldPage = (function () {
   // The browser's own keys stay the browser's.
   function belongsToBrowser(event) {
     if (event.code === 'F5' || event.code === 'F11' || event.code === 'F12') return true;
+    // The Command key's combinations (Cmd+R, Cmd+L, ...) are the browser's on a Mac.
+    if (event.metaKey) return true;
     if (!event.ctrlKey || event.altKey) return false;
     var k = event.key.length === 1 ? event.key.toLowerCase() : '';
     return k === 'r' || k === 'w' || k === 't' || k === 'l';
@@ -88,11 +90,14 @@ var torveldPage = (function () {
       toggleFullScreen();
       return;
     }
+    // AltGr, which browsers on Windows report as Ctrl and Alt held, types
+    // the character it names, not an Alt or Ctrl combination.
+    var altGraph = event.getModifierState && event.getModifierState('AltGraph');
     keys.push({
       code: event.code,
       key: event.key,
-      modifiers: (event.shiftKey ? shiftBit : 0) | (event.ctrlKey ? ctrlBit : 0) |
-                 (event.altKey ? altBit : 0) | (event.metaKey ? metaBit : 0),
+      modifiers: (event.shiftKey ? shiftBit : 0) | (event.ctrlKey && !altGraph ? ctrlBit : 0) |
+                 (event.altKey && !altGraph ? altBit : 0),
     });
     wake(wokeByKey);
   }

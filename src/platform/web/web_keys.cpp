@@ -66,12 +66,16 @@ std::optional<KeyPress> translate_web_key(std::string_view code, std::string_vie
         return place == '\0' ? std::nullopt : keys::alt_character_press(place);
     }
     // Ctrl combinations go by the character the layout puts on the key,
-    // which the browser gives shifted when Shift is held too.
+    // which the browser gives shifted when Shift is held too; where that
+    // shifted character has no Ctrl code (Ctrl+Shift+- gives '_'), the key's
+    // unshifted place decides, as in the window.
     if (held.ctrl) {
         if (*character >= 0x80) return std::nullopt;
         char c = static_cast<char>(*character);
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return keys::ctrl_character_press(c);
+        if (const std::optional<KeyPress> press = keys::ctrl_character_press(c)) return press;
+        const char place = us_character_at(code);
+        return place == '\0' ? std::nullopt : keys::ctrl_character_press(place);
     }
     return KeyPress{vga::cp437_key_code(*character), 0};
 }

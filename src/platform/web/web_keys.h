@@ -16,7 +16,6 @@ namespace torveld::platform::web {
 inline constexpr int modifier_shift = 1;
 inline constexpr int modifier_ctrl = 2;
 inline constexpr int modifier_alt = 4;
-inline constexpr int modifier_meta = 8;
 
 // The key press an event gives; nothing for a key that gives none on the PC
 // (a modifier alone, a dead key, Pause without Ctrl).

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/display/blink_clock.h"
@@ -130,7 +128,6 @@ public:
 
 private:
     [[nodiscard]] std::uint64_t elapsed_ms() const { return SDL_GetTicks64() - opened_ms_; }
-    [[nodiscard]] bool blinks() const;
     [[nodiscard]] bool full_screen() const;
     int choose_scale() const;
     [[nodiscard]] Rect client_area() const;
@@ -162,6 +159,7 @@ private:
     std::uint32_t interrupt_event_ = 0;
 
     std::optional<Frame> frame_;   // the last frame presented
+    bool blinks_ = false;          // whether that frame has blinking characters
     Size picture_ = first_picture; // its native size
     bool shown_blink_visible_ = true;
     int scale_ = 1;
@@ -262,6 +260,7 @@ void WindowPlatform::present(const Frame& frame) {
     // The screen as it is already shown.
     if (frame_ && frame_->generation == frame.generation) return;
     frame_ = frame;
+    blinks_ = vga::frame_blinks(frame);
     const Size picture = display::native_size(frame);
     if (picture != picture_) {
         picture_ = picture;
@@ -278,8 +277,6 @@ void WindowPlatform::follow_mode(Size picture) {
     place(fitted(picture));
 }
 
-bool WindowPlatform::blinks() const { return frame_ && vga::frame_blinks(*frame_); }
-
 bool WindowPlatform::full_screen() const {
     return own_full_screen_ || (window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0);
 }
@@ -292,7 +289,7 @@ void WindowPlatform::show() {
     if (frame_) {
         // A screen without blinking characters looks the same in both
         // phases, and is kept in one.
-        shown_blink_visible_ = !blinks() || display::blink_visible(elapsed_ms());
+        shown_blink_visible_ = !blinks_ || display::blink_visible(elapsed_ms());
         // The drawable area in pixels, larger than the window's size on HiDPI.
         int width = 0;
         int height = 0;
@@ -304,7 +301,7 @@ void WindowPlatform::show() {
 }
 
 void WindowPlatform::show_blink_turn() {
-    if (blinks() && display::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
+    if (blinks_ && display::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
 }
 
 void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
@@ -325,7 +322,7 @@ void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
             if (left.count() <= 0) return;
             wait_ms = display::first_wait_ms(static_cast<int>(left.count()));
         }
-        if (blinks()) {
+        if (blinks_) {
             const int blink_ms = static_cast<int>(display::ms_to_next_blink(elapsed_ms()));
             wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
         }
