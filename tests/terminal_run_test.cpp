@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "platform/vga/cp437.h"
+#include "support/pty_child.h"
 #include "support/temp_dir.h"
 
 namespace torveld {
@@ -33,32 +32,19 @@ struct TerminalOutput {
 // Runs the show in the terminal with exactly the given environment, typing a
 // key every 100 ms (unless told not to) until it ends (at most 60 s).
 TerminalOutput run_on_terminal(const std::vector<std::string>& environment, bool type_keys = true) {
-    int master = -1;
-    int slave = -1;
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return {};
     std::vector<char*> env;
     for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
     char program[] = TORVELD_PROGRAM;
     char display[] = "--display=terminal";
     char* argv[] = {program, display, nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // The child: a session of its own with the pseudo-terminal as its
-        // controlling terminal and its standard streams.
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        if (chdir(TORVELD_SCREENSHOT_DIR) != 0) _exit(126);
+    const test::PtyChild child = test::spawn_on_pty(80, 25, [&] {
+        if (chdir(TORVELD_SCREENSHOT_DIR) != 0) return 126;
         execve(program, argv, env.data());
-        _exit(127);
-    }
-    ::close(slave);
+        return 127;
+    });
+    const int master = child.master;
+    const pid_t pid = child.pid;
     TerminalOutput run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto next_key = std::chrono::steady_clock::now();

@@ -14,35 +14,6 @@
 
 namespace torveld::latency {
 
-PtyChild spawn_on_pty(int columns, int rows, const std::function<int()>& body) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    int master = -1;
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
-    }
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-        ::close(master);
-        // A session of its own, and the new terminal as its controlling one.
-        if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(120);
-        for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
-        if (slave > 2) ::close(slave);
-        int status = 121;
-        try {
-            status = body();
-        } catch (...) {
-        }
-        _exit(status);
-    }
-    ::close(slave);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    return {master, pid};
-}
-
 PtyDrain::PtyDrain(int master) : master_(master) {
     thread_ = std::thread([this] {
         char bytes[65536];

@@ -1,5 +1,5 @@
-// A child process whose controlling terminal is a pseudo-terminal made for
-// it: the terminal back end finds it as /dev/tty, as it finds a user's.
+// The measured show's terminal: a child on a pseudo-terminal of its own
+// (tests/support/pty_child.h), and a reader that drains what it writes.
 #pragma once
 
 #include <sys/types.h>
@@ -8,18 +8,12 @@
 #include <functional>
 #include <thread>
 
+#include "pty_child.h"
+
 namespace torveld::latency {
 
-struct PtyChild {
-    int master = -1;  // the terminal's other side: what the child writes, and where keys are typed
-    pid_t pid = -1;
-};
-
-// Forks a child in a session of its own on a new columns x rows
-// pseudo-terminal, which becomes its controlling terminal and its standard
-// input, output and error. The child runs body (or execs from it) and exits
-// with its result. Throws std::runtime_error when it cannot start.
-PtyChild spawn_on_pty(int columns, int rows, const std::function<int()>& body);
+using test::PtyChild;
+using test::spawn_on_pty;
 
 // Reads and drops everything the child writes to its terminal, on a thread
 // of its own, until the terminal closes: without a reader the terminal's

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/output_file.h"
+#include "platform/time_of_day.h"
 #include "platform/vga/colours.h"
 #include "platform/vga/gif.h"
 #include "platform/vga/rasterise.h"
@@ -17,7 +18,6 @@ namespace torveld::app {
 
 namespace {
 
-constexpr std::int64_t hundredths_per_day = 8'640'000;
 constexpr const char* timeline_name = "frames.txt";
 constexpr const char* final_name = "final.png";
 constexpr const char* animation_name = "show.gif";
@@ -108,7 +108,7 @@ void Recorder::pause_ends(double now_s) {
     Pause& pause = pauses_.back();
     std::int64_t duration = to_hundredths(now_s) - pause.begin_hundredths;
     // The clock restarts from 0 at midnight.
-    if (duration < 0) duration += hundredths_per_day;
+    if (duration < 0) duration += platform::hundredths_per_day;
     pause.duration_hundredths = duration;
     try {
         write_pending();

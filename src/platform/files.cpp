@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/retry_interrupted.h"
+
 namespace torveld::platform {
 
 namespace {
@@ -35,14 +37,6 @@ public:
 private:
     int fd_;
 };
-
-template <typename F>
-auto retry_interrupted(F call) {
-    for (;;) {
-        const auto result = call();
-        if (result >= 0 || errno != EINTR) return result;
-    }
-}
 
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

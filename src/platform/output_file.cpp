@@ -11,6 +11,8 @@
 #include <random>
 #include <utility>
 
+#include "platform/retry_interrupted.h"
+
 namespace torveld::platform {
 
 namespace {
@@ -18,14 +20,6 @@ namespace {
 // How many random names are tried before the folder is given up on; a clash
 // of 64 random bits is a sign of something else at work.
 constexpr int temporary_name_attempts = 16;
-
-template <typename F>
-auto retry_interrupted(F call) {
-    for (;;) {
-        const auto result = call();
-        if (result >= 0 || errno != EINTR) return result;
-    }
-}
 
 std::string with_cause(const std::filesystem::path& target, std::string_view cause, int error_number) {
     std::string message = target.string() + ": " + std::string(cause);
@@ -114,16 +108,23 @@ OutputFile::OutputFile(std::filesystem::path target, bool check_target)
         }
     }
     int error_number = EEXIST;
-    for (int attempt = 0; attempt < temporary_name_attempts && error_number == EEXIST; ++attempt) {
-        std::string candidate = random_temporary_name();
-        fd_ = retry_interrupted([&] {
-            return ::openat(folder_fd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        });
-        if (fd_ >= 0) {
-            temporary_name_ = std::move(candidate);
-            return;
+    try {
+        for (int attempt = 0; attempt < temporary_name_attempts && error_number == EEXIST; ++attempt) {
+            std::string candidate = random_temporary_name();
+            fd_ = retry_interrupted([&] {
+                return ::openat(folder_fd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0666);
+            });
+            if (fd_ >= 0) {
+                temporary_name_ = std::move(candidate);
+                return;
+            }
+            error_number = errno;
         }
-        error_number = errno;
+    } catch (...) {
+        // No random source, or no memory for the name: the folder is let go.
+        ::close(folder_fd_);
+        throw;
     }
     ::close(folder_fd_);
     throw OutputFileError(with_cause(target_, "cannot create", error_number));

@@ -22,11 +22,6 @@ namespace {
 constexpr const char* module_file_name = "torveld-window.so";
 constexpr std::size_t reason_capacity = 512;
 
-bool is_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 // The module's handle, or the reason it cannot be loaded. Loaded once: the
 // back ends it makes run its code until the program ends, so it is never
 // unloaded.
@@ -101,8 +96,8 @@ bool read_answer(int from, std::chrono::steady_clock::time_point deadline, std::
 }
 
 std::string display_named() {
-    if (is_set("DISPLAY")) return std::string("the display server ") + std::getenv("DISPLAY");
-    if (is_set("WAYLAND_DISPLAY")) return std::string("the display server ") + std::getenv("WAYLAND_DISPLAY");
+    if (environment_names("DISPLAY")) return std::string("the display server ") + std::getenv("DISPLAY");
+    if (environment_names("WAYLAND_DISPLAY")) return std::string("the display server ") + std::getenv("WAYLAND_DISPLAY");
     return "the display server";
 }
 
@@ -113,11 +108,10 @@ std::filesystem::path window_module_path() {
     return folder.empty() ? folder : folder / module_file_name;
 }
 
-bool display_server_named() { return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY") || is_set("SDL_VIDEODRIVER"); }
 
 WindowProbe probe_window(int limit_ms) {
     if (!display_server_named()) {
-        return {false, "no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
+        return {false, no_display_server_reason};
     }
     int answer[2];
     if (::pipe2(answer, O_CLOEXEC) != 0) return {false, "cannot try the display server (no pipe)"};

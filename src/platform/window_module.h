@@ -19,10 +19,6 @@ inline constexpr int window_probe_limit_ms = 2000;
 // The module's file: torveld-window.so in module_directory().
 std::filesystem::path window_module_path();
 
-// Whether the environment names a display server for a window (DISPLAY or
-// WAYLAND_DISPLAY), or the user chose an SDL video driver of their own.
-bool display_server_named();
-
 struct WindowProbe {
     bool works = false;
     std::string reason;  // why not, when it does not

@@ -111,7 +111,8 @@ xdotool key space
 seen_map=false
 seen_screenshots=false
 for _ in $(seq 300); do
-    shot || break
+    # A screenshot taken while the terminal redraws may fail: take the next.
+    shot || { sleep 0.05; continue; }
     if ! $seen_map && shows "${map_pages[@]}"; then
         seen_map=true
         echo "map page: $(tail -1 "$work/compared") ($(head -1 "$work/compared"))"

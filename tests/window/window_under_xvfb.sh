@@ -76,7 +76,7 @@ only_colour "$work/notice.png" $(cell 1 1) "$blue" && pass "blank cell is blue" 
 seen_on=no
 seen_off=no
 for n in $(seq 30); do
-  shot "$work/blink-$n.png"
+  shot "$work/blink-$n.png" || continue
   if has_colour "$work/blink-$n.png" $(cell 19 11) "$white"; then seen_on=yes; else seen_off=yes; fi
   [ $seen_on = yes ] && [ $seen_off = yes ] && break
   sleep 0.07
@@ -172,7 +172,7 @@ fi
 # so the window sampled back to native size is the recording exactly.
 start_show --scale=2 --aspect=off --record="$work/record2"
 wait_for_notice
-for n in $(seq 20); do shot "$work/scaled-$n.png"; sleep 0.05; done
+for n in $(seq 20); do shot "$work/scaled-$n.png" || true; sleep 0.05; done
 focus
 xdotool key space
 for _ in $(seq 50); do [ -f "$work/record2/pause-01.png" ] && break; sleep 0.1; done
@@ -194,7 +194,7 @@ geometry=$(identify -format '%wx%h' "$work/notice.png")
 [ "$geometry" = 1067x800 ] && pass "4:3 window at scale 2" || fail "4:3 window at scale 2 is $geometry"
 xdotool windowsize "$window_id" 1200 1000
 for _ in $(seq 30); do
-  shot "$work/resized.png"
+  shot "$work/resized.png" || continue
   [ "$(identify -format '%wx%h' "$work/resized.png")" = 1200x1000 ] && break
   sleep 0.1
 done

@@ -5,11 +5,29 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/platform.h"
 
 namespace torveld::platform {
+
+// Whether the environment variable is set to something.
+inline bool environment_names(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Whether the environment names a display server for a window (DISPLAY or
+// WAYLAND_DISPLAY), or the user chose an SDL video driver of their own: the
+// one rule for the program's probe and for the window itself.
+inline bool display_server_named() {
+    return environment_names("DISPLAY") || environment_names("WAYLAND_DISPLAY") ||
+           environment_names("SDL_VIDEODRIVER");
+}
+
+inline constexpr const char* no_display_server_reason =
+    "no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 
 struct WindowOptions {
     // Every mode shown as 4:3, the monitor's shape; false: square pixels.

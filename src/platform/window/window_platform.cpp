@@ -49,24 +49,19 @@ constexpr Size first_picture = mode_pictures[0];
 constexpr int decoration_allowance_px = 64;
 constexpr std::uint32_t error_pause_ms = 50;
 
-bool is_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 // The display servers named in the environment, as SDL video drivers. SDL
 // alone would fall back to drawing off screen, where nobody sees the window.
 std::string display_servers() {
     std::string drivers;
-    if (is_set("DISPLAY")) drivers = "x11";
-    if (is_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (environment_names("DISPLAY")) drivers = "x11";
+    if (environment_names("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     return drivers;
 }
 
 // Whether SDL may look for a display: a server is named, or the user chose
 // an SDL video driver of their own.
 bool choose_video_drivers() {
-    if (is_set("SDL_VIDEODRIVER")) return true;
+    if (environment_names("SDL_VIDEODRIVER")) return true;
     const std::string drivers = display_servers();
     if (drivers.empty()) return false;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -85,7 +80,7 @@ void set_hints() {
 // or a blink turn, a few times a second, so a GPU driver buys nothing and
 // costs tens of MiB and a dozen threads (more where its GL is done on the CPU).
 SDL_Renderer* make_renderer(SDL_Window* window) {
-    if (is_set("SDL_RENDER_DRIVER")) return SDL_CreateRenderer(window, -1, 0);
+    if (environment_names("SDL_RENDER_DRIVER")) return SDL_CreateRenderer(window, -1, 0);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
@@ -93,7 +88,7 @@ SDL_Renderer* make_renderer(SDL_Window* window) {
 // Starts SDL's video on the display server the environment names; the
 // reason when it cannot, else empty.
 std::string start_video() {
-    if (!choose_video_drivers()) return "no display server for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (!choose_video_drivers()) return no_display_server_reason;
     set_hints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return std::string("no display server can be reached for a window (") + SDL_GetError() + ")";
