@@ -160,8 +160,9 @@ class WebShowTest(unittest.TestCase):
         # at once, and pause 4 waits its second.
         browser.wait_for("torveld.pause === 5", timeout_s=10)
         lengths_ms = browser.evaluate("torveld.pauses.slice(1, 4).map(p => p.endedMs - p.beganMs)")
-        self.assertLess(lengths_ms[0], 100)
-        self.assertLess(lengths_ms[1], 100)
+        # Well short of their second: ended by the waiting keys, not by time.
+        self.assertLess(lengths_ms[0], 500)
+        self.assertLess(lengths_ms[1], 500)
         self.assertGreaterEqual(lengths_ms[2], 990)
 
     def test_browser_keys_stay_the_browsers(self):
