@@ -142,6 +142,8 @@ const std::vector<KeyCase>& key_cases() {
         {"alt_open_bracket_alone", "\x1b[", {ext(0x1A)}},
         {"alt_o_alone", "\x1bO", {ext(0x18)}},
         {"escape_then_unmapped_byte", "\x1b!", {ch(27), ch('!')}},
+        {"escape_underscore_alone", "\x1b_", {ch(27), ch('_')}},
+        {"escape_caret_alone", "\x1b^", {ch(27), ch('^')}},
         {"escape_then_control", "\x1b\x03", {ch(27), ch(3)}},
         // The keypad in application mode.
         {"keypad_enter", "\x1bOM", {ch(13)}},
@@ -259,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"overlong_string_ended_by_bel", "\x1b_" + std::string(300, 'a') + "\ay", {ch('y')}},
         {"string_is_no_key", "\x1b_Gi=31;OK\x1b\\k", {ch('k')}},
         {"string_cut_by_escape_sequence", "\x1b_Gi=31\x1b[A", {ext(0x48)}},
+        {"overlong_string_cut_by_escape_sequence", "\x1b_" + std::string(300, 'a') + "\x1b[A", {ext(0x48)}},
         {"unterminated_string_flushed", "\x1b_Gi=31;OK", {}},
         {"cell_size_report", "\x1b[6;16;8t", {}},
         {"sixel_geometry_report", "\x1b[?2;0;1000;1000S", {}},

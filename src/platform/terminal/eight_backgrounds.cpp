@@ -7,9 +7,9 @@ namespace torveld::platform::terminal {
 
 namespace {
 
-constexpr std::uint8_t full_block_code = 0xDB;
-constexpr std::uint8_t lower_half_block_code = 0xDC;
-constexpr std::uint8_t upper_half_block_code = 0xDF;
+using vga::full_block_code;
+using vga::lower_half_block_code;
+using vga::upper_half_block_code;
 constexpr std::uint8_t bright_bit = 8;
 
 bool is_bright(Rgb colour) { return (nearest_pc_colour(colour) & bright_bit) != 0; }

@@ -213,7 +213,15 @@ Decoded decode_escape(std::span<const std::uint8_t> s, bool final) {
     const KeyPress escape_key{escape, 0};
     if (s.size() == 1) return final ? Decoded{1, escape_key} : need_more;
     if (s[1] == '[') return decode_csi(s, final);
-    if (s[1] == '_' || s[1] == '^') return decode_string(s, final);
+    if (s[1] == '_' || s[1] == '^') {
+        // Alone, as Alt+_ and Alt+^ send them, they are read as any Escape
+        // followed by a key: the string they could begin never came.
+        if (s.size() == 2 && final) {
+            if (const auto key = alt_key(s[1])) return {2, key};
+            return {1, escape_key};
+        }
+        return decode_string(s, final);
+    }
     if (s[1] == 'O') return decode_ss3(s, final);
     if (const auto key = alt_key(s[1])) return {2, key};
     // Escape followed by anything else is the Escape key; the next byte is read afresh.
@@ -299,8 +307,11 @@ void KeySequenceParser::feed(std::span<const std::uint8_t> bytes, std::vector<Ke
                 skipping_ = Skipping::string_after_escape;
                 continue;
             }
+            const bool after_escape = skipping_ == Skipping::string_after_escape;
             skipping_ = Skipping::none;
             if (consumed) continue;
+            // That Escape was no terminator but the start of what follows.
+            if (after_escape) held_bytes_[held_++] = escape;
         }
         held_bytes_[held_++] = b;
         decode_held(false, out);

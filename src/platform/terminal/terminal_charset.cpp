@@ -14,9 +14,9 @@ namespace torveld::platform::terminal {
 
 namespace {
 
-constexpr std::uint8_t full_block_code = 0xDB;
-constexpr std::uint8_t lower_half_block_code = 0xDC;
-constexpr std::uint8_t upper_half_block_code = 0xDF;
+using vga::full_block_code;
+using vga::lower_half_block_code;
+using vga::upper_half_block_code;
 constexpr char unknown_character = '?';
 
 std::string_view environment(const char* name) {

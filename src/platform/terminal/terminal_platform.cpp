@@ -103,7 +103,9 @@ struct TerminalPlatform::Impl {
     std::optional<terminal::PictureScreen> pictures;
     // Keys typed while the terminal's answers were awaited.
     std::vector<KeyPress> early_keys;
-    bool query_sent = false;
+    // Until when a late answer to the query is still waited for in held
+    // bytes; unset when no query was sent.
+    std::optional<Clock::time_point> answers_owed_until;
 
     // Reads the size; false when the terminal cannot tell it.
     bool read_size(int& c, int& r) const {
@@ -135,7 +137,7 @@ struct TerminalPlatform::Impl {
     // answer split across reads is still read whole.
     void query_capabilities() {
         send(terminal::capability_query);
-        query_sent = true;
+        answers_owed_until = Clock::now() + late_answer_window;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.query_timeout_ms);
         while (!capabilities.answered) {
             const Clock::time_point now = Clock::now();
@@ -222,12 +224,16 @@ struct TerminalPlatform::Impl {
     }
 
     // How long held bytes wait for the rest of their sequence. While the
-    // terminal still owes its answers (they come late over a slow line), a
+    // terminal may still owe its answers (they come late over a slow line), a
     // sequence begun waits longer, so that an answer split across reads is
-    // not cut into key presses; a lone Escape is the Escape key as soon as ever.
+    // not cut into key presses; a lone Escape is the Escape key as soon as
+    // ever. A terminal that never answers is owed nothing after a while, so
+    // that its Alt keys are not held a second for the rest of the show.
+    static constexpr auto late_answer_window = std::chrono::seconds(10);
     [[nodiscard]] Clock::duration hold_limit() const {
         constexpr auto answer_delay = std::chrono::milliseconds(1000);
-        if (query_sent && !capabilities.answered && parser.holds_sequence()) return answer_delay;
+        const bool owed = answers_owed_until && !capabilities.answered && Clock::now() < *answers_owed_until;
+        if (owed && parser.holds_sequence()) return answer_delay;
         return std::chrono::milliseconds(options.escape_delay_ms);
     }
 

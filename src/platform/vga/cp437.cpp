@@ -68,6 +68,8 @@ std::uint8_t cp437_key_code(char32_t c) {
 }
 
 Utf8Step read_utf8(std::span<const std::uint8_t> bytes) {
+    // Nothing to read is a character cut short before it began.
+    if (bytes.empty()) return {};
     const std::uint8_t lead = bytes[0];
     if (lead < 0x80) return {1, lead};
     std::size_t length = 0;

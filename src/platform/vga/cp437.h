@@ -20,6 +20,11 @@ namespace torveld::platform::vga {
 // give their customary graphic forms (0x01 U+263A smiling face ... 0x1F U+25BC
 // down-pointing triangle, 0x7F U+2302 house), and 0x00, a blank cell, gives
 // U+0020 space. Throws std::runtime_error when iconv cannot convert from CP437.
+// The block characters pictures on a terminal are drawn with.
+inline constexpr std::uint8_t full_block_code = 0xDB;
+inline constexpr std::uint8_t lower_half_block_code = 0xDC;
+inline constexpr std::uint8_t upper_half_block_code = 0xDF;
+
 char32_t cp437_to_unicode(std::uint8_t code);
 
 // The UTF-8 encoding of cp437_to_unicode(code): one to three bytes.
