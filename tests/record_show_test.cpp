@@ -184,30 +184,28 @@ TEST(RecordShow, MeasuresAPauseCutShortByAKeyAcrossMidnight) {
 }
 
 TEST(RecordShow, ADirectoryThatCannotBeWrittenStopsTheShowBeforeItStarts) {
-    const test::TempDir dir;
-    std::ofstream(dir / "file") << "x";
-    platform::HeadlessPlatform platform;
-    app::Options options;
-    options.record_dir = (dir / "file" / "record").string();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(app::run_show(platform, options), app::exit_status_environment);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "torveld: cannot record into '" + options.record_dir.value() + "': Not a directory\n");
-    EXPECT_EQ(platform.presents(), 0);
-}
-
-TEST(RecordShow, AFolderNamedWithControlBytesIsToldWithThemEscaped) {
-    const test::TempDir dir;
-    std::ofstream(dir / "file") << "x";
-    platform::HeadlessPlatform platform;
-    app::Options options;
-    // A name that would set the terminal's title if it reached the terminal as it is.
-    options.record_dir = (dir / "file" / "\x1b]2;owned\x07").string();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(app::run_show(platform, options), app::exit_status_environment);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "torveld: cannot record into '" + (dir / "file").string() + "/\\033]2;owned\\007': Not a directory\n");
-    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+    struct Case {
+        const char* name;  // of the folder asked for, under a plain file
+        const char* shown;  // as the message shows it
+    };
+    const Case cases[] = {
+        {"record", "record"},
+        // A name that would set the terminal's title if it reached the terminal as it is.
+        {"\x1b]2;owned\x07", "\\033]2;owned\\007"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const test::TempDir dir;
+        std::ofstream(dir / "file") << "x";
+        platform::HeadlessPlatform platform;
+        app::Options options;
+        options.record_dir = (dir / "file" / c.name).string();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::run_show(platform, options), app::exit_status_environment);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "torveld: cannot record into '" + (dir / "file").string() + "/" + c.shown + "': Not a directory\n");
+        EXPECT_EQ(platform.presents(), 0);
+    }
 }
 
 // ---- Names in the recording directory that are not regular files -----------------
