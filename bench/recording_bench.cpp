@@ -7,14 +7,15 @@
 
 #include <unistd.h>
 
-#include "app/show_animation.h"
-#include "platform/vga/colours.h"
-#include "platform/vga/gif.h"
-#include "platform/vga/png.h"
-#include "platform/vga/rasterise.h"
+#include "pc/codecs/gif.h"
+#include "pc/codecs/png.h"
+#include "pc/vga/colours.h"
+#include "pc/vga/rasterise.h"
+#include "recording/show_animation.h"
 
 namespace {
 
+using namespace torveld;
 using namespace torveld::platform;
 
 // A busy text screen: every code in every colour pair.
@@ -62,7 +63,7 @@ void write_bench(benchmark::State& state, const Frame& f) {
     const vga::IndexedImage image = vga::render_frame(f);
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("torveld-bench-" + std::to_string(::getpid()) + ".png");
-    for (auto _ : state) vga::write_png(path, image);
+    for (auto _ : state) codecs::write_png(path, image);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }
@@ -82,11 +83,11 @@ void BM_AnimateBlinkingPage(benchmark::State& state) {
     const vga::IndexedImage hidden = vga::render_frame(f, false);
     std::size_t bytes = 0, frames = 0;
     for (auto _ : state) {
-        torveld::app::ShowAnimation animation(720, 480, vga::default_palette(0));
+        torveld::recording::ShowAnimation animation(720, 480, vga::default_palette(0));
         animation.add_blinking(visible, hidden, 9'900);
-        const vga::GifAnimation gif = animation.animation();
+        const codecs::GifAnimation gif = animation.animation();
         frames = gif.frames.size();
-        bytes = vga::encode_gif(gif).size();
+        bytes = codecs::encode_gif(gif).size();
     }
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["bytes"] = static_cast<double>(bytes);

@@ -6,8 +6,8 @@
 #include "platform/terminal/compose_graphics.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/terminal_charset.h"
-#include "services/screen.h"
 #include "services/failure.h"
+#include "services/screen.h"
 
 namespace {
 

@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga/cp437.h"
-#include "platform/vga/font_tables.h"
+#include "pc/charset/cp437.h"
+#include "pc/vga/font_tables.h"
 
 namespace torveld::platform {
 namespace {
 
-TEST(Cp437, IconvIsAvailable) { EXPECT_TRUE(vga::cp437_available()); }
+TEST(Cp437, IconvIsAvailable) { EXPECT_TRUE(charset::cp437_available()); }
 
 // The web build takes the code page from the generated table instead of
 // iconv: both must give every code the same character.
 TEST(Cp437, GeneratedTableMatchesTheConversion) {
     for (int code = 0; code < 256; ++code) {
         EXPECT_EQ(vga::font_tables::cp437_characters[static_cast<std::size_t>(code)],
-                  vga::cp437_to_unicode(static_cast<std::uint8_t>(code)))
+                  charset::cp437_to_unicode(static_cast<std::uint8_t>(code)))
             << "code " << code;
     }
 }
@@ -35,13 +35,13 @@ TEST(Cp437, KnownCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(vga::cp437_to_utf8(static_cast<std::uint8_t>(c.code)), c.utf8);
+        EXPECT_EQ(charset::cp437_to_utf8(static_cast<std::uint8_t>(c.code)), c.utf8);
     }
 }
 
 TEST(Cp437, NoCodeShowsAsAControlCharacter) {
     for (int code = 0; code < 256; ++code) {
-        const std::string_view s = vga::cp437_to_utf8(static_cast<std::uint8_t>(code));
+        const std::string_view s = charset::cp437_to_utf8(static_cast<std::uint8_t>(code));
         ASSERT_FALSE(s.empty()) << code;
         const auto first = static_cast<unsigned char>(s[0]);
         EXPECT_TRUE(first >= 0x20 && first != 0x7F) << code;
@@ -51,19 +51,19 @@ TEST(Cp437, NoCodeShowsAsAControlCharacter) {
 TEST(Cp437, EveryUpperCodeReadsBack) {
     for (int code = 128; code < 256; ++code) {
         // Decode the UTF-8 form and look it up again.
-        const std::string_view s = vga::cp437_to_utf8(static_cast<std::uint8_t>(code));
+        const std::string_view s = charset::cp437_to_utf8(static_cast<std::uint8_t>(code));
         char32_t cp = 0;
         const auto b = [&s](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
         if (s.size() == 2) cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
         if (s.size() == 3) cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        EXPECT_EQ(vga::cp437_from_unicode(cp), code) << code;
+        EXPECT_EQ(charset::cp437_from_unicode(cp), code) << code;
     }
 }
 
 TEST(Cp437, TypedCharactersOutsideTheSet) {
-    EXPECT_EQ(vga::cp437_from_unicode(U'A'), std::nullopt);       // ASCII is read as bytes
-    EXPECT_EQ(vga::cp437_from_unicode(U'\u263A'), std::nullopt);  // ☺ would be Ctrl+A
-    EXPECT_EQ(vga::cp437_from_unicode(U'\u20AC'), std::nullopt);  // €
+    EXPECT_EQ(charset::cp437_from_unicode(U'A'), std::nullopt);       // ASCII is read as bytes
+    EXPECT_EQ(charset::cp437_from_unicode(U'\u263A'), std::nullopt);  // ☺ would be Ctrl+A
+    EXPECT_EQ(charset::cp437_from_unicode(U'\u20AC'), std::nullopt);  // €
 }
 
 TEST(Cp437, TypedTextIsOneKeyCodePerCharacter) {
@@ -92,12 +92,12 @@ TEST(Cp437, TypedTextIsOneKeyCodePerCharacter) {
         {"\xED\xA0\x80" "d", {'d'}},          // a surrogate
         {"", {}},
     };
-    for (const TextCase& c : cases) EXPECT_EQ(vga::utf8_to_cp437_keys(c.utf8), c.expected) << c.utf8;
+    for (const TextCase& c : cases) EXPECT_EQ(charset::utf8_to_cp437_keys(c.utf8), c.expected) << c.utf8;
 }
 
 TEST(Cp437, ReadingUtf8StepByStep) {
     const auto step = [](std::string_view bytes) {
-        return vga::read_utf8({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        return charset::read_utf8({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     };
     EXPECT_EQ(step("A").length, 1u);
     EXPECT_EQ(step("A").character, U'A');

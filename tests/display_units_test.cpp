@@ -1,16 +1,16 @@
-// What every display shares: the blink clock, the split of a long wait and
-// the name of a saved screen.
+// What every display shares: the blink clock and the split of a long wait.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <chrono>
-#include <ctime>
 
-#include "platform/display/blink_clock.h"
-#include "platform/display/long_wait.h"
-#include "platform/display/screen_file_name.h"
+#include "pc/vga/blink_clock.h"
+#include "platform/long_wait.h"
 
-namespace torveld::platform::display {
+namespace torveld {
+
+using namespace vga;
+using namespace platform;
+
 namespace {
 
 TEST(BlinkClock, SixteenFramesShownSixteenHiddenAtSeventyHertz) {
@@ -51,13 +51,5 @@ TEST(LongWait, AWaitInNanosecondsSplitsTheSameWay) {
     EXPECT_EQ(first_wait(nanoseconds(5'000'000'001)), nanoseconds(4'989'000'001));
 }
 
-TEST(ScreenFileName, NamedByTheLocalTimeAndNumberedFromTheSecond) {
-    std::tm t{};
-    ASSERT_NE(strptime("2026-01-05 09:07:03", "%Y-%m-%d %H:%M:%S", &t), nullptr);
-    EXPECT_EQ(screen_file_name(t, 1), "torveld-20260105-090703.png");
-    EXPECT_EQ(screen_file_name(t, 2), "torveld-20260105-090703-2.png");
-    EXPECT_EQ(screen_file_name(t, max_screen_file_number), "torveld-20260105-090703-999.png");
-}
-
 }  // namespace
-}  // namespace torveld::platform::display
+}  // namespace torveld

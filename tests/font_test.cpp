@@ -8,10 +8,12 @@
 #include <set>
 #include <vector>
 
-#include "platform/vga/cp437.h"
-#include "platform/vga/font.h"
+#include "pc/charset/cp437.h"
+#include "pc/vga/font.h"
 
-namespace torveld::platform::vga {
+namespace torveld::vga {
+
+using namespace charset;
 namespace {
 
 std::vector<std::uint8_t> rows_of(std::uint8_t code, int height) {
@@ -115,4 +117,4 @@ TEST(Cp437, GivesUtf8) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::vga
+}  // namespace torveld::vga

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/vga/font.h"
+#include "pc/vga/font.h"
 #include "services/screen.h"
 #include "test_support.h"
 
@@ -43,7 +43,7 @@ TEST_P(GlyphText, PrintsGlyphPixelsInTheForegroundAndClearsTheRestOfTheCell) {
             std::uint8_t expected = 5;
             if (x >= x0 && x < x1 && y >= y0 && y < y1) {
                 const auto code = static_cast<std::uint8_t>(text[static_cast<std::size_t>((x - x0) / 8)]);
-                const std::uint8_t bits = platform::vga::glyph(code, c.cell_height_px)[static_cast<std::size_t>(y - y0)];
+                const std::uint8_t bits = vga::glyph(code, c.cell_height_px)[static_cast<std::size_t>(y - y0)];
                 expected = (bits & (0x80 >> ((x - x0) % 8))) != 0 ? 11 : 0;
             }
             ASSERT_EQ(state.pixel(x, y), expected) << "mode " << c.mode << " pixel " << x << ", " << y;

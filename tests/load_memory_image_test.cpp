@@ -412,9 +412,9 @@ TEST_F(LoadNamesTest, TheUsersFolderFirstThenTheDataFolderThenNotFound) {
 }
 
 TEST(FileFaults, TheCausesThatCannotBeMadeOnDemandAreClassedByErrno) {
-    using platform::FileFault;
-    using platform::fault_of_open_errno;
-    using platform::fault_of_read_errno;
+    using host::FileFault;
+    using host::fault_of_open_errno;
+    using host::fault_of_read_errno;
     EXPECT_EQ(fault_of_open_errno(ENOENT), FileFault::not_found);
     EXPECT_EQ(fault_of_open_errno(ENOTDIR), FileFault::path_not_found);
     EXPECT_EQ(fault_of_open_errno(EISDIR), FileFault::access_denied);

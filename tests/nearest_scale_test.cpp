@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/nearest_scale.h"
+#include "pc/scaling/nearest_scale.h"
 
-namespace torveld::platform::display {
+namespace torveld::scaling {
 namespace {
 
 struct SourcesCase {
@@ -109,4 +109,4 @@ TEST(ScaleNearest, NothingIsWrittenForAnEmptyPlace) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::display
+}  // namespace torveld::scaling

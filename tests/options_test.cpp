@@ -84,13 +84,12 @@ TEST(Options, AspectAndScaleOfTheWindow) {
 }
 
 TEST(Options, GraphicsOfTheTerminal) {
-    using platform::terminal::GraphicsChoice;
-    EXPECT_EQ(parse_options({}).options.graphics, GraphicsChoice::automatic);
-    const std::vector<std::pair<std::string, GraphicsChoice>> good{
-        {"--graphics=auto", GraphicsChoice::automatic},
-        {"--graphics=kitty", GraphicsChoice::kitty},
-        {"--graphics=sixel", GraphicsChoice::sixel},
-        {"--graphics=blocks", GraphicsChoice::blocks},
+    EXPECT_EQ(parse_options({}).options.graphics, GraphicsKind::automatic);
+    const std::vector<std::pair<std::string, GraphicsKind>> good{
+        {"--graphics=auto", GraphicsKind::automatic},
+        {"--graphics=kitty", GraphicsKind::kitty},
+        {"--graphics=sixel", GraphicsKind::sixel},
+        {"--graphics=blocks", GraphicsKind::blocks},
     };
     for (const auto& [argument, choice] : good) {
         const ParseResult r = parse_options({argument});

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/output_file.h"
+#include "host/output_file.h"
 #include "temp_dir.h"
 
-namespace torveld::platform {
+namespace torveld::host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -235,4 +235,4 @@ TEST(OutputFile, ACommitAsNewNeverReplacesAnything) {
 }
 
 }  // namespace
-}  // namespace torveld::platform
+}  // namespace torveld::host

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys/pc_keys.h"
+#include "pc/keys/pc_keys.h"
 
-namespace torveld::platform::keys {
+namespace torveld::keys {
+
+using platform::KeyPress;
 namespace {
 
 std::optional<KeyPress> ch(std::uint8_t code) { return KeyPress{code, 0}; }
@@ -115,4 +117,4 @@ TEST(PcKeys, EveryNamedKeyIsFoundByItsName) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::keys
+}  // namespace torveld::keys

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/picture_geometry.h"
+#include "pc/scaling/picture_geometry.h"
 
-namespace torveld::platform::display {
+namespace torveld::scaling {
+
+using platform::Frame;
 namespace {
 
 constexpr Size text{720, 400};
@@ -137,4 +139,4 @@ TEST(PictureGeometry, WindowIsKeptOnTheDesktop) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::display
+}  // namespace torveld::scaling

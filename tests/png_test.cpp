@@ -17,11 +17,16 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/vga/colours.h"
-#include "platform/vga/png.h"
+#include "pc/codecs/png.h"
+#include "pc/vga/colours.h"
 #include "temp_dir.h"
 
-namespace torveld::platform::vga {
+namespace torveld::codecs {
+
+using vga::IndexedImage;
+using vga::RgbImage;
+using platform::Rgb;
+using vga::default_palette;
 namespace {
 
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
@@ -208,4 +213,4 @@ TEST(Png, RefusesADeviceSuchAsAFullDevice) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::vga
+}  // namespace torveld::codecs

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
-#include "platform/vga/colours.h"
-#include "platform/vga/font.h"
-#include "platform/vga/rasterise.h"
+#include "pc/vga/colours.h"
+#include "pc/vga/font.h"
+#include "pc/vga/rasterise.h"
 
-namespace torveld::platform::vga {
+namespace torveld::vga {
+
+using platform::Frame;
+using platform::Rgb;
+using platform::TextCell;
 namespace {
 
 Frame text_frame() {
@@ -125,4 +129,4 @@ TEST(Rasterise, RejectsAFrameWhoseContentsDoNotFillIt) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::vga
+}  // namespace torveld::vga

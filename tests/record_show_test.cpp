@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app/run_show.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/vga/font.h"
-#include "platform/vga/png.h"
 #include "child_process.h"
+#include "pc/codecs/png.h"
+#include "pc/vga/font.h"
+#include "platform/headless/headless_platform.h"
 #include "recorded_show.h"
 #include "temp_dir.h"
 
@@ -27,7 +27,7 @@ namespace torveld {
 namespace {
 
 using platform::Rgb;
-using platform::vga::RgbImage;
+using vga::RgbImage;
 
 constexpr Rgb blue{0, 0, 170};
 constexpr Rgb red{170, 0, 0};
@@ -58,7 +58,7 @@ Rgb at(const RgbImage& image, int x, int y) { return image.pixels[static_cast<st
 // is background for the characters checked here.
 void expect_glyph_cell(const RgbImage& image, int cell_width_px, int cell_height_px, int row, int column,
                        std::uint8_t code, Rgb fg, Rgb bg) {
-    const std::span<const std::uint8_t> glyph = platform::vga::glyph(code, cell_height_px);
+    const std::span<const std::uint8_t> glyph = vga::glyph(code, cell_height_px);
     for (int y = 0; y < cell_height_px; ++y) {
         for (int x = 0; x < cell_width_px; ++x) {
             const bool on = x < 8 && (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
@@ -76,7 +76,7 @@ void expect_text_cell(const RgbImage& image, int row, int column, std::uint8_t c
 TEST(RecordShow, TheNoticePageIsTheFirstPicture) {
     const RecordedShow show;
     ASSERT_EQ(show.status, 0);
-    const RgbImage notice = platform::vga::read_png(show.dir / "pause-01.png");
+    const RgbImage notice = codecs::read_png(show.dir / "pause-01.png");
     ASSERT_EQ(notice.width_px, 720);
     ASSERT_EQ(notice.height_px, 400);
     // Only the four levels of the sixteen colours appear.
@@ -107,13 +107,13 @@ TEST(RecordShow, TheMapPageShowsItsHeadingAndCommentsAsTextCells) {
     const RecordedShow show;
     ASSERT_EQ(show.status, 0);
     // Pause 2 begins right after the heading, pause 7 after the fifth comment.
-    const RgbImage heading = platform::vga::read_png(show.dir / "pause-02.png");
+    const RgbImage heading = codecs::read_png(show.dir / "pause-02.png");
     ASSERT_EQ(heading.width_px, 640);
     ASSERT_EQ(heading.height_px, 480);
     expect_graphics_text(heading, 16, 3, 14, "User Comments on Grand Column Tactician", light_cyan);
     expect_graphics_text(heading, 16, 24, 45, "GRANDCOLUMN TACTICIAN", Rgb{255, 85, 255});
 
-    const RgbImage comments = platform::vga::read_png(show.dir / "pause-07.png");
+    const RgbImage comments = codecs::read_png(show.dir / "pause-07.png");
     expect_graphics_text(comments, 16, 3, 14, "User Comments on Grand Column Tactician", light_cyan);
     expect_graphics_text(comments, 16, 5, 5, "\"... simple, subtle, and addictive !\"", white);
     expect_graphics_text(comments, 16, 8, 5, "\"This game is fantastic. A MUST for Civil War buffs !\"", white);
@@ -127,7 +127,7 @@ TEST(RecordShow, TheMapPageShowsItsHeadingAndCommentsAsTextCells) {
 TEST(RecordShow, TheScreenshotPageShowsItsTextsInTheBox) {
     const RecordedShow show;
     ASSERT_EQ(show.status, 0);
-    const RgbImage page = platform::vga::read_png(show.dir / "pause-14.png");
+    const RgbImage page = codecs::read_png(show.dir / "pause-14.png");
     ASSERT_EQ(page.width_px, 640);
     ASSERT_EQ(page.height_px, 350);
     expect_graphics_text(page, 14, 15, 27, "FIELDMARK SKIRMISH KIT...", yellow);
@@ -158,7 +158,7 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
         const std::string name = pause_file(i + 1);
         EXPECT_EQ(lines[2 * i], "file '" + name + "'");
         EXPECT_EQ(lines[2 * i + 1], "duration " + show_durations[i]);
-        const RgbImage picture = platform::vga::read_png(show.dir / name);
+        const RgbImage picture = codecs::read_png(show.dir / name);
         EXPECT_TRUE((picture.width_px == 720 && picture.height_px == 400) ||
                     (picture.width_px == 640 && (picture.height_px == 480 || picture.height_px == 350)))
             << name << " is " << picture.width_px << " x " << picture.height_px;
@@ -168,7 +168,7 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
     EXPECT_EQ(lines[2 * pauses + 1], "duration 1");
     EXPECT_EQ(lines[2 * pauses + 2], "file 'final.png'");
 
-    const RgbImage final_screen = platform::vga::read_png(show.dir / "final.png");
+    const RgbImage final_screen = codecs::read_png(show.dir / "final.png");
     EXPECT_TRUE(final_screen.width_px == 720 || final_screen.width_px == 640);
 }
 
@@ -201,7 +201,7 @@ TEST(RecordShow, ADirectoryThatCannotBeWrittenStopsTheShowBeforeItStarts) {
         app::Options options;
         options.record_dir = (dir / "file" / c.name).string();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(app::run_show(platform, options), app::exit_status_environment);
+        EXPECT_EQ(app::run_show(platform, options), torveld::exit_status_environment);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "torveld: cannot record into '" + (dir / "file").string() + "/" + c.shown + "': Not a directory\n");
         EXPECT_EQ(platform.presents(), 0);
@@ -250,7 +250,7 @@ TEST(RecordShow, ANameTakenByAnythingButAFileStopsTheShowBeforeItStarts) {
         c.put(dir / c.name);
         platform::HeadlessPlatform platform;
         const RecordRun run = record_into(platform, dir.path());
-        EXPECT_EQ(run.status, app::exit_status_environment);
+        EXPECT_EQ(run.status, torveld::exit_status_environment);
         EXPECT_EQ(run.err, "torveld: cannot record: " + (dir / c.name).string() + ": " + c.cause + "\n");
         EXPECT_EQ(platform.presents(), 0);
         EXPECT_FALSE(std::filesystem::exists(dir / "pause-01.png"));
@@ -279,7 +279,7 @@ TEST(RecordShow, AFaultDuringTheShowIsToldOnceTheDisplayIsBack) {
     FifoPlantingPlatform platform(dir / "pause-05.png");
     const RecordRun run = record_into(platform, dir.path());
     ASSERT_TRUE(platform.planted_);
-    EXPECT_EQ(run.status, app::exit_status_environment);
+    EXPECT_EQ(run.status, torveld::exit_status_environment);
     EXPECT_TRUE(platform.closed());
     EXPECT_EQ(run.err, "torveld: recording into '" + dir.path().string() + "' stopped: " +
                            (dir / "pause-05.png").string() + ": is a FIFO, not a regular file; not written\n");
@@ -305,7 +305,7 @@ TEST(RecordShow, AFullDiskDuringTheShowIsToldOnceTheDisplayIsBack) {
         },
         false);
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, app::exit_status_environment);
+    EXPECT_EQ(*status, torveld::exit_status_environment);
     EXPECT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "frames.txt"));
@@ -313,7 +313,7 @@ TEST(RecordShow, AFullDiskDuringTheShowIsToldOnceTheDisplayIsBack) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_FALSE(name.starts_with(".")) << name;
-        EXPECT_NO_THROW(platform::vga::read_png(entry.path())) << name;
+        EXPECT_NO_THROW(codecs::read_png(entry.path())) << name;
     }
 }
 

@@ -10,14 +10,14 @@
 #include <sstream>
 #include <string>
 
-#include "app/recorder.h"
-#include "platform/vga/colours.h"
-#include "platform/vga/png.h"
 #include "child_process.h"
 #include "gif_reader.h"
+#include "pc/codecs/png.h"
+#include "pc/vga/colours.h"
+#include "recording/recorder.h"
 #include "temp_dir.h"
 
-namespace torveld::app {
+namespace torveld::recording {
 namespace {
 
 using platform::Frame;
@@ -27,7 +27,7 @@ Frame text_frame(std::uint8_t background) {
     Frame f;
     f.mode = 0;
     f.cells.assign(80 * 25, platform::TextCell{32, 7, background});
-    f.palette = platform::vga::default_palette(0);
+    f.palette = vga::default_palette(0);
     return f;
 }
 
@@ -38,7 +38,7 @@ Frame graphics_frame(int mode, int height, std::uint8_t colour) {
     f.height_px = height;
     f.cell_height_px = mode == 9 ? 14 : 16;
     f.pixels.assign(static_cast<std::size_t>(640 * height), colour);
-    f.palette = platform::vga::default_palette(mode);
+    f.palette = vga::default_palette(mode);
     return f;
 }
 
@@ -79,7 +79,7 @@ TEST(Recorder, WritesAPictureForEachPauseAndTheTimeline) {
                               Expected{"pause-02.png", 640, 480, {0, 170, 0}},
                               Expected{"pause-03.png", 640, 350, {170, 0, 0}},
                               Expected{"final.png", 720, 400, {0, 0, 0}}}) {
-        const platform::vga::RgbImage image = platform::vga::read_png(out / e.file);
+        const vga::RgbImage image = codecs::read_png(out / e.file);
         EXPECT_EQ(image.width_px, e.width) << e.file;
         EXPECT_EQ(image.height_px, e.height) << e.file;
         EXPECT_EQ(image.pixels.front(), e.colour) << e.file;
@@ -103,7 +103,7 @@ TEST(Recorder, TakesThePictureAsThePauseBeginsAndWritesItWhenItEnds) {
     frame.cells.assign(frame.cells.size(), platform::TextCell{32, 7, 4});
     recorder.pause_ends(11.0);
     ASSERT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
-    EXPECT_EQ(platform::vga::read_png(dir / "pause-01.png").pixels.front(), (Rgb{0, 0, 170}));
+    EXPECT_EQ(codecs::read_png(dir / "pause-01.png").pixels.front(), (Rgb{0, 0, 170}));
 }
 
 TEST(Recorder, APauseThatNeverEndedHasNoDuration) {
@@ -257,4 +257,4 @@ TEST(Recorder, FormatsDurations) {
 }
 
 }  // namespace
-}  // namespace torveld::app
+}  // namespace torveld::recording

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "presentation/presentation.h"
-#include "temp_dir.h"
 #include "services/image_block.h"
+#include "temp_dir.h"
 #include "test_support.h"
 
 namespace torveld {

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "app/show_animation.h"
 #include "gif_reader.h"
-#include "platform/vga/colours.h"
-#include "platform/vga/gif.h"
-#include "platform/output_file.h"
+#include "host/output_file.h"
+#include "pc/codecs/gif.h"
+#include "pc/vga/colours.h"
+#include "recording/show_animation.h"
 #include "temp_dir.h"
 
-namespace torveld::app {
+namespace torveld::recording {
 namespace {
 
-using platform::vga::GifAnimation;
-using platform::vga::GifFrame;
-using platform::vga::IndexedImage;
+using codecs::GifAnimation;
+using codecs::GifFrame;
+using vga::IndexedImage;
 
-const std::array<platform::Rgb, 16> standard = platform::vga::default_palette(platform::text_mode);
+const std::array<platform::Rgb, 16> standard = vga::default_palette(platform::text_mode);
 
 // A picture of one colour number, with one pixel of another where asked.
 IndexedImage picture(int width_px, int height_px, std::uint8_t colour, int dot_x = -1, int dot_y = -1,
@@ -165,8 +165,8 @@ TEST(GifEncoder, WritesWhatGiflibReadsBack) {
     animation.add(picture(4, 2, 1), 100);
     animation.add(picture(4, 2, 1, 3, 1, 14), 50);
     const test::TempDir dir;
-    const auto bytes = platform::vga::encode_gif(animation.animation());
-    platform::write_output_file(dir / "a.gif", std::as_bytes(std::span(bytes)));
+    const auto bytes = codecs::encode_gif(animation.animation());
+    host::write_output_file(dir / "a.gif", std::as_bytes(std::span(bytes)));
     const test::GifRead gif = test::read_gif(dir / "a.gif");
     EXPECT_EQ(gif.width_px, 8);
     EXPECT_EQ(gif.height_px, 6);
@@ -202,14 +202,14 @@ TEST(GifEncoder, RefusesFramesItCannotWrite) {
     for (const Case& c : cases) {
         GifAnimation gif{8, 6, standard, true, {c.frame}};
         try {
-            platform::vga::encode_gif(gif);
+            codecs::encode_gif(gif);
             ADD_FAILURE() << c.what;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), c.message) << c.what;
         }
     }
-    EXPECT_THROW(platform::vga::encode_gif(GifAnimation{8, 6, standard, true, {}}), std::runtime_error);
+    EXPECT_THROW(codecs::encode_gif(GifAnimation{8, 6, standard, true, {}}), std::runtime_error);
 }
 
 }  // namespace
-}  // namespace torveld::app
+}  // namespace torveld::recording

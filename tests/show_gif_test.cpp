@@ -9,14 +9,14 @@
 #include <string>
 
 #include "gif_reader.h"
-#include "platform/vga/colours.h"
-#include "platform/vga/png.h"
+#include "pc/codecs/png.h"
+#include "pc/vga/colours.h"
 #include "recorded_show.h"
 
 namespace torveld {
 namespace {
 
-using platform::vga::RgbImage;
+using vga::RgbImage;
 
 std::string pause_file(std::size_t number) {
     char name[32];
@@ -66,7 +66,7 @@ TEST_F(ShowGif, IsOneLoopingAnimationInTheSixteenColoursOfChangedRectangles) {
     EXPECT_EQ(gif.width_px, 720);
     EXPECT_EQ(gif.height_px, 480);
     ASSERT_EQ(gif.palette.size(), 16u);
-    const auto standard = platform::vga::default_palette(platform::text_mode);
+    const auto standard = vga::default_palette(platform::text_mode);
     for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(gif.palette[i], standard[i]) << "colour " << i;
     EXPECT_EQ(gif.loop_count, 0);
 
@@ -94,7 +94,7 @@ TEST_F(ShowGif, IsOneLoopingAnimationInTheSixteenColoursOfChangedRectangles) {
 TEST_F(ShowGif, TheNoticePageBlinksAtTheVgaRateForItsNinetyNineSeconds) {
     const test::GifRead& gif = *gif_;
     ASSERT_GE(gif.frames.size(), 434u);
-    const RgbImage notice = platform::vga::read_png(show_->dir / "pause-01.png");
+    const RgbImage notice = codecs::read_png(show_->dir / "pause-01.png");
     test::GifScreen screen(gif);
     int shown_hundredths = 0;
     for (int k = 0; k < 434; ++k) {
@@ -119,10 +119,10 @@ TEST_F(ShowGif, EveryOtherPauseIsOneFrameOfItsLengthAndTheLastIsTheFinalScreen) 
     for (std::size_t pause = 2; pause <= test::show_durations.size(); ++pause) {
         const test::GifReadFrame& frame = gif.frames[434 + pause - 2];
         screen.draw(frame);
-        EXPECT_TRUE(test::shows(screen, platform::vga::read_png(show_->dir / pause_file(pause)))) << pause;
+        EXPECT_TRUE(test::shows(screen, codecs::read_png(show_->dir / pause_file(pause)))) << pause;
         EXPECT_EQ(frame.delay_hundredths, hundredths_of(test::show_durations[pause - 1])) << pause;
     }
-    EXPECT_TRUE(test::shows(screen, platform::vga::read_png(show_->dir / "final.png")));
+    EXPECT_TRUE(test::shows(screen, codecs::read_png(show_->dir / "final.png")));
 }
 
 }  // namespace

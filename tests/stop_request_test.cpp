@@ -24,8 +24,8 @@ public:
 
 TEST(StopRequest, ClosingTheDisplayEndsTheShowWithStatus130AndGivesTheDisplayBack) {
     ClosedWhileWaiting platform;
-    EXPECT_EQ(app::run_show(platform, app::Options{}), app::exit_status_stopped);
-    EXPECT_EQ(app::exit_status_stopped, 130);
+    EXPECT_EQ(app::run_show(platform, app::Options{}), torveld::exit_status_stopped);
+    EXPECT_EQ(torveld::exit_status_stopped, 130);
     EXPECT_GE(platform.closes, 1);
     // Stopped during the notice page's pause: nothing after it was drawn.
     EXPECT_EQ(platform.last_frame().cell(4, 11).code, 'I');

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/charset/cp437.h"
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/terminal_charset.h"
-#include "platform/vga/cp437.h"
 
 namespace torveld::platform::terminal {
 namespace {
@@ -98,7 +98,7 @@ TEST(TerminalCharset, EachCharacterInEachSet) {
     TerminalCharset ascii(std::string{ascii_codeset});
     TerminalCharset cp437("IBM437");
     for (const EncodingCase& c : encoding_cases()) {
-        const std::string_view glyph = vga::cp437_to_utf8(c.code);
+        const std::string_view glyph = charset::cp437_to_utf8(c.code);
         EXPECT_EQ(latin1.encode(glyph), c.latin1) << "code " << int{c.code};
         EXPECT_EQ(ascii.encode(glyph), c.ascii) << "code " << int{c.code};
         EXPECT_EQ(cp437.encode(glyph), c.cp437) << "code " << int{c.code};
@@ -109,7 +109,7 @@ TEST(TerminalCharset, Utf8IsWrittenAsItIs) {
     TerminalCharset utf8("UTF-8");
     EXPECT_TRUE(utf8.is_utf8());
     for (int code = 0; code < 256; ++code) {
-        const std::string_view glyph = vga::cp437_to_utf8(static_cast<std::uint8_t>(code));
+        const std::string_view glyph = charset::cp437_to_utf8(static_cast<std::uint8_t>(code));
         EXPECT_EQ(utf8.encode(glyph), glyph);
     }
 }
@@ -118,7 +118,7 @@ TEST(TerminalCharset, NoCodeIsEverWrittenAsAControlByteOrUtf8) {
     for (const char* set : {"ISO-8859-1", "ANSI_X3.4-1968", "IBM437", "KOI8-R"}) {
         TerminalCharset charset(set);
         for (int code = 0; code < 256; ++code) {
-            const std::string_view out = charset.encode(vga::cp437_to_utf8(static_cast<std::uint8_t>(code)));
+            const std::string_view out = charset.encode(charset::cp437_to_utf8(static_cast<std::uint8_t>(code)));
             ASSERT_EQ(out.size(), 1u) << set << " code " << code;
             const auto byte = static_cast<unsigned char>(out[0]);
             EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << set << " code " << code << " gives " << int{byte};
@@ -128,7 +128,7 @@ TEST(TerminalCharset, NoCodeIsEverWrittenAsAControlByteOrUtf8) {
 
 TEST(TerminalCharset, EveryPlainFormIsPrintableAscii) {
     for (int code = 0; code < 256; ++code) {
-        const char plain = vga::cp437_plain_form(static_cast<std::uint8_t>(code));
+        const char plain = charset::cp437_plain_form(static_cast<std::uint8_t>(code));
         EXPECT_TRUE(plain >= 0x20 && plain < 0x7F) << code;
     }
 }
@@ -143,7 +143,7 @@ TEST(TerminalCharset, ACharacterOutsideCodePage437) {
 TEST(TerminalCharset, ASetIconvDoesNotKnowIsAscii) {
     TerminalCharset unknown("NO-SUCH-SET");
     EXPECT_EQ(unknown.codeset(), ascii_codeset);
-    EXPECT_EQ(unknown.encode(vga::cp437_to_utf8(0x82)), "e");
+    EXPECT_EQ(unknown.encode(charset::cp437_to_utf8(0x82)), "e");
 }
 
 TEST(TerminalCharset, WhichSetsHaveTheBlocks) {
@@ -158,8 +158,8 @@ TEST(TerminalCharset, WithoutHalfBlocksAHalfBlockIsABlankInItsUpperColour) {
     const Rgb red{170, 0, 0};
     const Rgb blue{0, 0, 170};
     CellGrid grid(3, 1);
-    grid.at(0, 0) = {vga::cp437_to_utf8(0xDF), {red, blue, false, false}};
-    grid.at(0, 1) = {vga::cp437_to_utf8(0x82), {red, blue, false, false}};
+    grid.at(0, 0) = {charset::cp437_to_utf8(0xDF), {red, blue, false, false}};
+    grid.at(0, 1) = {charset::cp437_to_utf8(0x82), {red, blue, false, false}};
     TerminalCharset latin1("ISO-8859-1");
     latin1.encode_grid(grid);
     EXPECT_EQ(grid.at(0, 0), (TerminalCell{" ", {red, red, false, false}}));
@@ -167,7 +167,7 @@ TEST(TerminalCharset, WithoutHalfBlocksAHalfBlockIsABlankInItsUpperColour) {
     EXPECT_EQ(grid.at(0, 2), TerminalCell{});
 
     CellGrid kept(1, 1);
-    kept.at(0, 0) = {vga::cp437_to_utf8(0xDF), {red, blue, false, false}};
+    kept.at(0, 0) = {charset::cp437_to_utf8(0xDF), {red, blue, false, false}};
     TerminalCharset cp437("IBM437");
     cp437.encode_grid(kept);
     EXPECT_EQ(kept.at(0, 0), (TerminalCell{"\xDF", {red, blue, false, false}}));

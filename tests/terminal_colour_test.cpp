@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "pc/vga/colours.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/sgr_colour.h"
-#include "platform/vga/colours.h"
 
 namespace torveld::platform::terminal {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "pc/vga/colours.h"
 #include "platform/terminal/compose.h"
 #include "platform/terminal/compose_graphics.h"
-#include "platform/vga/colours.h"
 #include "services/screen.h"
 #include "test_support.h"
 

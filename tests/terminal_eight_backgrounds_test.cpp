@@ -2,9 +2,9 @@
 // turned into foregrounds wherever the cell allows.
 #include <gtest/gtest.h>
 
+#include "pc/charset/cp437.h"
+#include "pc/vga/colours.h"
 #include "platform/terminal/eight_backgrounds.h"
-#include "platform/vga/colours.h"
-#include "platform/vga/cp437.h"
 
 namespace torveld::platform::terminal {
 namespace {
@@ -12,9 +12,9 @@ namespace {
 Rgb standard(int pc) { return vga::to_rgb(vga::standard_colours[static_cast<std::size_t>(pc)]); }
 
 TEST(EightBackgrounds, BrightBackgroundsBecomeForegrounds) {
-    const std::string_view upper = vga::cp437_to_utf8(0xDF);
-    const std::string_view lower = vga::cp437_to_utf8(0xDC);
-    const std::string_view full = vga::cp437_to_utf8(0xDB);
+    const std::string_view upper = charset::cp437_to_utf8(0xDF);
+    const std::string_view lower = charset::cp437_to_utf8(0xDC);
+    const std::string_view full = charset::cp437_to_utf8(0xDB);
     struct Case {
         const char* name;
         TerminalCell in;
@@ -31,8 +31,8 @@ TEST(EightBackgrounds, BrightBackgroundsBecomeForegrounds) {
          {upper, {standard(9), standard(14), false, false}}},
         {"dark_blank_stays", {" ", {standard(4), standard(4), false, false}},
          {" ", {standard(4), standard(4), false, false}}},
-        {"text_stays", {vga::cp437_to_utf8('A'), {standard(15), standard(9), false, false}},
-         {vga::cp437_to_utf8('A'), {standard(15), standard(9), false, false}}},
+        {"text_stays", {charset::cp437_to_utf8('A'), {standard(15), standard(9), false, false}},
+         {charset::cp437_to_utf8('A'), {standard(15), standard(9), false, false}}},
         {"terminal_colours_stay", {" ", terminal_default_style}, {" ", terminal_default_style}},
     };
     for (const Case& c : cases) {

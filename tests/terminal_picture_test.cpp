@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "pc/codecs/png.h"
+#include "pc/vga/colours.h"
 #include "platform/terminal/picture.h"
 #include "platform/terminal/picture_screen.h"
 #include "services/screen.h"
-#include "test_support.h"
-#include "platform/vga/colours.h"
-#include "platform/vga/png.h"
 #include "temp_dir.h"
+#include "test_support.h"
 
 namespace torveld::platform::terminal {
 namespace {
 
 struct PlaceCase {
     const char* name;
-    display::Size picture;
+    scaling::Size picture;
     TerminalPixels terminal;
     PictureProtocol protocol;
     PicturePlace place;
@@ -123,7 +123,7 @@ TEST(EncodeKitty, SendsTheScaledPictureAsAPngInPiecesAndPlacesIt) {
     const std::vector<std::uint8_t> png = from_base64(data);
     const test::TempDir dir;
     dir.write("sent.png", png);
-    const vga::RgbImage sent = vga::read_png(dir / "sent.png");
+    const vga::RgbImage sent = codecs::read_png(dir / "sent.png");
     ASSERT_EQ(sent.width_px, 120);
     ASSERT_EQ(sent.height_px, 90);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
@@ -170,7 +170,7 @@ TEST(PictureScreen, PrintedTextIsPartOfThePictureNotCharacters) {
     }
     const test::TempDir dir;
     dir.write("sent.png", from_base64(data));
-    const vga::RgbImage sent = vga::read_png(dir / "sent.png");
+    const vga::RgbImage sent = codecs::read_png(dir / "sent.png");
     ASSERT_EQ(sent.width_px, 640);
     ASSERT_EQ(sent.height_px, 480);
     // The "H" of row 3 in white: somewhere in its cell (rows 28 to 41 of 350,

@@ -20,10 +20,10 @@
 #include <mutex>
 #include <utility>
 
+#include "host/write_all.h"
+#include "pc/vga/colours.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/terminal_platform.h"
-#include "platform/vga/colours.h"
-#include "platform/write_all.h"
 
 namespace torveld::platform {
 namespace {
@@ -514,7 +514,7 @@ TEST_F(PseudoTerminal, AReportToAPipeWithoutReaderStillGivesTheTerminalBack) {
             dup2(ends[1], STDOUT_FILENO);
             TerminalPlatform platform(options());
             platform.open();
-            write_all(STDOUT_FILENO, "\r\nFile not found in module TORVELD  at address 1234:0042\r\n");
+            host::write_all(STDOUT_FILENO, "\r\nFile not found in module TORVELD  at address 1234:0042\r\n");
             platform.close();
             _exit(0);
         },

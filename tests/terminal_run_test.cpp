@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga/cp437.h"
+#include "pc/charset/cp437.h"
 #include "support/pty_child.h"
 #include "support/temp_dir.h"
 
@@ -84,7 +84,7 @@ int utf8_characters(const std::string& bytes) {
     int count = 0;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     for (std::size_t at = 0; at < bytes.size();) {
-        const platform::vga::Utf8Step step = platform::vga::read_utf8({data + at, bytes.size() - at});
+        const charset::Utf8Step step = charset::read_utf8({data + at, bytes.size() - at});
         if (step.length == 0) break;
         if (step.character && *step.character >= 0x80) ++count;
         at += step.length;

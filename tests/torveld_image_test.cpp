@@ -15,18 +15,18 @@
 #include <set>
 #include <string>
 
-#include "platform/vga/colours.h"
-#include "platform/vga/png.h"
-#include "temp_dir.h"
+#include "pc/codecs/png.h"
+#include "pc/vga/colours.h"
 #include "services/image_block.h"
+#include "temp_dir.h"
 
 namespace torveld {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Rgb;
-using platform::vga::IndexedImage;
-using platform::vga::RgbImage;
+using vga::IndexedImage;
+using vga::RgbImage;
 
 const fs::path screenshot_dir = TORVELD_SCREENSHOT_DIR;
 
@@ -57,7 +57,7 @@ protected:
     test::TempDir scratch;
 };
 
-const std::array<Rgb, 16> mode9 = platform::vga::default_palette(9);
+const std::array<Rgb, 16> mode9 = vga::default_palette(9);
 
 // A picture in the sixteen mode-9 colours, every one of them used, 37 pixels
 // wide so its plane-rows end in a part-used byte.
@@ -87,7 +87,7 @@ void write_rgb_png(const fs::path& path, const RgbImage& picture) {
     }
     ASSERT_LE(colours.size(), 16u);
     std::copy(colours.begin(), colours.end(), indexed.palette.begin());
-    platform::vga::write_png(path, indexed);
+    codecs::write_png(path, indexed);
 }
 
 BlockPixels block_in(const fs::path& file) {
@@ -98,15 +98,15 @@ BlockPixels block_in(const fs::path& file) {
 }
 
 TEST_F(TorveldImageTest, ASixteenColourPictureComesBackUnchanged) {
-    platform::vga::write_png(in_scratch("in.png"), sixteen_colour_picture());
+    codecs::write_png(in_scratch("in.png"), sixteen_colour_picture());
     for (const char* option : {"", "--dither "}) {
         SCOPED_TRACE(option);
         const ToolRun to_file = tool(std::string("from-png ") + option + in_scratch("in.png") + " " + in_scratch("pic.sc"));
         ASSERT_EQ(to_file.status, 0) << to_file.err;
         const ToolRun to_png = tool("to-png " + in_scratch("pic.sc") + " " + in_scratch("back.png"));
         ASSERT_EQ(to_png.status, 0) << to_png.err;
-        const RgbImage in = platform::vga::read_png(in_scratch("in.png"));
-        const RgbImage back = platform::vga::read_png(in_scratch("back.png"));
+        const RgbImage in = codecs::read_png(in_scratch("in.png"));
+        const RgbImage back = codecs::read_png(in_scratch("back.png"));
         EXPECT_EQ(back.width_px, in.width_px);
         EXPECT_EQ(back.height_px, in.height_px);
         EXPECT_TRUE(back.pixels == in.pixels);
@@ -212,7 +212,7 @@ TEST_F(TorveldImageTest, WritesOnlyOverNothingOrARegularFile) {
 
 TEST_F(TorveldImageTest, ShowsABuiltScreenshotInTheMode9Colours) {
     ASSERT_EQ(tool("to-png " + (screenshot_dir / "fmkit.sc1").string() + " " + in_scratch("sc1.png")).status, 0);
-    const RgbImage picture = platform::vga::read_png(in_scratch("sc1.png"));
+    const RgbImage picture = codecs::read_png(in_scratch("sc1.png"));
     const BlockPixels block = block_in(screenshot_dir / "fmkit.sc1");
     ASSERT_EQ(picture.width_px, 639);
     ASSERT_EQ(picture.height_px, 90);

@@ -4,13 +4,13 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "platform/local_clock.h"
+#include "host/local_clock.h"
 #include "presentation/presentation.h"
 #include "time_base.h"
 
 namespace torveld::latency {
 
-std::int64_t RealTime::us_of_day() { return platform::us_of_day(platform::local_time_of_day()); }
+std::int64_t RealTime::us_of_day() { return platform::us_of_day(host::local_time_of_day()); }
 
 std::int64_t RealTime::elapsed_us() { return monotonic_ns() / 1000; }
 

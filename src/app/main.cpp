@@ -13,22 +13,36 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/run_observed_show.h"
 #include "app/run_show.h"
+#include "host/program_paths.h"
+#include "host/standard_descriptors.h"
+#include "host/write_all.h"
+#include "pc/charset/printable_text.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform_error.h"
-#include "platform/printable_text.h"
-#include "platform/program_paths.h"
-#include "platform/standard_descriptors.h"
 #include "platform/terminal/terminal_platform.h"
-#include "platform/window_module.h"
-#include "platform/write_all.h"
-#include "services/program_exit.h"
+#include "platform/window/module_loader.h"
+#include "services/exit_status.h"
 
 namespace {
 
+// The command line's graphics choice in the terminal's own words.
+torveld::platform::terminal::GraphicsChoice terminal_graphics(torveld::app::GraphicsKind kind) {
+    using torveld::app::GraphicsKind;
+    using torveld::platform::terminal::GraphicsChoice;
+    switch (kind) {
+        case GraphicsKind::kitty: return GraphicsChoice::kitty;
+        case GraphicsKind::sixel: return GraphicsChoice::sixel;
+        case GraphicsKind::blocks: return GraphicsChoice::blocks;
+        case GraphicsKind::automatic: break;
+    }
+    return GraphicsChoice::automatic;
+}
+
 std::unique_ptr<torveld::platform::Platform> make_terminal(const torveld::app::Options& options) {
     torveld::platform::TerminalOptions terminal;
-    terminal.graphics = options.graphics;
+    terminal.graphics = terminal_graphics(options.graphics);
     return std::make_unique<torveld::platform::TerminalPlatform>(terminal);
 }
 
@@ -72,21 +86,21 @@ std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::O
 // a failure with a message, not a silent success.
 int print_and_close(std::string_view text, bool standard_output_was_closed) {
     int error = standard_output_was_closed ? EBADF : 0;
-    if (error == 0 && !torveld::platform::write_all(torveld::platform::standard_output_fd, text)) error = errno;
+    if (error == 0 && !torveld::host::write_all(torveld::host::standard_output_fd, text)) error = errno;
     // A file system may tell of a failed write only when the file is closed.
-    if (error == 0 && ::close(torveld::platform::standard_output_fd) != 0) error = errno;
+    if (error == 0 && ::close(torveld::host::standard_output_fd) != 0) error = errno;
     if (error == 0) return 0;
     std::fprintf(stderr, "torveld: cannot write to standard output: %s\n", std::strerror(error));
-    return torveld::app::exit_status_internal;
+    return torveld::exit_status_internal;
 }
 
-int run_program(int argc, char** argv, const torveld::platform::StandardDescriptors& standard) {
+int run_program(int argc, char** argv, const torveld::host::StandardDescriptors& standard) {
     using namespace torveld::app;
     const bool output_closed = standard.were_closed[1];
     const ParseResult parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "torveld: " << parsed.error << " (try 'torveld --help')\n";
-        return exit_status_usage;
+        return torveld::exit_status_usage;
     }
     if (parsed.options.help) return print_and_close(usage_text(), output_closed);
     if (parsed.options.version) return print_and_close("torveld " TORVELD_VERSION "\n", output_closed);
@@ -98,11 +112,11 @@ int run_program(int argc, char** argv, const torveld::platform::StandardDescript
         if (output_closed) services.output_fd = -1;
         // The screenshot files are looked for in the current folder, then
         // among the program's own installed files.
-        services.data_directory = torveld::platform::data_directory();
+        services.data_directory = torveld::host::data_directory();
         return run_show(*platform, parsed.options, services);
     } catch (const torveld::platform::PlatformError& e) {
-        std::cerr << "torveld: " << torveld::platform::printable_text(e.what()) << '\n';
-        return exit_status_environment;
+        std::cerr << "torveld: " << torveld::charset::printable_text(e.what()) << '\n';
+        return torveld::exit_status_environment;
     }
 }
 
@@ -112,10 +126,10 @@ int main(int argc, char** argv) {
     using namespace torveld::app;
     // Before anything opens a file: a closed standard descriptor would be
     // handed to it.
-    const torveld::platform::StandardDescriptors standard = torveld::platform::open_missing_standard_descriptors();
+    const torveld::host::StandardDescriptors standard = torveld::host::open_missing_standard_descriptors();
     if (!standard.ok) {
         std::fputs("torveld: cannot open /dev/null in place of a closed standard descriptor\n", stderr);
-        return exit_status_internal;
+        return torveld::exit_status_internal;
     }
     // A write past the file-size limit (ulimit -f) fails with EFBIG and is
     // reported like a full disk, instead of killing the program mid-show.
@@ -128,7 +142,7 @@ int main(int argc, char** argv) {
         report_out_of_memory_at_start();
         return torveld::exit_status_failure;
     } catch (const std::exception& e) {
-        std::cerr << "torveld: internal error: " << torveld::platform::printable_text(e.what()) << '\n';
-        return exit_status_internal;
+        std::cerr << "torveld: internal error: " << torveld::charset::printable_text(e.what()) << '\n';
+        return torveld::exit_status_internal;
     }
 }

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/printable_text.h"
+#include "pc/charset/printable_text.h"
+#include "pc/scaling/picture_geometry.h"
 
 namespace torveld::app {
 
@@ -23,11 +24,11 @@ struct Choice {
 constexpr std::array<Choice<DisplayKind>, 3> display_choices{
     {{"window", DisplayKind::window}, {"terminal", DisplayKind::terminal}, {"headless", DisplayKind::headless}}};
 constexpr std::array<Choice<bool>, 2> aspect_choices{{{"on", true}, {"off", false}}};
-constexpr std::array<Choice<platform::terminal::GraphicsChoice>, 4> graphics_choices{
-    {{"auto", platform::terminal::GraphicsChoice::automatic},
-     {"kitty", platform::terminal::GraphicsChoice::kitty},
-     {"sixel", platform::terminal::GraphicsChoice::sixel},
-     {"blocks", platform::terminal::GraphicsChoice::blocks}}};
+constexpr std::array<Choice<GraphicsKind>, 4> graphics_choices{
+    {{"auto", GraphicsKind::automatic},
+     {"kitty", GraphicsKind::kitty},
+     {"sixel", GraphicsKind::sixel},
+     {"blocks", GraphicsKind::blocks}}};
 
 // "a, b or c": the words of a choice, for a message.
 template <typename Value, std::size_t count>
@@ -89,7 +90,7 @@ const std::array option_rows{
               [](std::string_view v, Options& o) { return choose("graphics", v, graphics_choices, o.graphics); }},
     OptionRow{"scale", required_argument, 0,
               [](std::string_view v, Options& o) -> std::string {
-                  if (parse_number(v, min_scale, max_scale, o.scale)) return {};
+                  if (parse_number(v, scaling::min_scale, scaling::max_scale, o.scale)) return {};
                   return "bad scale " + quote_argument(v) + " (choose a whole number from 1 to 8)";
               }},
     OptionRow{"help", no_argument, 'h',
@@ -138,7 +139,7 @@ std::string why_refused(std::string_view argument, int missing_value_of) {
 
 }  // namespace
 
-std::string quote_argument(std::string_view text) { return "'" + platform::printable_text(text) + "'"; }
+std::string quote_argument(std::string_view text) { return "'" + charset::printable_text(text) + "'"; }
 
 ParseResult parse_options(const std::vector<std::string>& arguments) {
     std::array<option, option_rows.size() + 1> long_options{};

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/capabilities.h"
-
 namespace torveld::app {
 
 enum class DisplayKind { automatic, window, terminal, headless };
+
+// How a terminal shows the graphics pages: as its answers allow, or one kind
+// forced.
+enum class GraphicsKind { automatic, kitty, sixel, blocks };
 
 struct Options {
     DisplayKind display = DisplayKind::automatic;
@@ -18,7 +20,7 @@ struct Options {
     bool keep_aspect = true;                // --aspect=on|off: every mode as 4:3, or square pixels
     int scale = 0;                          // --scale=N, 1-8; 0: the largest that fits the desktop
     // --graphics=auto|kitty|sixel|blocks: how the terminal shows the graphics pages.
-    platform::terminal::GraphicsChoice graphics = platform::terminal::GraphicsChoice::automatic;
+    GraphicsKind graphics = GraphicsKind::automatic;
     bool help = false;
     bool version = false;
 };
@@ -42,13 +44,6 @@ std::string quote_argument(std::string_view text);
 
 std::string usage_text();
 
-// Exit statuses besides those of the show itself (0 and 255).
-inline constexpr int exit_status_usage = 2;        // a bad command line
-inline constexpr int exit_status_environment = 2;  // no usable display: terminal too small, no display server
-inline constexpr int exit_status_internal = 1;     // an unexpected internal failure, or --help/--version unwritten
-inline constexpr int exit_status_stopped = 130;    // stopped by the user before the end: the window was closed
 
-inline constexpr int min_scale = 1;
-inline constexpr int max_scale = 8;
 
 }  // namespace torveld::app

@@ -1,85 +1,45 @@
 #include "app/run_show.h"
 
-#include <cstring>
 #include <iostream>
-#include <memory>
-#include <new>
-#include <string>
+#include <optional>
 
-#include "platform/platform_error.h"
-#include "platform/printable_text.h"
-#include "platform/write_all.h"
-#include "presentation/presentation.h"
+#include "app/run_observed_show.h"
+#include "pc/charset/printable_text.h"
+#include "recording/recorder.h"
 #include "services/program_exit.h"
 
 namespace torveld::app {
 
 namespace {
 
-// The report that was shown on the console, written to standard error as text
-// lines once the display is given back: CR LF becomes LF.
-void print_kept_report(const std::string& report) {
-    std::string text;
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n') continue;
-        text += report[i];
-    }
-    platform::write_all(platform::standard_error_fd, text);
-}
-
-// What the user is told about the report once the display is given back:
-// the copy of one shown on the console, or that one meant for standard
-// output could not be written there. The status stays that of the failure.
-void tell_about_report(const Termination& termination) {
-    print_kept_report(termination.kept_report());
-    if (const int error = termination.report_write_error(); error != 0) {
-        std::cerr << "torveld: the failure report could not be written to standard output: " << std::strerror(error)
-                  << '\n';
-    }
+// A recording that stopped part-way is reported once the display is back. A
+// show that ran through is then not a success: the pictures asked for are
+// missing.
+int with_recording_result(int status, const std::optional<recording::Recorder>& recorder) {
+    if (!recorder || recorder->error().empty()) return status;
+    std::cerr << "torveld: recording into '" << charset::printable_text(recorder->directory().string())
+              << "' stopped: " << charset::printable_text(recorder->error()) << '\n';
+    return status == exit_status_orderly ? exit_status_environment : status;
 }
 
 }  // namespace
 
-void report_out_of_memory_at_start() { platform::write_all(platform::standard_output_fd, "Out of memory"); }
-
-int run_observed_show(platform::Platform& platform, const ServiceOptions& service_options, DisplayObserver* observer) {
-    std::unique_ptr<Services> services;
-    try {
-        services = std::make_unique<Services>(platform, service_options);
-    } catch (const std::bad_alloc&) {
-        // Before the first page, the display untouched. A failure to start
-        // is not a success: status 255.
-        report_out_of_memory_at_start();
-        return exit_status_failure;
+int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& service_options) {
+    // Before anything is shown: a directory that cannot be written stops the
+    // show from starting.
+    std::optional<recording::Recorder> recorder;
+    if (options.record_dir) {
+        try {
+            recorder.emplace(*options.record_dir);
+        } catch (const recording::RecordError& e) {
+            std::cerr << "torveld: " << charset::printable_text(e.what()) << '\n';
+            return exit_status_environment;
+        }
     }
-    if (observer != nullptr) services->display.set_observer(observer);
-    try {
-        platform.open();
-    } catch (const platform::PlatformError& e) {
-        platform.close();
-        std::cerr << "torveld: " << platform::printable_text(e.what()) << '\n';
-        return exit_status_environment;
-    } catch (const std::bad_alloc&) {
-        // Still before the first page: the display is given back untouched.
-        platform.close();
-        report_out_of_memory_at_start();
-        return exit_status_failure;
-    }
-    try {
-        run_presentation(*services);
-    } catch (const ProgramExit& end) {
-        tell_about_report(services->termination);
-        return end.status;
-    } catch (const platform::StopRequested&) {
-        // The user closed the display: given back at once, the rest unshown.
-        platform.close();
-        tell_about_report(services->termination);
-        // Closed while a failure's report waited for its key, the program
-        // still ends as a failure.
-        return services->termination.current_error_code() != 0 ? exit_status_failure : exit_status_stopped;
-    }
-    // run_presentation ends through end_program, which always throws.
-    return exit_status_internal;
+    const int status = run_observed_show(platform, service_options, recorder ? &*recorder : nullptr);
+    // A show the user stopped is not blamed on the recording.
+    if (status == exit_status_stopped) return status;
+    return with_recording_result(status, recorder);
 }
 
 }  // namespace torveld::app

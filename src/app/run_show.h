@@ -1,26 +1,14 @@
-// Runs the show on a back end and gives its exit status.
+// Runs the show as the command line asks: on a back end, recorded with
+// --record, and gives its exit status.
 #pragma once
 
 #include "app/options.h"
 #include "platform/platform.h"
-#include "services/display.h"
 #include "services/services.h"
 
 namespace torveld::app {
 
-// The start-up failure when memory runs out before the first page: "Out of
-// memory" on standard output as it stands, with no line break; the caller
-// ends with status 255.
-void report_out_of_memory_at_start();
-
-// Opens the back end, runs the whole show and returns the exit status: 0 after
-// the orderly end, 255 after a failure, exit_status_environment when the back
-// end cannot start. The observer, when given, is told when each pause begins
-// and ends and of the last screen. A report shown on the console is written
-// to standard error once the display is given back.
-int run_observed_show(platform::Platform& platform, const ServiceOptions& services, DisplayObserver* observer);
-
-// The same for the command line: with --record, the recorder is the observer,
+// Runs the show for the command line: with --record, the recorder is the observer,
 // and a recording that cannot be written makes the status
 // exit_status_environment. Not in the web build, which writes no PNG files.
 int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& services = {});

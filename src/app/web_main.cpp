@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "app/options.h"
-#include "app/run_show.h"
+#include "app/run_observed_show.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -29,7 +29,7 @@ private:
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void torveld_run() {
-    int status = torveld::app::exit_status_internal;
+    int status = torveld::exit_status_internal;
     try {
         WebPlatform platform;
         PauseAnnouncer announcer;

@@ -7,7 +7,7 @@ namespace torveld {
 
 namespace {
 
-using platform::FileFault;
+using host::FileFault;
 
 // The error number that reports a file fault.
 int error_of(FileFault fault) {
@@ -64,12 +64,12 @@ std::span<std::uint8_t> ImageFiles::area_bytes(MemoryArea /*area*/) {
     return buffer_.data();
 }
 
-void ImageFiles::fail_closing(platform::ReadOnlyFile& file, int number, CallSite site) {
+void ImageFiles::fail_closing(host::ReadOnlyFile& file, int number, CallSite site) {
     file.close();
     fail(failure_, number, site);
 }
 
-FileFault ImageFiles::open_file(platform::ReadOnlyFile& file, std::string_view name) const {
+FileFault ImageFiles::open_file(host::ReadOnlyFile& file, std::string_view name) const {
     const FileFault fault = file.open(directory_, name);
     if (fault != FileFault::not_found || fallback_directory_.empty()) return fault;
     const FileFault fallback_fault = file.open(fallback_directory_, name);
@@ -78,13 +78,13 @@ FileFault ImageFiles::open_file(platform::ReadOnlyFile& file, std::string_view n
 }
 
 void ImageFiles::load_memory_image(std::string_view name, std::uint16_t offset, CallSite site) {
-    platform::ReadOnlyFile file;
+    host::ReadOnlyFile file;
     if (const FileFault fault = open_file(file, name); fault != FileFault::none) {
         fail_closing(file, error_of(fault), site);
     }
 
     std::array<std::uint8_t, memory_image_header_bytes> header_bytes{};
-    const platform::ReadOnlyFile::ReadResult header_read = file.read(header_bytes);
+    const host::ReadOnlyFile::ReadResult header_read = file.read(header_bytes);
     if (header_read.fault != FileFault::none) fail_closing(file, error_of(header_read.fault), site);
     if (header_read.bytes < header_bytes.size()) fail_closing(file, error::bad_file_mode, site);
     const MemoryImageHeader header = read_memory_image_header(header_bytes);
@@ -97,7 +97,7 @@ void ImageFiles::load_memory_image(std::string_view name, std::uint16_t offset, 
         const std::span<std::uint8_t> area = area_bytes(current_area_.area);
         const std::size_t room = offset < area.size() ? area.size() - offset : 0;
         if (header.length > room) fail_closing(file, error::out_of_memory, site);
-        const platform::ReadOnlyFile::ReadResult image_read = file.read(area.subspan(offset, header.length));
+        const host::ReadOnlyFile::ReadResult image_read = file.read(area.subspan(offset, header.length));
         if (image_read.fault != FileFault::none) fail_closing(file, error_of(image_read.fault), site);
         if (image_read.bytes < header.length) fail_closing(file, error::bad_file_mode, site);
     }

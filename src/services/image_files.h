@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/files.h"
+#include "host/files.h"
 #include "services/call_site.h"
 #include "services/failure.h"
 #include "services/image_block.h"
@@ -116,9 +116,9 @@ public:
 private:
     // The bytes of an area, for loads that go there.
     std::span<std::uint8_t> area_bytes(MemoryArea area);
-    [[noreturn]] void fail_closing(platform::ReadOnlyFile& file, int number, CallSite site);
+    [[noreturn]] void fail_closing(host::ReadOnlyFile& file, int number, CallSite site);
     // Opens name in the directory, else in the fallback directory.
-    platform::FileFault open_file(platform::ReadOnlyFile& file, std::string_view name) const;
+    host::FileFault open_file(host::ReadOnlyFile& file, std::string_view name) const;
 
     Screen& screen_;
     Failure& failure_;

@@ -4,10 +4,9 @@
 // Nothing else catches it.
 #pragma once
 
-namespace torveld {
+#include "services/exit_status.h"
 
-inline constexpr int exit_status_orderly = 0;
-inline constexpr int exit_status_failure = 255;
+namespace torveld {
 
 struct ProgramExit {
     int status = exit_status_orderly;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/vga/colours.h"
-#include "platform/vga/font.h"
+#include "pc/vga/colours.h"
+#include "pc/vga/font.h"
 
 namespace torveld {
 
@@ -38,7 +38,7 @@ void Screen::reset_to_text_mode() {
     f.cells.assign(static_cast<std::size_t>(info.columns * info.rows), platform::TextCell{});
     f.pixels.clear();
     f.printed.clear();
-    f.palette = platform::vga::default_palette(info.mode);
+    f.palette = vga::default_palette(info.mode);
     state_.changed();
 }
 
@@ -64,7 +64,7 @@ void Screen::set_screen_mode(int mode, CallSite site) {
     f.cells.clear();
     f.pixels.assign(static_cast<std::size_t>(info->width_px * info->height_px), 0);
     f.printed.assign(static_cast<std::size_t>(info->columns * info->rows), platform::PrintedGlyph{});
-    f.palette = platform::vga::default_palette(mode);
+    f.palette = vga::default_palette(mode);
     state_.drawing_area = {0, 0, info->width_px - 1, info->height_px - 1};
     state_.graphics_cursor = {static_cast<std::int16_t>(info->width_px / 2),
                               static_cast<std::int16_t>(info->height_px / 2)};
@@ -176,7 +176,7 @@ void Screen::put_glyph(int row, int column, std::uint8_t code) {
     // The glyph takes the foreground colour and the rest of the cell colour 0.
     const int height = state_.info.cell_height_px;
     const auto colour = static_cast<std::uint8_t>(state_.attribute.foreground);
-    const std::span<const std::uint8_t> rows = platform::vga::glyph(code, height);
+    const std::span<const std::uint8_t> rows = vga::glyph(code, height);
     const int x0 = (column - 1) * cell_width_px;
     const int y0 = (row - 1) * height;
     for (int dy = 0; dy < height; ++dy) {

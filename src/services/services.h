@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
+#include "host/write_all.h"
 #include "platform/platform.h"
-#include "platform/write_all.h"
 #include "services/clock.h"
 #include "services/display.h"
 #include "services/drawing.h"
@@ -29,7 +29,7 @@ struct ServiceOptions {
     std::size_t fill_queue_capacity = Drawing::fill_queue_capacity;
     // Where a report goes when standard output is not the console (another
     // descriptor only in tests and tools).
-    int output_fd = platform::standard_output_fd;
+    int output_fd = host::standard_output_fd;
 };
 
 class Services {

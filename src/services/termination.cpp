@@ -5,7 +5,7 @@
 #include <new>
 #include <string_view>
 
-#include "platform/write_all.h"
+#include "host/write_all.h"
 
 namespace torveld {
 
@@ -82,7 +82,7 @@ void Termination::write_output(std::string_view bytes) {
     } else {
         // Standard output that takes nothing more loses the rest; the first
         // cause is kept, for the program to tell on standard error.
-        if (!platform::write_all(output_fd_, bytes) && report_write_error_ == 0) report_write_error_ = errno;
+        if (!host::write_all(output_fd_, bytes) && report_write_error_ == 0) report_write_error_ = errno;
     }
 }
 

@@ -15,14 +15,14 @@
 #include <iostream>
 #include <string>
 
-#include "platform/display/nearest_scale.h"
-#include "platform/vga/png.h"
+#include "pc/codecs/png.h"
+#include "pc/scaling/nearest_scale.h"
 
 namespace {
 
 using torveld::platform::Rgb;
-using torveld::platform::vga::RgbImage;
-namespace display = torveld::platform::display;
+using torveld::vga::RgbImage;
+namespace scaling = torveld::scaling;
 
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 past the end
@@ -47,8 +47,8 @@ Box picture_box(const RgbImage& shot, Rgb background) {
 long differences(const RgbImage& shot, const Box& b, const RgbImage& expected, int tolerance) {
     const int w = b.x1 - b.x0;
     const int h = b.y1 - b.y0;
-    const auto columns = display::nearest_sources(expected.width_px, w, display::Sampling::exact_centre);
-    const auto rows = display::nearest_sources(expected.height_px, h, display::Sampling::exact_centre);
+    const auto columns = scaling::nearest_sources(expected.width_px, w, scaling::Sampling::exact_centre);
+    const auto rows = scaling::nearest_sources(expected.height_px, h, scaling::Sampling::exact_centre);
     long count = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const RgbImage shot = torveld::platform::vga::read_png(argv[1]);
+        const RgbImage shot = torveld::codecs::read_png(argv[1]);
         const unsigned long hex = std::stoul(argv[2], nullptr, 16);
         const Rgb background{static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8),
                              static_cast<std::uint8_t>(hex)};
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         std::cout << "picture " << w << "x" << h << " at " << b.x0 << "," << b.y0 << "\n";
         if (w <= 0 || h <= 0 || std::abs(w * 3 - h * 4) > 4) return 1;
         for (int i = 4; i < argc; ++i) {
-            const long d = differences(shot, b, torveld::platform::vga::read_png(argv[i]), tolerance);
+            const long d = differences(shot, b, torveld::codecs::read_png(argv[i]), tolerance);
             if (d == 0) {
                 std::cout << "matches " << argv[i] << "\n";
                 return 0;

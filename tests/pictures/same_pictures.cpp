@@ -11,15 +11,15 @@
 #include <string>
 
 #include "gif_reader.h"
-#include "platform/vga/png.h"
+#include "pc/codecs/png.h"
 
 namespace {
 
-using torveld::platform::vga::RgbImage;
+using torveld::vga::RgbImage;
 
 bool same_png(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const RgbImage left = torveld::platform::vga::read_png(a);
-    const RgbImage right = torveld::platform::vga::read_png(b);
+    const RgbImage left = torveld::codecs::read_png(a);
+    const RgbImage right = torveld::codecs::read_png(b);
     if (left.width_px != right.width_px || left.height_px != right.height_px) {
         std::cerr << "sizes differ: " << left.width_px << " x " << left.height_px << " and " << right.width_px
                   << " x " << right.height_px << '\n';

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "pc/codecs/gif.h"
+#include "pc/vga/image.h"
 #include "platform/frame.h"
-#include "platform/vga/gif.h"
-#include "platform/vga/image.h"
 
 namespace torveld::test {
 
 // A frame as the encoder's frames are described, with what else the file
 // says of it.
-struct GifReadFrame : platform::vga::GifFrame {
+struct GifReadFrame : codecs::GifFrame {
     bool has_local_palette = false;
     int disposal = DISPOSAL_UNSPECIFIED;
     int transparent = NO_TRANSPARENT_COLOR;
@@ -106,8 +106,8 @@ public:
 
     // The picture of the given size in the middle of the screen, and whether
     // everything around it is black.
-    [[nodiscard]] platform::vga::RgbImage middle(int width_px, int height_px) const {
-        platform::vga::RgbImage part{width_px, height_px, {}};
+    [[nodiscard]] vga::RgbImage middle(int width_px, int height_px) const {
+        vga::RgbImage part{width_px, height_px, {}};
         const int left = (screen_.width_px - width_px) / 2;
         const int top = (screen_.height_px - height_px) / 2;
         for (int y = 0; y < height_px; ++y) {
@@ -135,11 +135,11 @@ public:
 
 private:
     const GifRead& gif_;
-    platform::vga::RgbImage screen_;
+    vga::RgbImage screen_;
 };
 
 // Whether the screen shows exactly this picture in its middle, black around.
-inline bool shows(const GifScreen& screen, const platform::vga::RgbImage& picture) {
+inline bool shows(const GifScreen& screen, const vga::RgbImage& picture) {
     return screen.black_around(picture.width_px, picture.height_px) &&
            screen.middle(picture.width_px, picture.height_px).pixels == picture.pixels;
 }

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/display/nearest_scale.h"
+#include "pc/scaling/nearest_scale.h"
 
-namespace torveld::platform::display {
+namespace torveld::scaling {
 namespace {
 
 struct SurfaceDeleter {
@@ -73,4 +73,4 @@ TEST(ScaleNearest, MatchesSdlsSoftwareStretchAtTheWindowsSizes) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::display
+}  // namespace torveld::scaling

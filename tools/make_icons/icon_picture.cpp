@@ -5,7 +5,7 @@
 
 namespace torveld::tools {
 
-using platform::vga::IndexedImage;
+using vga::IndexedImage;
 
 namespace {
 
@@ -51,7 +51,7 @@ IndexedImage scale_nearest(const IndexedImage& picture, int side_px) {
 
 void write_png_in_place(const std::filesystem::path& path, const IndexedImage& picture) {
     std::filesystem::create_directories(path.parent_path());
-    platform::vga::write_png(path, picture);
+    codecs::write_png(path, picture);
 }
 
 }  // namespace torveld::tools

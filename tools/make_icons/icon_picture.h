@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/vga/png.h"
+#include "pc/codecs/png.h"
 
 namespace torveld::tools {
 
@@ -16,14 +16,14 @@ struct Square {
 
 // The pixels of the square, which must lie wholly on the picture (else
 // std::out_of_range).
-platform::vga::IndexedImage crop(const platform::vga::IndexedImage& picture, Square square);
+vga::IndexedImage crop(const vga::IndexedImage& picture, Square square);
 
 // The picture scaled to side_px x side_px: each target pixel takes the source
 // pixel under its centre.
-platform::vga::IndexedImage scale_nearest(const platform::vga::IndexedImage& picture, int side_px);
+vga::IndexedImage scale_nearest(const vga::IndexedImage& picture, int side_px);
 
 // Writes the picture as a PNG, whole or not at all, making the folders on
 // the way.
-void write_png_in_place(const std::filesystem::path& path, const platform::vga::IndexedImage& picture);
+void write_png_in_place(const std::filesystem::path& path, const vga::IndexedImage& picture);
 
 }  // namespace torveld::tools

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "icon_picture.h"
+#include "pc/vga/rasterise.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/vga/rasterise.h"
 #include "presentation/flag_markers.h"
 #include "presentation/map_picture.h"
 #include "services/program_exit.h"
@@ -30,11 +30,11 @@ constexpr tools::Square icon_square{.left_px = 406, .top_px = 250, .side_px = 32
 constexpr FlagMarker icon_flag{.x_px = 420, .y_px = 262, .kind = FlagKind::canton_and_stripes};
 
 // The map with one flag, as the show draws them.
-platform::vga::IndexedImage draw_map() {
+vga::IndexedImage draw_map() {
     platform::HeadlessPlatform platform;
     // A failing service's report goes straight to standard error.
     ServiceOptions service_options;
-    service_options.output_fd = platform::standard_error_fd;
+    service_options.output_fd = host::standard_error_fd;
     Services sv(platform, service_options);
     try {
         draw_map_picture_steps(sv, map_picture_step_count);
@@ -42,7 +42,7 @@ platform::vga::IndexedImage draw_map() {
     } catch (const ProgramExit&) {
         throw std::runtime_error("a drawing service failed");
     }
-    return platform::vga::render_frame(sv.screen.state().contents);
+    return vga::render_frame(sv.screen.state().contents);
 }
 
 }  // namespace
@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
     }
     const fs::path out_dir = argv[argc - 1];
     try {
-        const platform::vga::IndexedImage map = draw_map();
+        const vga::IndexedImage map = draw_map();
         if (with_map) tools::write_png_in_place(out_dir / "map.png", map);
-        const platform::vga::IndexedImage square = tools::crop(map, icon_square);
+        const vga::IndexedImage square = tools::crop(map, icon_square);
         for (const int size_px : icon_sizes_px) {
             const std::string size = std::to_string(size_px);
             tools::write_png_in_place(out_dir / (size + "x" + size) / "apps" / "torveld.png",

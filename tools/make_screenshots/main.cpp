@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/output_file.h"
+#include "host/write_all.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/output_file.h"
-#include "platform/write_all.h"
 #include "scenes.h"
 #include "services/image_block.h"
 #include "services/program_exit.h"
@@ -45,7 +45,7 @@ void make_screenshot(Services& sv, void (*draw)(screenshots::Painter&), int widt
     // The show always loads with an offset, so the header's address is never
     // used: it is left at 0:0. Whole or not at all.
     const std::vector<std::uint8_t> file = make_memory_image_file(block);
-    platform::write_output_file(path, std::as_bytes(std::span(file)));
+    host::write_output_file(path, std::as_bytes(std::span(file)));
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         platform::HeadlessPlatform platform;
         // A failing service's report goes straight to standard error.
         ServiceOptions service_options;
-        service_options.output_fd = platform::standard_error_fd;
+        service_options.output_fd = host::standard_error_fd;
         Services sv(platform, service_options);
         make_screenshot(sv, screenshots::draw_battle_scene, screenshots::battle_width_px,
                         screenshots::battle_height_px, out_dir / "fmkit.sc1");

@@ -7,7 +7,7 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/vga/colours.h"
+#include "pc/vga/colours.h"
 
 namespace torveld::image_tool {
 
@@ -97,13 +97,13 @@ BlockPixels block_of(const MemoryImage& file, const fs::path& path) {
     return std::move(*block);
 }
 
-platform::vga::IndexedImage to_mode9_picture(const BlockPixels& block) {
-    return platform::vga::IndexedImage{block.width_px, block.height_px, block.pixels,
-                                       platform::vga::default_palette(mode9)};
+vga::IndexedImage to_mode9_picture(const BlockPixels& block) {
+    return vga::IndexedImage{block.width_px, block.height_px, block.pixels,
+                                       vga::default_palette(mode9)};
 }
 
-BlockPixels to_block_pixels(const platform::vga::RgbImage& picture, bool dither) {
-    const std::array<platform::Rgb, 16> palette = platform::vga::default_palette(mode9);
+BlockPixels to_block_pixels(const vga::RgbImage& picture, bool dither) {
+    const std::array<platform::Rgb, 16> palette = vga::default_palette(mode9);
     const auto width = static_cast<std::size_t>(picture.width_px);
     const auto height = static_cast<std::size_t>(picture.height_px);
     std::vector<std::array<double, 3>> colours(width * height);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga/png.h"
+#include "pc/codecs/png.h"
 #include "services/image_block.h"
 
 namespace torveld::image_tool {
@@ -40,12 +40,12 @@ MemoryImage read_memory_image(const std::filesystem::path& path);
 BlockPixels block_of(const MemoryImage& file, const std::filesystem::path& path);
 
 // The block as a picture in the colours of screen mode 9.
-platform::vga::IndexedImage to_mode9_picture(const BlockPixels& block);
+vga::IndexedImage to_mode9_picture(const BlockPixels& block);
 
 // Each pixel as the nearest of the sixteen mode-9 colours; with dithering,
 // the error of each choice is spread onto the pixels still to come
 // (Floyd-Steinberg).
-BlockPixels to_block_pixels(const platform::vga::RgbImage& picture, bool dither);
+BlockPixels to_block_pixels(const vga::RgbImage& picture, bool dither);
 
 // Refuses a picture larger than the screen or than the ImageBuffer can hold.
 void check_fits(int width_px, int height_px, const std::filesystem::path& path);

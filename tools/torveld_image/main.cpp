@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "host/output_file.h"
 #include "image_convert.h"
-#include "platform/output_file.h"
-#include "platform/printable_text.h"
+#include "pc/charset/printable_text.h"
 
 namespace {
 
@@ -38,21 +38,21 @@ constexpr const char* usage_text =
     "--help    shows this help\n";
 
 int usage_error(const std::string& why) {
-    std::cerr << "torveld-image: " << torveld::platform::printable_text(why) << "\n" << usage_text;
+    std::cerr << "torveld-image: " << torveld::charset::printable_text(why) << "\n" << usage_text;
     return exit_usage;
 }
 
 void to_png(const std::string& file, const std::string& out) {
     const MemoryImage image = read_memory_image(file);
-    platform::vga::write_png(out, to_mode9_picture(block_of(image, file)));
+    codecs::write_png(out, to_mode9_picture(block_of(image, file)));
 }
 
 void from_png(const std::string& in, const std::string& out, bool dither) {
-    const platform::vga::RgbImage picture = platform::vga::read_png(in);
+    const vga::RgbImage picture = codecs::read_png(in);
     check_fits(picture.width_px, picture.height_px, in);
     const std::vector<std::uint8_t> file = make_memory_image_file(encode_image_block(to_block_pixels(picture, dither)));
     // Whole or not at all, and never into anything but a regular file.
-    platform::write_output_file(out, std::as_bytes(std::span(file)));
+    host::write_output_file(out, std::as_bytes(std::span(file)));
 }
 
 int run(const std::vector<std::string>& args) {
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // ToolError, the PNG unit's and the output file's errors all name the
         // file and the cause.
-        std::cerr << "torveld-image: " << torveld::platform::printable_text(e.what()) << '\n';
+        std::cerr << "torveld-image: " << torveld::charset::printable_text(e.what()) << '\n';
         return exit_failure;
     }
 }

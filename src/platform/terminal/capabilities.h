@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "platform/display/picture_geometry.h"
+#include "pc/scaling/picture_geometry.h"
 
 namespace torveld::platform::terminal {
 
@@ -38,9 +38,9 @@ struct TerminalCapabilities {
     bool sixel = false;     // DA1 lists 4
     bool kitty = false;     // the kitty query was answered OK
     // In pixels; 0 x 0 where the terminal did not tell.
-    display::Size cell;       // one character cell (CSI 16 t)
-    display::Size area;       // the text area (CSI 14 t)
-    display::Size sixel_max;  // the largest sixel picture (XTSMGRAPHICS)
+    scaling::Size cell;       // one character cell (CSI 16 t)
+    scaling::Size area;       // the text area (CSI 14 t)
+    scaling::Size sixel_max;  // the largest sixel picture (XTSMGRAPHICS)
 };
 
 // Takes in one answer (a whole control sequence or string, as the key parser

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "pc/charset/cp437.h"
 #include "platform/terminal/compose_graphics.h"
-#include "platform/vga/cp437.h"
 
 namespace torveld::platform::terminal {
 
@@ -17,7 +17,7 @@ void put_centred_line(CellGrid& grid, int row, std::string_view text) {
     const int length = std::min(static_cast<int>(text.size()), grid.columns);
     const int left = (grid.columns - length) / 2;
     for (int i = 0; i < length; ++i) {
-        grid.at(row, left + i).glyph = vga::cp437_to_utf8(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]));
+        grid.at(row, left + i).glyph = charset::cp437_to_utf8(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]));
     }
 }
 
@@ -48,7 +48,7 @@ CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int termina
         for (int column = 1; column <= shown_columns; ++column) {
             const TextCell& cell = frame.cell(row, column);
             TerminalCell& out = grid.at(top + row - 1, left + column - 1);
-            out.glyph = vga::cp437_to_utf8(cell.code);
+            out.glyph = charset::cp437_to_utf8(cell.code);
             // Colour (foreground mod 16) on (background mod 8), blinking from 16 up.
             out.style = {frame.palette[cell.foreground % 16u], frame.palette[cell.background % 8u],
                          cell.foreground >= 16, false};

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "pc/charset/cp437.h"
+#include "pc/vga/font.h"
 #include "platform/terminal/compose.h"
-#include "platform/vga/cp437.h"
-#include "platform/vga/font.h"
 
 namespace torveld::platform::terminal {
 
@@ -127,7 +127,7 @@ void draw_intact_text(const Frame& frame, const Sampling& s, CellGrid& grid) {
             best = distance;
             const PrintedGlyph& p = frame.printed[index];
             grid.at(s.area.top + cell_row, s.area.left + cell_column) = {
-                vga::cp437_to_utf8(static_cast<std::uint8_t>(p.code)),
+                charset::cp437_to_utf8(static_cast<std::uint8_t>(p.code)),
                 {frame.palette[p.colour & 15u], frame.palette[0], false, false}};
         }
     }

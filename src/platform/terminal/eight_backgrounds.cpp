@@ -1,15 +1,15 @@
 #include "platform/terminal/eight_backgrounds.h"
 
+#include "pc/charset/cp437.h"
 #include "platform/terminal/sgr_colour.h"
-#include "platform/vga/cp437.h"
 
 namespace torveld::platform::terminal {
 
 namespace {
 
-using vga::full_block_code;
-using vga::lower_half_block_code;
-using vga::upper_half_block_code;
+using charset::full_block_code;
+using charset::lower_half_block_code;
+using charset::upper_half_block_code;
 constexpr std::uint8_t bright_bit = 8;
 
 bool is_bright(Rgb colour) { return (nearest_pc_colour(colour) & bright_bit) != 0; }
@@ -17,15 +17,15 @@ bool is_bright(Rgb colour) { return (nearest_pc_colour(colour) & bright_bit) != 
 }  // namespace
 
 void fit_to_eight_backgrounds(CellGrid& grid) {
-    const std::string_view upper_half = vga::cp437_to_utf8(upper_half_block_code);
+    const std::string_view upper_half = charset::cp437_to_utf8(upper_half_block_code);
     for (TerminalCell& cell : grid.cells) {
         CellStyle& style = cell.style;
         if (style.terminal_default || !is_bright(style.background)) continue;
         if (cell.glyph == " ") {
-            cell.glyph = vga::cp437_to_utf8(full_block_code);
+            cell.glyph = charset::cp437_to_utf8(full_block_code);
             style.foreground = style.background;
         } else if (cell.glyph == upper_half && !is_bright(style.foreground)) {
-            cell.glyph = vga::cp437_to_utf8(lower_half_block_code);
+            cell.glyph = charset::cp437_to_utf8(lower_half_block_code);
             std::swap(style.foreground, style.background);
         }
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/keys/pc_keys.h"
-#include "platform/vga/cp437.h"
+#include "pc/charset/cp437.h"
+#include "pc/keys/pc_keys.h"
 
 namespace torveld::platform::terminal {
 
@@ -232,11 +232,11 @@ Decoded decode_escape(std::span<const std::uint8_t> s, bool final) {
 // byte of a character cut short, is a key press of its own with the byte as
 // its code; the bytes after it are read afresh.
 Decoded decode_utf8(std::span<const std::uint8_t> s, bool final) {
-    const vga::Utf8Step step = vga::read_utf8(s);
+    const charset::Utf8Step step = charset::read_utf8(s);
     const Decoded own_byte{1, KeyPress{s[0], 0}};
     if (step.length == 0) return final ? own_byte : need_more;
     if (!step.character) return own_byte;
-    return {step.length, KeyPress{vga::cp437_key_code(*step.character), 0}};
+    return {step.length, KeyPress{charset::cp437_key_code(*step.character), 0}};
 }
 
 Decoded decode(std::span<const std::uint8_t> s, bool final, const KeyCharacterSet& set) {

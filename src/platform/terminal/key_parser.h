@@ -17,7 +17,7 @@
 //     Tab or one of the keys - = [ ] ; ' ` , . / and backslash is that key
 //     with Alt (how terminals send Alt).
 //   - A UTF-8 character beyond ASCII is its code page 437 code (é is 130),
-//     or '?' when the character set has none (vga::cp437_key_code).
+//     or '?' when the character set has none (charset::cp437_key_code).
 //   - A byte that is not part of a well-formed UTF-8 character (0x80, 0xFF,
 //     a lone 0xE9 from a Latin-1 terminal) is one key press of its own, its
 //     code the byte itself: every key a person presses ends a pause.

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display/nearest_scale.h"
-#include "platform/vga/png.h"
+#include "pc/codecs/png.h"
+#include "pc/scaling/nearest_scale.h"
 
 namespace torveld::platform::terminal {
 
@@ -36,14 +36,14 @@ struct SixelRelease {
 
 }  // namespace
 
-PicturePlace place_picture(display::Size picture, const TerminalPixels& t, PictureProtocol protocol) {
+PicturePlace place_picture(scaling::Size picture, const TerminalPixels& t, PictureProtocol protocol) {
     if (t.cell.width_px <= 0 || t.cell.height_px <= 0 || t.columns <= 0 || t.rows <= 0) return {};
     const bool sixel = protocol == PictureProtocol::sixel;
-    display::Size area{t.columns * t.cell.width_px, (sixel ? t.rows - 1 : t.rows) * t.cell.height_px};
+    scaling::Size area{t.columns * t.cell.width_px, (sixel ? t.rows - 1 : t.rows) * t.cell.height_px};
     if (sixel && t.sixel_max.width_px > 0) area.width_px = std::min(area.width_px, t.sixel_max.width_px);
     if (sixel && t.sixel_max.height_px > 0) area.height_px = std::min(area.height_px, t.sixel_max.height_px);
     if (area.width_px <= 0 || area.height_px <= 0) return {};
-    const display::Rect r = display::picture_rect(area, picture, true);
+    const scaling::Rect r = scaling::picture_rect(area, picture, true);
     // Centred in the whole text area (the sixel limit only bounds the size).
     const int x = (t.columns * t.cell.width_px - r.width_px) / 2;
     const int y = ((sixel ? t.rows - 1 : t.rows) * t.cell.height_px - r.height_px) / 2;
@@ -58,15 +58,15 @@ PicturePlace place_picture(display::Size picture, const TerminalPixels& t, Pictu
     return place;
 }
 
-vga::IndexedImage scale_picture(const vga::IndexedImage& image, display::Size size) {
+vga::IndexedImage scale_picture(const vga::IndexedImage& image, scaling::Size size) {
     vga::IndexedImage out;
     out.palette = image.palette;
     if (size.width_px <= 0 || size.height_px <= 0 || image.width_px <= 0 || image.height_px <= 0) return out;
     out.width_px = size.width_px;
     out.height_px = size.height_px;
     out.pixels.resize(static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px));
-    const auto columns = display::nearest_sources(image.width_px, size.width_px, display::Sampling::exact_centre);
-    const auto rows = display::nearest_sources(image.height_px, size.height_px, display::Sampling::exact_centre);
+    const auto columns = scaling::nearest_sources(image.width_px, size.width_px, scaling::Sampling::exact_centre);
+    const auto rows = scaling::nearest_sources(image.height_px, size.height_px, scaling::Sampling::exact_centre);
     auto target = out.pixels.begin();
     for (const int source_row : rows) {
         const auto source = image.pixels.begin() + static_cast<std::ptrdiff_t>(source_row) * image.width_px;
@@ -95,7 +95,7 @@ std::string base64(const std::uint8_t* data, std::size_t size) {
 
 std::string encode_kitty(const vga::IndexedImage& scaled, const PicturePlace& place) {
     // A palette PNG: one byte a pixel before deflating, a third of RGB's.
-    const std::vector<std::uint8_t> png = vga::encode_png(scaled);
+    const std::vector<std::uint8_t> png = codecs::encode_png(scaled);
     const std::string data = base64(png.data(), png.size());
     std::string out = kitty_delete();
     append_cursor_move(out, place.row, place.column);

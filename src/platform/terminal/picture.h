@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/display/picture_geometry.h"
+#include "pc/codecs/png.h"
+#include "pc/scaling/picture_geometry.h"
 #include "platform/terminal/capabilities.h"
-#include "platform/vga/png.h"
 
 namespace torveld::platform::terminal {
 
@@ -18,9 +18,9 @@ namespace torveld::platform::terminal {
 struct TerminalPixels {
     int columns = 0;
     int rows = 0;
-    display::Size cell;
+    scaling::Size cell;
     // The largest sixel picture the terminal takes; 0 x 0: not limited.
-    display::Size sixel_max;
+    scaling::Size sixel_max;
     friend bool operator==(const TerminalPixels&, const TerminalPixels&) = default;
 };
 
@@ -31,7 +31,7 @@ struct PicturePlace {
     int row = 0;
     int offset_x_px = 0;
     int offset_y_px = 0;
-    display::Size size;
+    scaling::Size size;
     friend bool operator==(const PicturePlace&, const PicturePlace&) = default;
 };
 
@@ -40,10 +40,10 @@ struct PicturePlace {
 // free, since terminals scroll the screen after a picture that reaches it;
 // it also keeps to the terminal's largest sixel picture. An empty size when
 // nothing fits.
-PicturePlace place_picture(display::Size picture, const TerminalPixels& terminal, PictureProtocol protocol);
+PicturePlace place_picture(scaling::Size picture, const TerminalPixels& terminal, PictureProtocol protocol);
 
 // The picture scaled to `size` by nearest sampling, its palette kept.
-vga::IndexedImage scale_picture(const vga::IndexedImage& image, display::Size size);
+vga::IndexedImage scale_picture(const vga::IndexedImage& image, scaling::Size size);
 
 // The bytes that show `scaled` at `place`: the cursor moved to the place's
 // cell, then the picture. A kitty picture goes as a palette PNG and replaces

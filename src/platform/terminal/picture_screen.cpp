@@ -1,13 +1,13 @@
 #include "platform/terminal/picture_screen.h"
 
+#include "pc/vga/rasterise.h"
 #include "platform/terminal/terminal_codes.h"
-#include "platform/vga/rasterise.h"
 
 namespace torveld::platform::terminal {
 
 std::optional<std::string> PictureScreen::show(const Frame& frame, const TerminalPixels& terminal,
                                                GridWriter& writer) {
-    const PicturePlace place = place_picture(display::native_size(frame), terminal, protocol_);
+    const PicturePlace place = place_picture(scaling::native_size(frame), terminal, protocol_);
     if (place.size.width_px <= 0 || place.size.height_px <= 0) return std::nullopt;
     std::string out;
     // A picture of another place leaves parts of the old one uncovered.

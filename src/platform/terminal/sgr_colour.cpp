@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/vga/colours.h"
+#include "pc/vga/colours.h"
 
 namespace torveld::platform::terminal {
 

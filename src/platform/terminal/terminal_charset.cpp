@@ -8,15 +8,15 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/vga/cp437.h"
+#include "pc/charset/cp437.h"
 
 namespace torveld::platform::terminal {
 
 namespace {
 
-using vga::full_block_code;
-using vga::lower_half_block_code;
-using vga::upper_half_block_code;
+using charset::full_block_code;
+using charset::lower_half_block_code;
+using charset::upper_half_block_code;
 constexpr char unknown_character = '?';
 
 std::string_view environment(const char* name) {
@@ -36,8 +36,8 @@ std::string codeset_in_name(std::string_view name) {
 // Whether iconv converts between the set and Unicode both ways.
 bool iconv_knows(const std::string& codeset) {
     try {
-        vga::CharsetConverter to(codeset.c_str(), "UTF-32LE");
-        vga::CharsetConverter from("UTF-32LE", codeset.c_str());
+        charset::CharsetConverter to(codeset.c_str(), "UTF-32LE");
+        charset::CharsetConverter from("UTF-32LE", codeset.c_str());
         return true;
     } catch (const std::runtime_error&) {
         return false;
@@ -48,13 +48,13 @@ bool iconv_knows(const std::string& codeset) {
 // UTF-8: the code page 437 code of the character it is, or the byte itself
 // where it is no character alone (a lead byte of a multi-byte set).
 KeyCharacterSet single_byte_keys(const std::string& codeset) {
-    vga::CharsetConverter from_terminal("UTF-32LE", codeset.c_str());
+    charset::CharsetConverter from_terminal("UTF-32LE", codeset.c_str());
     std::array<std::uint8_t, 128> codes{};
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const auto byte = static_cast<std::uint8_t>(0x80 + i);
         const std::optional<std::string> out = from_terminal.convert(std::string(1, static_cast<char>(byte)));
-        const std::optional<char32_t> c = out ? vga::from_utf32le(*out) : std::nullopt;
-        codes[i] = c ? vga::cp437_key_code(*c) : byte;
+        const std::optional<char32_t> c = out ? charset::from_utf32le(*out) : std::nullopt;
+        codes[i] = c ? charset::cp437_key_code(*c) : byte;
     }
     return {codes};
 }
@@ -97,20 +97,20 @@ TerminalCharset::TerminalCharset(std::string codeset) : codeset_(std::move(codes
     to_terminal_.emplace(codeset_.c_str(), "UTF-32LE");
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
-        const std::optional<std::string> own = to_terminal_->convert(vga::to_utf32le(vga::cp437_to_unicode(byte)));
-        encoded_.try_emplace(std::string(vga::cp437_to_utf8(byte)), own.value_or(std::string(1, vga::cp437_plain_form(byte))));
+        const std::optional<std::string> own = to_terminal_->convert(charset::to_utf32le(charset::cp437_to_unicode(byte)));
+        encoded_.try_emplace(std::string(charset::cp437_to_utf8(byte)), own.value_or(std::string(1, charset::cp437_plain_form(byte))));
     }
     for (const std::uint8_t block : {full_block_code, lower_half_block_code, upper_half_block_code}) {
-        if (!to_terminal_->convert(vga::to_utf32le(vga::cp437_to_unicode(block)))) has_blocks_ = false;
+        if (!to_terminal_->convert(charset::to_utf32le(charset::cp437_to_unicode(block)))) has_blocks_ = false;
     }
     key_set_ = single_byte_keys(codeset_);
 }
 
-std::string TerminalCharset::encode_new(std::string_view utf8_glyph, vga::CharsetConverter& to_terminal) {
+std::string TerminalCharset::encode_new(std::string_view utf8_glyph, charset::CharsetConverter& to_terminal) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(utf8_glyph.data());
-    const vga::Utf8Step step = vga::read_utf8({data, utf8_glyph.size()});
+    const charset::Utf8Step step = charset::read_utf8({data, utf8_glyph.size()});
     if (!step.character || step.length != utf8_glyph.size()) return std::string(1, unknown_character);
-    return to_terminal.convert(vga::to_utf32le(*step.character)).value_or(std::string(1, unknown_character));
+    return to_terminal.convert(charset::to_utf32le(*step.character)).value_or(std::string(1, unknown_character));
 }
 
 std::string_view TerminalCharset::encode(std::string_view utf8_glyph) {
@@ -122,7 +122,7 @@ std::string_view TerminalCharset::encode(std::string_view utf8_glyph) {
 
 void TerminalCharset::encode_grid(CellGrid& grid) {
     if (utf8_) return;
-    const std::string_view upper_half_block = vga::cp437_to_utf8(upper_half_block_code);
+    const std::string_view upper_half_block = charset::cp437_to_utf8(upper_half_block_code);
     for (TerminalCell& cell : grid.cells) {
         if (!has_blocks_ && cell.glyph == upper_half_block) {
             cell.glyph = " ";

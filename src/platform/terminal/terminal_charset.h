@@ -23,9 +23,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "pc/charset/charset_converter.h"
 #include "platform/terminal/cell_grid.h"
 #include "platform/terminal/key_parser.h"
-#include "platform/vga/charset_converter.h"
 
 namespace torveld::platform::terminal {
 
@@ -60,7 +60,7 @@ public:
 
     // A glyph (one character as UTF-8) as the terminal's set writes it: the
     // character itself where the set has it, else its plain stand-in
-    // (vga::cp437_plain_form), else '?'. The bytes live as long as this object.
+    // (charset::cp437_plain_form), else '?'. The bytes live as long as this object.
     std::string_view encode(std::string_view utf8_glyph);
 
     // Every glyph of the grid in the terminal's set. Where the set lacks the
@@ -77,12 +77,12 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::string encode_new(std::string_view utf8_glyph, vga::CharsetConverter& to_terminal);
+    std::string encode_new(std::string_view utf8_glyph, charset::CharsetConverter& to_terminal);
 
     std::string codeset_;
     bool utf8_ = false;
     bool has_blocks_ = true;
-    std::optional<vga::CharsetConverter> to_terminal_;
+    std::optional<charset::CharsetConverter> to_terminal_;
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> encoded_;
     KeyCharacterSet key_set_;
 };

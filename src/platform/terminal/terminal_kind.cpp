@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/printable_text.h"
+#include "pc/charset/printable_text.h"
 
 namespace torveld::platform::terminal {
 
@@ -24,7 +24,7 @@ bool can_address_cursor(std::string_view term) {
 
 std::string cursor_addressing_refusal(std::string_view term) {
     const std::string which = term.empty() ? "TERM is not set, so the terminal may not be able to place the cursor"
-                                           : "the terminal type '" + printable_text(term) + "' cannot place the cursor";
+                                           : "the terminal type '" + charset::printable_text(term) + "' cannot place the cursor";
     return which + "; the show needs one that can (TERM=xterm, linux, ...), or --display=headless";
 }
 

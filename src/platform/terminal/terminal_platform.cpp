@@ -15,8 +15,10 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/display/long_wait.h"
-#include "platform/local_clock.h"
+#include "host/local_clock.h"
+#include "host/write_all.h"
+#include "pc/charset/cp437.h"
+#include "platform/long_wait.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/compose.h"
 #include "platform/terminal/eight_backgrounds.h"
@@ -27,8 +29,6 @@
 #include "platform/terminal/terminal_charset.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/terminal/terminal_kind.h"
-#include "platform/vga/cp437.h"
-#include "platform/write_all.h"
 
 namespace torveld::platform {
 
@@ -190,7 +190,7 @@ struct TerminalPlatform::Impl {
 
     void send(std::string_view bytes) {
         if (bytes.empty()) return;
-        if (!write_all(fd, bytes)) terminal_gone();
+        if (!host::write_all(fd, bytes)) terminal_gone();
     }
 
     // Sends what changed, in the colours and the characters this terminal has.
@@ -284,9 +284,9 @@ struct TerminalPlatform::Impl {
         taken = false;
         // Errors are of no use here: a terminal that is gone cannot be restored.
         if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
-            write_all(fd, terminal::kitty_delete());
+            host::write_all(fd, terminal::kitty_delete());
         }
-        write_all(fd, terminal::codes::give_back);
+        host::write_all(fd, terminal::codes::give_back);
         tcsetattr(fd, TCSADRAIN, &saved_modes);
         signals.disarm();
         ::close(fd);
@@ -302,7 +302,7 @@ TerminalPlatform::~TerminalPlatform() { close(); }
 void TerminalPlatform::open() {
     Impl& m = *impl_;
     if (m.taken) return;
-    if (!vga::cp437_available()) {
+    if (!charset::cp437_available()) {
         throw PlatformError("cannot show code page 437: iconv has no CP437 to UTF-8 conversion");
     }
     m.fd = ::open(m.options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -378,7 +378,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
         const bool last_pass = timeout_ms == 0 || (!forever && now >= deadline);
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
-            wait = forever ? std::nullopt : std::optional(display::first_wait(deadline - now));
+            wait = forever ? std::nullopt : std::optional(platform::first_wait(deadline - now));
             if (m.parser.pending()) {
                 const auto held_until = m.held_since + m.hold_limit();
                 const Clock::duration held = std::max(Clock::duration::zero(), held_until - now);
@@ -405,7 +405,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
     }
 }
 
-TimeOfDay TerminalPlatform::time_of_day() { return local_time_of_day(); }
+TimeOfDay TerminalPlatform::time_of_day() { return host::local_time_of_day(); }
 
 bool TerminalPlatform::standard_input_is_console() const { return impl_->input_is_console; }
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <utility>
 
-#include "platform/keys/pc_keys.h"
-#include "platform/vga/cp437.h"
+#include "pc/charset/cp437.h"
+#include "pc/keys/pc_keys.h"
 
 namespace torveld::platform::web {
 
@@ -38,7 +38,7 @@ char us_character_at(std::string_view code) {
 // named key ("Shift", "Dead", "Unidentified") or text of more characters.
 std::optional<char32_t> single_character(std::string_view key) {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(key.data()), key.size());
-    const vga::Utf8Step step = vga::read_utf8(bytes);
+    const charset::Utf8Step step = charset::read_utf8(bytes);
     if (step.length == 0 || step.length != key.size()) return std::nullopt;
     return step.character;
 }
@@ -77,7 +77,7 @@ std::optional<KeyPress> translate_web_key(std::string_view code, std::string_vie
         const char place = us_character_at(code);
         return place == '\0' ? std::nullopt : keys::ctrl_character_press(place);
     }
-    return KeyPress{vga::cp437_key_code(*character), 0};
+    return KeyPress{charset::cp437_key_code(*character), 0};
 }
 
 }  // namespace torveld::platform::web

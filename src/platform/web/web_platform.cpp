@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/display/blink_clock.h"
-#include "platform/display/long_wait.h"
-#include "platform/display/picture_geometry.h"
-#include "platform/local_clock.h"
-#include "platform/vga/rasterise.h"
+#include "host/local_clock.h"
+#include "pc/scaling/picture_geometry.h"
+#include "pc/vga/blink_clock.h"
+#include "pc/vga/rasterise.h"
+#include "platform/long_wait.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -24,7 +24,7 @@ constexpr int event_text_size = 32;
 
 // The pixels of the text screen's picture that blinking characters take, as
 // a rectangle; empty (width 0) when nothing blinks.
-display::Rect blinking_rect(const Frame& frame, const vga::IndexedImage& picture) {
+scaling::Rect blinking_rect(const Frame& frame, const vga::IndexedImage& picture) {
     if (!frame.is_text()) return {};
     int first_row = frame.rows + 1, last_row = 0, first_column = frame.columns + 1, last_column = 0;
     for (int row = 1; row <= frame.rows; ++row) {
@@ -70,7 +70,7 @@ void WebPlatform::present(const Frame& frame) {
     if (state_.have_frame && frame.generation == state_.shown_generation) return;
     const vga::IndexedImage visible = vga::render_frame(frame, true);
     const std::vector<std::uint8_t> visible_rgba = to_rgba(visible);
-    const display::Rect blinking = blinking_rect(frame, visible);
+    const scaling::Rect blinking = blinking_rect(frame, visible);
     state_.blinks = blinking.width_px > 0;
     // A screen without blinking characters looks the same in both phases and
     // is kept in one.
@@ -82,7 +82,7 @@ void WebPlatform::present(const Frame& frame) {
     state_.have_frame = true;
     // The picture's size may have changed with the mode.
     torveld_fit_picture();
-    show_phase(!state_.blinks || display::blink_visible(static_cast<std::uint64_t>(elapsed_ms())), true);
+    show_phase(!state_.blinks || vga::blink_visible(static_cast<std::uint64_t>(elapsed_ms())), true);
 }
 
 void WebPlatform::show_phase(bool blink_visible, bool whole) {
@@ -92,7 +92,7 @@ void WebPlatform::show_phase(bool blink_visible, bool whole) {
 
 void WebPlatform::show_blink_turn() {
     if (!state_.blinks) return;
-    const bool visible = display::blink_visible(static_cast<std::uint64_t>(elapsed_ms()));
+    const bool visible = vga::blink_visible(static_cast<std::uint64_t>(elapsed_ms()));
     if (visible != state_.shown_blink_visible) show_phase(visible, false);
 }
 
@@ -121,11 +121,11 @@ void WebPlatform::pump(KeyQueue& keys, int timeout_ms) {
         if (timeout_ms != wait_forever_ms) {
             const double left_ms = std::ceil(deadline_ms - elapsed_ms());
             if (left_ms <= 0) return;
-            wait_ms = display::first_wait_ms(static_cast<int>(left_ms));
+            wait_ms = platform::first_wait_ms(static_cast<int>(left_ms));
         }
         if (state_.blinks) {
             const int blink_ms =
-                static_cast<int>(display::ms_to_next_blink(static_cast<std::uint64_t>(elapsed_ms())));
+                static_cast<int>(vga::ms_to_next_blink(static_cast<std::uint64_t>(elapsed_ms())));
             wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
         }
         const int woke_by = torveld_host_wait(wait_ms);
@@ -138,7 +138,7 @@ void WebPlatform::pump(KeyQueue& keys, int timeout_ms) {
     }
 }
 
-TimeOfDay WebPlatform::time_of_day() { return local_time_of_day(); }
+TimeOfDay WebPlatform::time_of_day() { return host::local_time_of_day(); }
 
 void WebPlatform::close() {
     // The canvas keeps the last screen: the page is the display, and there is
@@ -154,9 +154,9 @@ void WebPlatform::announce_end(int status) { torveld_host_ended(status); }
 }  // namespace torveld::platform::web
 
 extern "C" EMSCRIPTEN_KEEPALIVE void torveld_fit_picture() {
-    using namespace torveld::platform;
-    const display::Size room{torveld_host_room_width_px(), torveld_host_room_height_px()};
-    const display::Size picture{torveld_host_picture_width_px(), torveld_host_picture_height_px()};
-    const display::Rect place = display::picture_rect(room, picture, true);
+    namespace scaling = torveld::scaling;
+    const scaling::Size room{torveld_host_room_width_px(), torveld_host_room_height_px()};
+    const scaling::Size picture{torveld_host_picture_width_px(), torveld_host_picture_height_px()};
+    const scaling::Rect place = scaling::picture_rect(room, picture, true);
     torveld_host_place(place.width_px, place.height_px);
 }

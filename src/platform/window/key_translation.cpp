@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/keys/pc_keys.h"
+#include "pc/keys/pc_keys.h"
 
 namespace torveld::platform::window {
 

@@ -2,27 +2,27 @@
 
 #include <cstring>
 
-#include "platform/vga/rasterise.h"
-#include "platform/display/nearest_scale.h"
+#include "pc/scaling/nearest_scale.h"
+#include "pc/vga/rasterise.h"
 
 namespace torveld::platform::window {
 
 namespace {
 
 // The picture is scaled as the renderer would scale it itself.
-display::Sampling renderer_sampling(SDL_Renderer* renderer) {
+scaling::Sampling renderer_sampling(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr && std::strcmp(info.name, "software") == 0) {
-        return display::Sampling::fixed_point_steps;
+        return scaling::Sampling::fixed_point_steps;
     }
-    return display::Sampling::exact_centre;
+    return scaling::Sampling::exact_centre;
 }
 
 }  // namespace
 
-void PhaseTextures::draw(SDL_Renderer* renderer, const Frame& frame, bool blink_visible, display::Rect place) {
+void PhaseTextures::draw(SDL_Renderer* renderer, const Frame& frame, bool blink_visible, scaling::Rect place) {
     Phase& phase = phases_[blink_visible ? 1 : 0];
-    const display::Size place_size{place.width_px, place.height_px};
+    const scaling::Size place_size{place.width_px, place.height_px};
     if (!phase.built || phase.generation != frame.generation || phase.place_size != place_size) {
         build(phase, renderer, frame, blink_visible, place_size);
     }
@@ -36,7 +36,7 @@ void PhaseTextures::forget() {
 }
 
 void PhaseTextures::build(Phase& phase, SDL_Renderer* renderer, const Frame& frame, bool blink_visible,
-                          display::Size place_size) {
+                          scaling::Size place_size) {
     phase.built = false;
     const vga::IndexedImage image = vga::render_frame(frame, blink_visible);
     // A renderer that cannot hold a texture the size of the place (beyond
@@ -48,7 +48,7 @@ void PhaseTextures::build(Phase& phase, SDL_Renderer* renderer, const Frame& fra
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(phase.texture.get(), nullptr, &pixels, &pitch) != 0) return;
-    display::scale_nearest(image, phase.texture_size, renderer_sampling(renderer), static_cast<std::uint32_t*>(pixels),
+    scaling::scale_nearest(image, phase.texture_size, renderer_sampling(renderer), static_cast<std::uint32_t*>(pixels),
                   static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
     SDL_UnlockTexture(phase.texture.get());
     phase.built = true;
@@ -57,7 +57,7 @@ void PhaseTextures::build(Phase& phase, SDL_Renderer* renderer, const Frame& fra
 }
 
 // Keeps the phase's texture when it has the size already.
-bool PhaseTextures::make_texture(Phase& phase, SDL_Renderer* renderer, display::Size size) {
+bool PhaseTextures::make_texture(Phase& phase, SDL_Renderer* renderer, scaling::Size size) {
     if (phase.texture && phase.texture_size == size) return true;
     phase.texture.reset();
     if (size.width_px <= 0 || size.height_px <= 0) return false;

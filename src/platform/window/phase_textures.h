@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "pc/scaling/picture_geometry.h"
 #include "platform/frame.h"
-#include "platform/display/picture_geometry.h"
 
 namespace torveld::platform::window {
 
@@ -21,7 +21,7 @@ public:
     // Copies the frame's picture in the given blink phase to `place` in the
     // renderer's output, building its texture first when needed. Nothing is
     // drawn when no texture can be made.
-    void draw(SDL_Renderer* renderer, const Frame& frame, bool blink_visible, display::Rect place);
+    void draw(SDL_Renderer* renderer, const Frame& frame, bool blink_visible, scaling::Rect place);
 
     // Drops every texture, for a renderer that lost them with its device.
     void forget();
@@ -32,14 +32,14 @@ private:
     };
     struct Phase {
         std::unique_ptr<SDL_Texture, TextureDeleter> texture;
-        display::Size texture_size;          // as made: the place's size, or the native one
+        scaling::Size texture_size;          // as made: the place's size, or the native one
         bool built = false;         // holds the picture below
         std::uint64_t generation = 0;
-        display::Size place_size;
+        scaling::Size place_size;
     };
 
-    void build(Phase& phase, SDL_Renderer* renderer, const Frame& frame, bool blink_visible, display::Size place_size);
-    bool make_texture(Phase& phase, SDL_Renderer* renderer, display::Size size);
+    void build(Phase& phase, SDL_Renderer* renderer, const Frame& frame, bool blink_visible, scaling::Size place_size);
+    bool make_texture(Phase& phase, SDL_Renderer* renderer, scaling::Size size);
 
     std::array<Phase, 2> phases_;  // [0]: blinking characters hidden, [1]: shown
 };

@@ -2,20 +2,20 @@
 
 #include <string>
 
-#include "platform/display/screen_file_name.h"
-#include "platform/output_file.h"
+#include "host/output_file.h"
+#include "platform/window/screen_file_name.h"
 
 namespace torveld::platform::window {
 
 std::filesystem::path save_screen_file(const std::filesystem::path& folder, const std::tm& local_time,
                                        std::span<const std::byte> picture) {
-    OutputFile file = OutputFile::for_new_name(folder);
+    host::OutputFile file = host::OutputFile::for_new_name(folder);
     file.write(picture);
-    for (int number = 1; number <= display::max_screen_file_number; ++number) {
-        const std::string name = display::screen_file_name(local_time, number);
+    for (int number = 1; number <= window::max_screen_file_number; ++number) {
+        const std::string name = window::screen_file_name(local_time, number);
         if (file.commit_as_new(name)) return folder / name;
     }
-    throw OutputFileError("no free file name for the screen in " + folder.string());
+    throw host::OutputFileError("no free file name for the screen in " + folder.string());
 }
 
 }  // namespace torveld::platform::window

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/blink_clock.h"
-#include "platform/display/long_wait.h"
-#include "platform/display/picture_geometry.h"
-#include "platform/local_clock.h"
+#include "host/local_clock.h"
+#include "pc/charset/cp437.h"
+#include "pc/codecs/png.h"
+#include "pc/scaling/picture_geometry.h"
+#include "pc/vga/blink_clock.h"
+#include "pc/vga/rasterise.h"
+#include "platform/long_wait.h"
 #include "platform/platform_error.h"
-#include "platform/vga/cp437.h"
-#include "platform/vga/png.h"
-#include "platform/vga/rasterise.h"
 #include "platform/window/console_streams.h"
 #include "platform/window/interrupt_keys.h"
 #include "platform/window/key_translation.h"
@@ -35,8 +35,8 @@ namespace torveld::platform {
 
 namespace {
 
-using display::Rect;
-using display::Size;
+using scaling::Rect;
+using scaling::Size;
 
 constexpr const char* window_title = "torveld";
 constexpr std::uint8_t ctrl_c = 3;
@@ -189,7 +189,7 @@ void WindowPlatform::open() {
     SDL_ShowWindow(window_.get());
     renderer_.reset(make_renderer(window_.get()));
     if (!renderer_) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
-    if (!vga::cp437_available()) {
+    if (!charset::cp437_available()) {
         throw PlatformError("cannot read typed text as code page 437: iconv has no CP437 conversion");
     }
     interrupt_event_ = SDL_RegisterEvents(1);
@@ -200,10 +200,10 @@ void WindowPlatform::open() {
 }
 
 int WindowPlatform::choose_scale() const {
-    if (options_.scale >= 1) return std::min(options_.scale, display::max_scale);
-    int scale = display::max_scale;
+    if (options_.scale >= 1) return std::min(options_.scale, scaling::max_scale);
+    int scale = scaling::max_scale;
     for (const Size picture : mode_pictures) {
-        scale = std::min(scale, display::fitting_scale(picture, options_.keep_aspect, room()));
+        scale = std::min(scale, scaling::fitting_scale(picture, options_.keep_aspect, room()));
     }
     return scale;
 }
@@ -235,7 +235,7 @@ Size WindowPlatform::room() const {
 // The window for a picture at the show's scale, or the largest smaller one
 // that fits the desktop.
 Size WindowPlatform::fitted(Size picture) const {
-    return display::fitted_window_size(picture, options_.keep_aspect, scale_, room());
+    return scaling::fitted_window_size(picture, options_.keep_aspect, scale_, room());
 }
 
 // Gives the window `size` and moves it as little as it takes to keep it
@@ -244,7 +244,7 @@ void WindowPlatform::place(Size size) {
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(window_.get(), &x, &y);
-    const Rect kept = display::kept_within({x, y, size.width_px, size.height_px}, client_area());
+    const Rect kept = scaling::kept_within({x, y, size.width_px, size.height_px}, client_area());
     requested_size_ = size;
     SDL_SetWindowSize(window_.get(), size.width_px, size.height_px);
     if (kept.x != x || kept.y != y) SDL_SetWindowPosition(window_.get(), kept.x, kept.y);
@@ -256,7 +256,7 @@ void WindowPlatform::present(const Frame& frame) {
     if (frame_ && frame_->generation == frame.generation) return;
     frame_ = frame;
     blinks_ = vga::frame_blinks(frame);
-    const Size picture = display::native_size(frame);
+    const Size picture = scaling::native_size(frame);
     if (picture != picture_) {
         picture_ = picture;
         follow_mode(picture);
@@ -284,19 +284,19 @@ void WindowPlatform::show() {
     if (frame_) {
         // A screen without blinking characters looks the same in both
         // phases, and is kept in one.
-        shown_blink_visible_ = !blinks_ || display::blink_visible(elapsed_ms());
+        shown_blink_visible_ = !blinks_ || vga::blink_visible(elapsed_ms());
         // The drawable area in pixels, larger than the window's size on HiDPI.
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(r, &width, &height);
-        const Rect place = display::picture_rect({width, height}, picture_, options_.keep_aspect);
+        const Rect place = scaling::picture_rect({width, height}, picture_, options_.keep_aspect);
         textures_.draw(r, *frame_, shown_blink_visible_, place);
     }
     SDL_RenderPresent(r);
 }
 
 void WindowPlatform::show_blink_turn() {
-    if (blinks_ && display::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
+    if (blinks_ && vga::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
 }
 
 void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
@@ -315,10 +315,10 @@ void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
         if (timeout_ms != wait_forever_ms) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return;
-            wait_ms = display::first_wait_ms(static_cast<int>(left.count()));
+            wait_ms = platform::first_wait_ms(static_cast<int>(left.count()));
         }
         if (blinks_) {
-            const int blink_ms = static_cast<int>(display::ms_to_next_blink(elapsed_ms()));
+            const int blink_ms = static_cast<int>(vga::ms_to_next_blink(elapsed_ms()));
             wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
         }
         SDL_Event event;
@@ -389,7 +389,7 @@ void WindowPlatform::handle_text(const char* utf8, KeyQueue& keys) {
         drop_text_ = false;
         return;
     }
-    for (const std::uint8_t code : vga::utf8_to_cp437_keys(utf8)) keys.push({code, 0});
+    for (const std::uint8_t code : charset::utf8_to_cp437_keys(utf8)) keys.push({code, 0});
 }
 
 void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
@@ -475,14 +475,14 @@ void WindowPlatform::save_screen() {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        const std::vector<std::uint8_t> picture = vga::encode_png(vga::render_frame(*frame_, shown_blink_visible_));
+        const std::vector<std::uint8_t> picture = codecs::encode_png(vga::render_frame(*frame_, shown_blink_visible_));
         window::save_screen_file(".", local, std::as_bytes(std::span(picture)));
     } catch (const std::exception& e) {
         std::cerr << "torveld: the screen was not saved: " << e.what() << '\n';
     }
 }
 
-TimeOfDay WindowPlatform::time_of_day() { return local_time_of_day(); }
+TimeOfDay WindowPlatform::time_of_day() { return host::local_time_of_day(); }
 
 void WindowPlatform::close() {
     if (video_started_) {

@@ -1,0 +1,215 @@
+#include "host/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <utility>
+
+#include "host/retry_interrupted.h"
+
+namespace torveld::host {
+
+namespace {
+
+// How many random names are tried before the folder is given up on; a clash
+// of 64 random bits is a sign of something else at work.
+constexpr int temporary_name_attempts = 16;
+
+std::string with_cause(const std::filesystem::path& target, std::string_view cause, int error_number) {
+    std::string message = target.string() + ": " + std::string(cause);
+    if (error_number != 0) message += std::string(": ") + std::strerror(error_number);
+    return message;
+}
+
+// Why an entry of this type is not written over, or nothing for a regular file.
+std::optional<std::string_view> refusal_of_type(mode_t mode) {
+    if (S_ISREG(mode)) return std::nullopt;
+    if (S_ISLNK(mode)) return "is a symbolic link, which is never followed; not written";
+    if (S_ISDIR(mode)) return "is a directory; not written";
+    if (S_ISFIFO(mode)) return "is a FIFO, not a regular file; not written";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file; not written";
+    return "is a device, not a regular file; not written";
+}
+
+// The target's last component, or nothing when the path names no file.
+std::optional<std::string> file_name_of(const std::filesystem::path& target) {
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    return name;
+}
+
+// A folder, opened only to look up and make names in it. A failure names
+// the target, or the folder itself when it is the target.
+int open_folder(const std::filesystem::path& folder, const std::filesystem::path& target) {
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    const int fd = retry_interrupted([&] { return ::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    if (fd >= 0) return fd;
+    const int error_number = errno;
+    if (folder == target) throw OutputFileError(with_cause(target, "cannot write in it", error_number));
+    throw OutputFileError(with_cause(target, "cannot write in its folder", error_number));
+}
+
+int open_folder_of(const std::filesystem::path& target) { return open_folder(target.parent_path(), target); }
+
+// Throws when the entry `name` in the folder exists and is not a regular file.
+void check_entry(int folder_fd, const std::string& name, const std::filesystem::path& target) {
+    struct stat status {};
+    if (::fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return;
+        throw OutputFileError(with_cause(target, "cannot look at it", errno));
+    }
+    if (const auto refusal = refusal_of_type(status.st_mode)) throw OutputFileError(with_cause(target, *refusal, 0));
+}
+
+std::string random_temporary_name() {
+    static thread_local std::random_device source;
+    const std::uint64_t bits = (std::uint64_t{source()} << 32) ^ source();
+    char name[32];
+    std::snprintf(name, sizeof name, ".torveld-%016llx.tmp", static_cast<unsigned long long>(bits));
+    return name;
+}
+
+std::string required_name(const std::filesystem::path& target) {
+    const std::optional<std::string> name = file_name_of(target);
+    if (!name) throw OutputFileError(target.string() + ": names no file; not written");
+    return *name;
+}
+
+}  // namespace
+
+void check_output_target(const std::filesystem::path& target) {
+    const std::string name = required_name(target);
+    const int folder_fd = open_folder_of(target);
+    try {
+        check_entry(folder_fd, name, target);
+    } catch (...) {
+        ::close(folder_fd);
+        throw;
+    }
+    ::close(folder_fd);
+}
+
+OutputFile::OutputFile(std::filesystem::path target, bool check_target)
+    : target_(std::move(target)),
+      name_(check_target ? required_name(target_) : std::string()),
+      folder_fd_(check_target ? open_folder_of(target_) : open_folder(target_, target_)) {
+    if (check_target) {
+        try {
+            check_entry(folder_fd_, name_, target_);
+        } catch (...) {
+            ::close(folder_fd_);
+            throw;
+        }
+    }
+    int error_number = EEXIST;
+    try {
+        for (int attempt = 0; attempt < temporary_name_attempts && error_number == EEXIST; ++attempt) {
+            std::string candidate = random_temporary_name();
+            fd_ = retry_interrupted([&] {
+                return ::openat(folder_fd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0666);
+            });
+            if (fd_ >= 0) {
+                temporary_name_ = std::move(candidate);
+                return;
+            }
+            error_number = errno;
+        }
+    } catch (...) {
+        // No random source, or no memory for the name: the folder is let go.
+        ::close(folder_fd_);
+        throw;
+    }
+    ::close(folder_fd_);
+    throw OutputFileError(with_cause(target_, "cannot create", error_number));
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+    remove_temporary();
+    ::close(folder_fd_);
+}
+
+void OutputFile::remove_temporary() {
+    if (temporary_name_.empty()) return;
+    ::unlinkat(folder_fd_, temporary_name_.c_str(), 0);
+    temporary_name_.clear();
+}
+
+void OutputFile::fail(const std::filesystem::path& path, const std::string& cause, int error_number) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    remove_temporary();
+    throw OutputFileError(with_cause(path, cause, error_number));
+}
+
+void OutputFile::write(std::span<const std::byte> bytes) {
+    // After a failure or a commit there is nothing left to write into.
+    if (fd_ < 0) throw OutputFileError(target_.string() + ": cannot write: already closed");
+    while (!bytes.empty()) {
+        const ssize_t written = retry_interrupted([&] { return ::write(fd_, bytes.data(), bytes.size()); });
+        if (written < 0) fail(target_, "cannot write", errno);
+        // A write that takes nothing and reports no error would repeat forever.
+        if (written == 0) fail(target_, "cannot write", EIO);
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+}
+
+void OutputFile::finish_writing() {
+    if (temporary_name_.empty()) throw OutputFileError(target_.string() + ": cannot write: already closed");
+    if (fd_ < 0) return;  // finished by an earlier commit_as_new()
+    // A file system that cannot flush (EINVAL) has nothing more to lose.
+    if (::fsync(fd_) != 0 && errno != EINVAL) fail(target_, "cannot write", errno);
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && errno != EINTR) fail(target_, "cannot write", errno);
+}
+
+void OutputFile::commit() {
+    // A temporary made for a new name has no target to replace.
+    if (name_.empty()) throw OutputFileError(target_.string() + ": is a folder; not written");
+    finish_writing();
+    try {
+        check_entry(folder_fd_, name_, target_);
+    } catch (const OutputFileError&) {
+        remove_temporary();
+        throw;
+    }
+    if (::renameat(folder_fd_, temporary_name_.c_str(), folder_fd_, name_.c_str()) != 0) {
+        fail(target_, "cannot put it in place", errno);
+    }
+    temporary_name_.clear();
+}
+
+bool OutputFile::commit_as_new(std::string_view file_name) {
+    finish_writing();
+    const std::string name(file_name);
+    const std::filesystem::path path = (name_.empty() ? target_ : target_.parent_path()) / name;
+    if (::renameat2(folder_fd_, temporary_name_.c_str(), folder_fd_, name.c_str(), RENAME_NOREPLACE) == 0) {
+        temporary_name_.clear();
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // A file system without the no-replace rename: a hard link also never
+    // replaces an entry, and the temporary's own name goes afterwards.
+    if (errno != EINVAL && errno != ENOSYS) fail(path, "cannot put it in place", errno);
+    if (::linkat(folder_fd_, temporary_name_.c_str(), folder_fd_, name.c_str(), 0) != 0) {
+        if (errno == EEXIST) return false;
+        fail(path, "cannot put it in place", errno);
+    }
+    remove_temporary();
+    return true;
+}
+
+void write_output_file(const std::filesystem::path& target, std::span<const std::byte> bytes) {
+    OutputFile file(target);
+    file.write(bytes);
+    file.commit();
+}
+
+}  // namespace torveld::host

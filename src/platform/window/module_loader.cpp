@@ -1,0 +1,156 @@
+#include "platform/window/module_loader.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+#include "host/program_paths.h"
+#include "platform/platform_error.h"
+
+namespace torveld::platform {
+
+namespace {
+
+constexpr const char* module_file_name = "torveld-window.so";
+constexpr std::size_t reason_capacity = 512;
+
+// The module's handle, or the reason it cannot be loaded. Loaded once: the
+// back ends it makes run its code until the program ends, so it is never
+// unloaded.
+void* module_handle(std::string& reason) {
+    static void* handle = nullptr;
+    if (handle != nullptr) return handle;
+    const std::filesystem::path path = window_module_path();
+    if (path.empty()) {
+        reason = "the window display cannot be found (the program's own folder is unknown)";
+        return nullptr;
+    }
+    if (::access(path.c_str(), F_OK) != 0) {
+        reason = "the window display is not installed (no module " + path.string() + ")";
+        return nullptr;
+    }
+    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* error = ::dlerror();
+        reason = "the window module " + path.string() + " cannot be loaded: " + (error != nullptr ? error : "?");
+    }
+    return handle;
+}
+
+// The named entry point of the loaded module, or null with the reason.
+void* entry_point(const char* name, std::string& reason) {
+    void* handle = module_handle(reason);
+    if (handle == nullptr) return nullptr;
+    void* entry = ::dlsym(handle, name);
+    if (entry == nullptr) {
+        reason = "the window module " + window_module_path().string() + " is broken: it has no " + name;
+    }
+    return entry;
+}
+
+// In the probing child: the answer, as one byte ('1' works, '0' not) and the
+// reason, written to `answer`.
+[[noreturn]] void probe_in_child(int answer) {
+    // SDL and the libraries it loads may print; none of it belongs in the
+    // program's own output.
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    }
+    std::string reason;
+    std::array<char, reason_capacity> text{};
+    bool works = false;
+    if (void* entry = entry_point(torveld_window_works_name, reason)) {
+        works = reinterpret_cast<torveld_window_works_fn>(entry)(text.data(), text.size());
+        reason = text.data();
+    }
+    const std::string message = (works ? "1" : "0") + reason;
+    [[maybe_unused]] const ssize_t written = ::write(answer, message.data(), message.size());
+    ::_exit(works ? 0 : 1);
+}
+
+// Reads the child's answer until it closes the pipe or the deadline passes;
+// false at the deadline.
+bool read_answer(int from, std::chrono::steady_clock::time_point deadline, std::string& answer) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd ready{from, POLLIN, 0};
+        const int n = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        std::array<char, reason_capacity> bytes{};
+        const ssize_t got = ::read(from, bytes.data(), bytes.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return true;
+        answer.append(bytes.data(), static_cast<std::size_t>(got));
+    }
+}
+
+std::string display_named() {
+    if (environment_names("DISPLAY")) return std::string("the display server ") + std::getenv("DISPLAY");
+    if (environment_names("WAYLAND_DISPLAY")) return std::string("the display server ") + std::getenv("WAYLAND_DISPLAY");
+    return "the display server";
+}
+
+}  // namespace
+
+std::filesystem::path window_module_path() {
+    const std::filesystem::path folder = host::module_directory();
+    return folder.empty() ? folder : folder / module_file_name;
+}
+
+
+WindowProbe probe_window(int limit_ms) {
+    if (!display_server_named()) {
+        return {false, no_display_server_reason};
+    }
+    int answer[2];
+    if (::pipe2(answer, O_CLOEXEC) != 0) return {false, "cannot try the display server (no pipe)"};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(answer[0]);
+        ::close(answer[1]);
+        return {false, "cannot try the display server (no process)"};
+    }
+    if (child == 0) {
+        ::close(answer[0]);
+        probe_in_child(answer[1]);
+    }
+    ::close(answer[1]);
+    std::string reply;
+    const bool answered = read_answer(answer[0], deadline, reply);
+    ::close(answer[0]);
+    // A child that has not answered is stuck on the server: it is ended, and
+    // always reaped.
+    if (!answered) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!answered) {
+        return {false, display_named() + " does not answer (waited " + std::to_string(limit_ms) + " ms)"};
+    }
+    if (!reply.empty() && reply[0] == '1' && WIFEXITED(status) && WEXITSTATUS(status) == 0) return {true, {}};
+    if (reply.size() > 1) return {false, reply.substr(1)};
+    return {false, "no window can be shown on " + display_named() + " (the attempt ended abnormally)"};
+}
+
+std::unique_ptr<Platform> load_window_platform(const WindowOptions& options) {
+    std::string reason;
+    void* entry = entry_point(torveld_make_window_name, reason);
+    if (entry == nullptr) throw PlatformError(reason);
+    Platform* made = reinterpret_cast<torveld_make_window_fn>(entry)(&options);
+    if (made == nullptr) throw PlatformError("the window module cannot make a window display");
+    return std::unique_ptr<Platform>(made);
+}
+
+}  // namespace torveld::platform

@@ -1,0 +1,178 @@
+#include "recording/recorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <sstream>
+#include <system_error>
+
+#include "host/output_file.h"
+#include "pc/codecs/gif.h"
+#include "pc/vga/colours.h"
+#include "pc/vga/rasterise.h"
+#include "platform/time_of_day.h"
+#include "services/screen_state.h"
+
+namespace torveld::recording {
+
+namespace {
+
+constexpr const char* timeline_name = "frames.txt";
+constexpr const char* final_name = "final.png";
+constexpr const char* animation_name = "show.gif";
+
+// The animation's screen holds every mode's picture: the text mode's 720
+// pixels across and mode 12's 480 rows.
+constexpr int animation_width_px = text_mode_info.columns * vga::text_cell_width_px;
+constexpr int animation_height_px = mode12_info.height_px;
+
+std::int64_t to_hundredths(double seconds) { return std::llround(seconds * 100.0); }
+
+std::string pause_file_name(std::size_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pause-%02zu.png", number);
+    return name;
+}
+
+}  // namespace
+
+std::string format_duration(std::int64_t hundredths) {
+    std::string text = std::to_string(hundredths / 100);
+    const auto fraction = static_cast<int>(hundredths % 100);
+    if (fraction != 0) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02d", fraction);
+        text += '.';
+        text += digits[0];
+        if (digits[1] != '0') text += digits[1];
+    }
+    return text;
+}
+
+Recorder::Recorder(std::filesystem::path directory)
+    : directory_(std::move(directory)),
+      animation_(animation_width_px, animation_height_px, vga::default_palette(platform::text_mode)) {
+    const std::string where = "cannot record into '" + directory_.string() + "': ";
+    if (directory_.empty()) throw RecordError("cannot record: no directory given");
+    std::error_code ec;
+    std::filesystem::create_directories(directory_, ec);
+    if (ec) throw RecordError(where + ec.message());
+    if (!std::filesystem::is_directory(directory_, ec)) throw RecordError(where + "not a directory");
+    try {
+        check_names_in_use();
+        // A file made and dropped again: the directory takes new files.
+        const host::OutputFile probe = host::OutputFile::for_new_name(directory_);
+    } catch (const host::OutputFileError& e) {
+        throw RecordError(std::string("cannot record: ") + e.what());
+    }
+}
+
+bool Recorder::is_recording_name(std::string_view name) {
+    if (name == timeline_name || name == final_name || name == animation_name) return true;
+    constexpr std::string_view prefix = "pause-";
+    constexpr std::string_view suffix = ".png";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    const std::string_view number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return number.size() >= 2 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void Recorder::check_names_in_use() const {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (is_recording_name(it->path().filename().string())) host::check_output_target(it->path());
+    }
+    if (ec) throw RecordError("cannot record into '" + directory_.string() + "': " + ec.message());
+}
+
+void Recorder::fail(const std::string& cause) {
+    if (error_.empty()) error_ = cause;
+    pending_.reset();
+    pending_hidden_.reset();
+}
+
+void Recorder::pause_begins(const platform::Frame& frame, double now_s) {
+    if (!error_.empty() || finished_) return;
+    try {
+        write_pending();
+        pauses_.push_back({pause_file_name(pauses_.size() + 1), to_hundredths(now_s), std::nullopt});
+        pending_ = vga::render_frame(frame, true);
+        if (vga::frame_blinks(frame)) pending_hidden_ = vga::render_frame(frame, false);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+void Recorder::pause_ends(double now_s) {
+    if (!error_.empty() || finished_ || pauses_.empty() || pauses_.back().duration_hundredths) return;
+    Pause& pause = pauses_.back();
+    std::int64_t duration = to_hundredths(now_s) - pause.begin_hundredths;
+    // The clock restarts from 0 at midnight.
+    if (duration < 0) duration += platform::hundredths_per_day;
+    pause.duration_hundredths = duration;
+    try {
+        write_pending();
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+void Recorder::final_screen(const platform::Frame& frame) {
+    if (!error_.empty() || finished_) return;
+    finished_ = true;
+    try {
+        write_pending();
+        const vga::IndexedImage final_picture = vga::render_frame(frame, true);
+        codecs::write_png(directory_ / final_name, final_picture);
+        write_timeline();
+        write_animation(final_picture);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+void Recorder::write_pending() {
+    if (!pending_) return;
+    const vga::IndexedImage image = std::move(*pending_);
+    const std::optional<vga::IndexedImage> hidden = std::move(pending_hidden_);
+    pending_.reset();
+    pending_hidden_.reset();
+    codecs::write_png(directory_ / pauses_.back().file, image);
+    // A pause that never ended was shown for no time.
+    const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
+    if (hidden) {
+        animation_.add_blinking(image, *hidden, duration);
+    } else {
+        animation_.add(image, duration);
+    }
+}
+
+void Recorder::write_animation(const vga::IndexedImage& final_picture) {
+    const std::filesystem::path path = directory_ / animation_name;
+    animation_.finish(final_picture, final_hold_hundredths);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = codecs::encode_gif(animation_.animation());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + ": " + e.what());
+    }
+    host::write_output_file(path, std::as_bytes(std::span(bytes)));
+}
+
+void Recorder::write_timeline() {
+    std::ostringstream timeline;
+    for (const Pause& pause : pauses_) {
+        timeline << "file '" << pause.file << "'\n";
+        // A pause that never ended has no length of its own to give.
+        if (pause.duration_hundredths) timeline << "duration " << format_duration(*pause.duration_hundredths) << '\n';
+    }
+    timeline << "file '" << final_name << "'\n"
+             << "duration " << format_duration(final_hold_hundredths) << '\n'
+             // The concat demuxer ignores the duration of the last entry, so
+             // the last file is named once more.
+             << "file '" << final_name << "'\n";
+    const std::string text = timeline.str();
+    host::write_output_file(directory_ / timeline_name, std::as_bytes(std::span(text)));
+}
+
+}  // namespace torveld::recording

@@ -1,0 +1,101 @@
+// Records the show as pictures: the screen as each pause begins, the last
+// screen before the display is given back, and a timeline that ffmpeg's concat
+// demuxer turns into a video:
+//
+//   DIR/pause-01.png, pause-02.png, ...   one per pause, in order
+//   DIR/final.png                         the last screen
+//   DIR/frames.txt                        file 'pause-01.png' / duration 99 / ...
+//   DIR/show.gif                          the whole show as one animated GIF
+//
+//   ffmpeg -f concat -i DIR/frames.txt show.mp4
+//
+// The GIF holds each pause's screen for the pause's measured length, a text
+// screen with blinking characters turning between its two blink phases
+// (counted from the pause's start, so that it opens as its picture shows it),
+// and the last screen held like the video's unless it is the screen already
+// shown. It is written with the final screen.
+//
+// It watches the display from above the back ends, so it works with all of
+// them. Each picture is taken as its pause begins and written as the pause
+// ends, outside the timed wait.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/codecs/png.h"
+#include "recording/show_animation.h"
+#include "services/display.h"
+
+namespace torveld::recording {
+
+// The recording directory cannot be used.
+class RecordError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Recorder : public DisplayObserver {
+public:
+    // How long the last screen stays in the video: the show gives the display
+    // back at once, but a video should let it be seen.
+    static constexpr std::int64_t final_hold_hundredths = 100;
+
+    // Creates the directory if needed and checks, before the show starts,
+    // what can be checked then: that a file can be made in it, and that none
+    // of the names the recording writes (frames.txt, final.png, pause-NN.png)
+    // is taken by anything but a regular file, such as a symbolic link or a
+    // FIFO. Throws RecordError naming the directory or the file, and the
+    // cause. A directory given as a symbolic link is followed: it is the
+    // user's own choice.
+    explicit Recorder(std::filesystem::path directory);
+
+    void pause_begins(const platform::Frame& frame, double now_s) override;
+    void pause_ends(double now_s) override;
+    void final_screen(const platform::Frame& frame) override;
+
+    // The first failure while recording, empty while there is none: a full
+    // disk, a name taken meanwhile by something that is not a regular file.
+    // The recording stops there; the show goes on. The callbacks above never
+    // throw: a throw from them would skip giving the display back.
+    [[nodiscard]] const std::string& error() const { return error_; }
+
+    [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
+
+private:
+    struct Pause {
+        std::string file;
+        std::int64_t begin_hundredths = 0;
+        std::optional<std::int64_t> duration_hundredths;  // unset until the pause ends
+    };
+
+    // Whether the recording may write a file of this name: frames.txt,
+    // final.png, or pause- with two or more digits and .png.
+    static bool is_recording_name(std::string_view name);
+    // Throws OutputFileError for the first such name that is not a regular file.
+    void check_names_in_use() const;
+    void write_pending();
+    void write_animation(const vga::IndexedImage& final_picture);
+    void write_timeline();
+    void fail(const std::string& cause);
+
+    std::filesystem::path directory_;
+    std::vector<Pause> pauses_;
+    std::optional<vga::IndexedImage> pending_;  // the picture of the pause under way
+    // Its blinking characters hidden, when it has any.
+    std::optional<vga::IndexedImage> pending_hidden_;
+    ShowAnimation animation_;
+    bool finished_ = false;
+    std::string error_;
+};
+
+// A duration in hundredths of a second as the timeline writes it: "99",
+// "0.5", "1.06".
+std::string format_duration(std::int64_t hundredths);
+
+}  // namespace torveld::recording
