@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/codecs/png.h"
 #include "pc/scaling/picture_geometry.h"
+#include "pc/vga/image.h"
 
 namespace torveld::scaling {
 
