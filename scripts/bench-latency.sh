@@ -13,6 +13,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target torveld_latency >/dev/null
+(cd "$root" && cmake --preset normal >/dev/null && cmake --build --preset normal --target torveld_latency >/dev/null)
 exec "$root/build/bin/torveld_latency" "$@"

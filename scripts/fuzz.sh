@@ -13,9 +13,7 @@ targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(print_text draw_path drawing image terminal_keys)
 
 "$root/scripts/install-deps.sh" clang libclang-rt-14-dev
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTORVELD_FUZZ=ON -DTORVELD_BENCH=OFF -DTORVELD_WINDOW=OFF >/dev/null
-cmake --build "$root/build-fuzz" >/dev/null
+(cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null)
 
 pids=()
 for what in "${targets[@]}"; do

@@ -14,8 +14,7 @@ out=${1:-$root/docs/images}
 
 if [ -z "${TORVELD:-}" ]; then
   "$root/scripts/install-deps.sh"
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" --target torveld screenshots >/dev/null
+  (cd "$root" && cmake --preset normal >/dev/null && cmake --build --preset normal --target torveld screenshots >/dev/null)
   TORVELD=$root/build/bin/torveld
 fi
 program=$(cd "$(dirname "$TORVELD")" && pwd)/$(basename "$TORVELD")

@@ -8,8 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j 6 >/dev/null
+(cd "$root" && cmake --preset normal >/dev/null && cmake --build --preset normal >/dev/null)
 # CPack's files lie in build/_CPack_Packages; the package, in build/.
 log=$root/build/cpack.log
 (cd "$root/build" && cpack -G DEB >"$log" 2>&1) || { cat "$log" >&2; exit 1; }

@@ -6,6 +6,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" >/dev/null
+(cd "$root" && cmake --preset normal >/dev/null && cmake --build --preset normal >/dev/null)
 exec "$root/build/bin/torveld" "$@"

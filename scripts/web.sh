@@ -35,21 +35,16 @@ fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 
-# emcc runs on Debian's node, which finds its modules there; Debian's Python
-# is the one with the modules the tests use.
-export NODE_PATH=/usr/share/nodejs
-export PATH=/usr/bin:$PATH
-
+# The builds are the presets of CMakePresets.json, which CMake reads from the
+# source folder. The web preset runs emcc on Debian's node and Python.
+cd "$root"
 if [ ! -f "$root/build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --preset normal
 fi
-cmake --build "$root/build" -j "$jobs" --target torveld_font_tables screenshots torveld
+cmake --build --preset normal -j "$jobs" --target torveld_font_tables screenshots torveld
 
-# emcmake's default emulator adds a flag that node 20 rejects; the web build
-# runs nothing under node, but the cache is kept free of it.
-emcmake cmake -S "$root" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DTORVELD_NATIVE_BUILD_DIR="$root/build" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node
-cmake --build "$root/build-web" -j "$jobs"
+cmake --preset web
+cmake --build --preset web -j "$jobs"
 
 echo "Built $root/build-web/site/ and $root/build-web/torveld.html"
 if [ "$serve" -eq 1 ]; then
