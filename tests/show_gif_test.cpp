@@ -85,9 +85,9 @@ TEST_F(ShowGif, IsOneLoopingAnimationInTheSixteenColoursOfChangedRectangles) {
 
     // Only the first frame covers the whole screen; a blink turn is the
     // rectangle of the blinking words alone.
-    EXPECT_EQ(gif.frames[0].width_px * gif.frames[0].height_px, 720 * 480);
+    EXPECT_EQ(gif.frames[0].area, (vga::Rect{0, 0, 720, 480}));
     const test::GifReadFrame& turn = gif.frames[1];
-    EXPECT_LT(turn.width_px * turn.height_px, 720 * 400 / 10);
+    EXPECT_LT(turn.area.width_px * turn.area.height_px, 720 * 400 / 10);
     EXPECT_LT(std::filesystem::file_size(show_->dir / "show.gif"), 300'000u);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/codecs/png.h"
+#include "pc/vga/image.h"
 #include "pc/scaling/picture_geometry.h"
 
 namespace torveld::scaling {
