@@ -9,8 +9,8 @@
 #include <string>
 
 #include "gif_reader.h"
-#include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
+#include "png_file.h"
 #include "recorded_show.h"
 
 namespace torveld {
@@ -94,7 +94,7 @@ TEST_F(ShowGif, IsOneLoopingAnimationInTheSixteenColoursOfChangedRectangles) {
 TEST_F(ShowGif, TheNoticePageBlinksAtTheVgaRateForItsNinetyNineSeconds) {
     const test::GifRead& gif = *gif_;
     ASSERT_GE(gif.frames.size(), 434u);
-    const RgbImage notice = codecs::read_png(show_->dir / "pause-01.png");
+    const RgbImage notice = image_tool::read_png_file(show_->dir / "pause-01.png");
     test::GifScreen screen(gif);
     int shown_hundredths = 0;
     for (int k = 0; k < 434; ++k) {
@@ -119,10 +119,10 @@ TEST_F(ShowGif, EveryOtherPauseIsOneFrameOfItsLengthAndTheLastIsTheFinalScreen) 
     for (std::size_t pause = 2; pause <= test::show_durations.size(); ++pause) {
         const test::GifReadFrame& frame = gif.frames[434 + pause - 2];
         screen.draw(frame);
-        EXPECT_TRUE(test::shows(screen, codecs::read_png(show_->dir / pause_file(pause)))) << pause;
+        EXPECT_TRUE(test::shows(screen, image_tool::read_png_file(show_->dir / pause_file(pause)))) << pause;
         EXPECT_EQ(frame.delay_hundredths, hundredths_of(test::show_durations[pause - 1])) << pause;
     }
-    EXPECT_TRUE(test::shows(screen, codecs::read_png(show_->dir / "final.png")));
+    EXPECT_TRUE(test::shows(screen, image_tool::read_png_file(show_->dir / "final.png")));
 }
 
 }  // namespace
