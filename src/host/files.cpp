@@ -15,28 +15,11 @@
 #include <vector>
 
 #include "host/retry_interrupted.h"
+#include "host/unique_descriptor.h"
 
 namespace torveld::host {
 
 namespace {
-
-// A directory held open while the name is resolved through it.
-class DirectoryHandle {
-public:
-    explicit DirectoryHandle(int fd = -1) : fd_(fd) {}
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    ~DirectoryHandle() { reset(); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -128,7 +111,7 @@ FileFault find_case_variant(int directory_fd, const std::string& component, std:
 }
 
 // Opens a directory on the way to the file, for looking up names in it only.
-FileFault open_directory(int parent_fd, const std::string& component, DirectoryHandle& out) {
+FileFault open_directory(int parent_fd, const std::string& component, UniqueDescriptor& out) {
     auto open_it = [&](const std::string& name) {
         return retry_interrupted([&] { return ::openat(parent_fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
     };
@@ -230,13 +213,14 @@ FileFault ReadOnlyFile::open(const std::filesystem::path& directory, std::string
     const std::string base = is_separator(name.front()) ? std::string("/")
                              : directory.empty()        ? std::string(".")
                                                         : directory.string();
-    DirectoryHandle current(retry_interrupted([&] { return ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    // The directory the name is resolved through, held open meanwhile.
+    UniqueDescriptor current(retry_interrupted([&] { return ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
     if (current.get() < 0) {
         const FileFault fault = fault_of_open_errno(errno);
         return fault == FileFault::not_found ? FileFault::path_not_found : fault;
     }
     for (const std::string& component : components) {
-        DirectoryHandle next;
+        UniqueDescriptor next;
         if (const FileFault fault = open_directory(current.get(), component, next); fault != FileFault::none) {
             return fault;
         }

@@ -14,6 +14,7 @@
 
 #include "host/output_file.h"
 #include "host/retry_interrupted.h"
+#include "host/unique_descriptor.h"
 #include "pc/codecs/png.h"
 
 namespace torveld::image_tool {
@@ -24,26 +25,11 @@ namespace {
     throw std::runtime_error(path.string() + ": " + cause);
 }
 
-// A descriptor closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    [[nodiscard]] int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Every byte of the regular file at path.
 std::vector<std::uint8_t> read_regular_file(const std::filesystem::path& path) {
     // Not waiting and not taking a terminal: a FIFO opens at once, to be
     // refused below.
-    const Descriptor file(host::retry_interrupted(
+    const host::UniqueDescriptor file(host::retry_interrupted(
         [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
     if (file.get() < 0) fail(path, std::string("cannot open: ") + std::strerror(errno));
     struct stat status {};
