@@ -3,10 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "host/output_file.h"
 #include "pc/codecs/gif.h"
 #include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
@@ -63,7 +66,11 @@ void write_bench(benchmark::State& state, const Frame& f) {
     const vga::IndexedImage image = vga::render_frame(f);
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("torveld-bench-" + std::to_string(::getpid()) + ".png");
-    for (auto _ : state) codecs::write_png(path, image);
+    // As the recorder writes a picture: encoded in memory, then written whole.
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> bytes = codecs::encode_png(image);
+        host::write_output_file(path, std::as_bytes(std::span(bytes)));
+    }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }

@@ -413,24 +413,36 @@ TEST_F(LoadNamesTest, TheUsersFolderFirstThenTheDataFolderThenNotFound) {
 
 TEST(FileFaults, TheCausesThatCannotBeMadeOnDemandAreClassedByErrno) {
     using host::FileFault;
-    using host::fault_of_open_errno;
-    using host::fault_of_read_errno;
-    EXPECT_EQ(fault_of_open_errno(ENOENT), FileFault::not_found);
-    EXPECT_EQ(fault_of_open_errno(ENOTDIR), FileFault::path_not_found);
-    EXPECT_EQ(fault_of_open_errno(EISDIR), FileFault::access_denied);
-    EXPECT_EQ(fault_of_open_errno(EPERM), FileFault::access_denied);
-    EXPECT_EQ(fault_of_open_errno(ENFILE), FileFault::too_many_files);
-    EXPECT_EQ(fault_of_open_errno(EAGAIN), FileFault::locked);
-    EXPECT_EQ(fault_of_open_errno(ENXIO), FileFault::no_such_unit);
-    EXPECT_EQ(fault_of_open_errno(ENODEV), FileFault::no_such_unit);
-    EXPECT_EQ(fault_of_open_errno(ENOMEDIUM), FileFault::not_ready);
-    EXPECT_EQ(fault_of_open_errno(EMEDIUMTYPE), FileFault::bad_medium);
-    EXPECT_EQ(fault_of_open_errno(EIO), FileFault::device_error);
-    EXPECT_EQ(fault_of_open_errno(ENOMEM), FileFault::not_found);
-    EXPECT_EQ(fault_of_read_errno(EIO), FileFault::device_error);
-    EXPECT_EQ(fault_of_read_errno(ENOMEDIUM), FileFault::not_ready);
-    EXPECT_EQ(fault_of_read_errno(EAGAIN), FileFault::locked);
-    EXPECT_EQ(fault_of_read_errno(EINVAL), FileFault::read_refused);
+    struct Case {
+        int error_number;
+        FileFault on_open;
+        FileFault on_read;
+    };
+    // The causes of a failed open only are a refused read when a read gives them.
+    const Case cases[] = {
+        {ENOENT, FileFault::not_found, FileFault::read_refused},
+        {ENOTDIR, FileFault::path_not_found, FileFault::read_refused},
+        {ELOOP, FileFault::path_not_found, FileFault::read_refused},
+        {EMFILE, FileFault::too_many_files, FileFault::read_refused},
+        {ENFILE, FileFault::too_many_files, FileFault::read_refused},
+        {EACCES, FileFault::access_denied, FileFault::read_refused},
+        {EPERM, FileFault::access_denied, FileFault::read_refused},
+        {ENAMETOOLONG, FileFault::bad_name, FileFault::read_refused},
+        {EISDIR, FileFault::access_denied, FileFault::access_denied},
+        {EAGAIN, FileFault::locked, FileFault::locked},
+        {ENXIO, FileFault::no_such_unit, FileFault::no_such_unit},
+        {ENODEV, FileFault::no_such_unit, FileFault::no_such_unit},
+        {ENOMEDIUM, FileFault::not_ready, FileFault::not_ready},
+        {EMEDIUMTYPE, FileFault::bad_medium, FileFault::bad_medium},
+        {EIO, FileFault::device_error, FileFault::device_error},
+        {ENOMEM, FileFault::not_found, FileFault::read_refused},
+        {EINVAL, FileFault::not_found, FileFault::read_refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error_number));
+        EXPECT_EQ(host::fault_of_open_errno(c.error_number), c.on_open);
+        EXPECT_EQ(host::fault_of_read_errno(c.error_number), c.on_read);
+    }
 }
 
 }  // namespace

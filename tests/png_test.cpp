@@ -1,4 +1,5 @@
-// PNG files written and read back through libpng.
+// PNG through libpng: pictures encoded and decoded in memory, and PNG files
+// written whole and read back.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -6,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "child_process.h"
 #include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
+#include "png_file.h"
 #include "temp_dir.h"
 
 namespace torveld::codecs {
@@ -27,6 +30,8 @@ using vga::IndexedImage;
 using vga::RgbImage;
 using platform::Rgb;
 using vga::default_palette;
+using image_tool::read_png_file;
+using image_tool::write_png_file;
 namespace {
 
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
@@ -42,6 +47,23 @@ void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8
 std::uint32_t big_endian(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) << 24 | static_cast<std::uint32_t>(b[at + 1]) << 16 |
            static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+void put_big_endian(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// The PNG with the size its header gives changed, and the header's CRC made
+// to match: what follows the header still holds the old picture.
+std::vector<std::uint8_t> with_header_size(std::vector<std::uint8_t> png, std::uint32_t width, std::uint32_t height) {
+    // The signature (8 bytes), the header's length (4), then its type and 13
+    // bytes of data, which the CRC covers.
+    constexpr std::size_t type_at = 12;
+    constexpr std::size_t crc_at = type_at + 4 + 13;
+    put_big_endian(png, type_at + 4, width);
+    put_big_endian(png, type_at + 8, height);
+    put_big_endian(png, crc_at, static_cast<std::uint32_t>(crc32(0, png.data() + type_at, crc_at - type_at)));
+    return png;
 }
 
 // The chunks of a PNG file by type, read straight from its bytes.
@@ -90,12 +112,11 @@ std::string error_of(auto&& f) {
     return "no error";
 }
 
-TEST(Png, WritesAnEightBitPalettePngThatReadsBack) {
-    const test::TempDir dir;
+TEST(Png, EncodesAnEightBitPalettePngThatDecodesBack) {
     const IndexedImage image = small_image();
-    write_png(dir / "small.png", image);
+    const std::vector<std::uint8_t> bytes = encode_png(image);
 
-    const PngChunks c = chunks_of(file_bytes(dir / "small.png"));
+    const PngChunks c = chunks_of(bytes);
     EXPECT_EQ(c.width, 3u);
     EXPECT_EQ(c.height, 2u);
     EXPECT_EQ(c.bit_depth, 8);
@@ -105,7 +126,7 @@ TEST(Png, WritesAnEightBitPalettePngThatReadsBack) {
         EXPECT_EQ((Rgb{c.plte[3 * i], c.plte[3 * i + 1], c.plte[3 * i + 2]}), image.palette[i]) << "entry " << i;
     }
 
-    const RgbImage back = read_png(dir / "small.png");
+    const RgbImage back = decode_png(bytes);
     ASSERT_EQ(back.width_px, 3);
     ASSERT_EQ(back.height_px, 2);
     const std::vector<Rgb> expected{{0, 0, 0},      {0, 0, 170},    {170, 85, 0},
@@ -113,19 +134,15 @@ TEST(Png, WritesAnEightBitPalettePngThatReadsBack) {
     EXPECT_EQ(back.pixels, expected);
 }
 
-TEST(Png, EncodesToMemoryTheBytesTheFileHolds) {
+TEST(Png, TheFileHoldsTheEncodedBytesAndReadsBackAsTheyDecode) {
     const test::TempDir dir;
-    write_png(dir / "small.png", small_image());
+    write_png_file(dir / "small.png", small_image());
     const std::vector<std::uint8_t> bytes = encode_png(small_image());
     EXPECT_EQ(bytes, file_bytes(dir / "small.png"));
-    EXPECT_EQ(chunks_of(bytes).plte.size(), 16u * 3);
-    IndexedImage bad = small_image();
-    bad.pixels[0] = 16;
-    EXPECT_EQ(error_of([&] { encode_png(bad); }), "cannot write colour number 16, beyond the 16-colour palette");
+    EXPECT_EQ(read_png_file(dir / "small.png").pixels, decode_png(bytes).pixels);
 }
 
-TEST(Png, ReadsOtherKindsAsRgbWithAlphaOntoBlack) {
-    const test::TempDir dir;
+TEST(Png, DecodesOtherKindsAsRgbWithAlphaOntoBlack) {
     struct Case {
         std::uint32_t format;
         std::vector<std::uint8_t> bytes;  // two pixels
@@ -143,38 +160,80 @@ TEST(Png, ReadsOtherKindsAsRgbWithAlphaOntoBlack) {
         png.width = 2;
         png.height = 1;
         png.format = c.format;
-        const std::filesystem::path path = dir / "other.png";
-        ASSERT_NE(png_image_write_to_file(&png, path.c_str(), 0, c.bytes.data(), 0, nullptr), 0) << png.message;
-        const RgbImage back = read_png(path);
+        png_alloc_size_t size = 0;
+        ASSERT_NE(png_image_write_to_memory(&png, nullptr, &size, 0, c.bytes.data(), 0, nullptr), 0) << png.message;
+        std::vector<std::uint8_t> encoded(size);
+        ASSERT_NE(png_image_write_to_memory(&png, encoded.data(), &size, 0, c.bytes.data(), 0, nullptr), 0)
+            << png.message;
+        encoded.resize(size);
+        const RgbImage back = decode_png(encoded);
         EXPECT_EQ(back.pixels, c.expected) << "format " << c.format;
     }
 }
 
-TEST(Png, ErrorsNameTheFileAndTheCause) {
+TEST(Png, RefusesToEncodeWhatIsNoSixteenColourPicture) {
+    IndexedImage bad = small_image();
+    bad.pixels[2] = 16;
+    EXPECT_EQ(error_of([&] { encode_png(bad); }), "cannot write colour number 16, beyond the 16-colour palette");
+    bad = small_image();
+    bad.pixels.pop_back();
+    EXPECT_EQ(error_of([&] { encode_png(bad); }), "cannot write an image whose pixels do not fill its size");
+
+    // A file is not even begun for such a picture.
     const test::TempDir dir;
-    write_png(dir / "good.png", small_image());
+    EXPECT_EQ(error_of([&] { write_png_file(dir / "bad.png", bad); }),
+              "cannot write an image whose pixels do not fill its size");
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Png, RefusesToDecodeWhatIsNoPngOrTooLarge) {
+    const std::vector<std::uint8_t> good = encode_png(small_image());
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string error;  // what the message starts with
+    };
+    const std::vector<Case> cases{
+        {"nothing", {}, "cannot read PNG: "},
+        {"text", {'n', 'o', 't', ' ', 'a', ' ', 'P', 'N', 'G'}, "cannot read PNG: "},
+        {"cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 60), "cannot read PNG: "},
+        // Refused by its header's size, before anything is allocated for it.
+        {"a pixel over 2^26", with_header_size(good, 8192, 8193), "cannot read PNG: 8192 x 8193 pixels is too large"},
+        {"as large as libpng reads", with_header_size(good, 1'000'000, 1'000'000),
+         "cannot read PNG: 1000000 x 1000000 pixels is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = error_of([&] { decode_png(c.bytes); });
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_GT(error.size(), std::string("cannot read PNG: ").size()) << error;
+    }
+}
+
+TEST(Png, FileErrorsNameTheFileAndTheCause) {
+    const test::TempDir dir;
+    write_png_file(dir / "good.png", small_image());
     const std::vector<std::uint8_t> good = file_bytes(dir / "good.png");
     write_bytes(dir / "text.png", {'n', 'o', 't', ' ', 'a', ' ', 'P', 'N', 'G'});
     write_bytes(dir / "cut.png", std::vector<std::uint8_t>(good.begin(), good.begin() + 60));
 
     const std::string missing = (dir / "missing" / "x.png").string();
-    EXPECT_EQ(error_of([&] { write_png(missing, small_image()); }),
+    EXPECT_EQ(error_of([&] { write_png_file(missing, small_image()); }),
               missing + ": cannot write in its folder: No such file or directory");
-    EXPECT_EQ(error_of([&] { read_png(missing); }), missing + ": cannot open: No such file or directory");
+    EXPECT_EQ(error_of([&] { read_png_file(missing); }), missing + ": cannot open: No such file or directory");
 
     const std::string text = (dir / "text.png").string();
-    EXPECT_EQ(error_of([&] { read_png(text); }).rfind(text + ": cannot read PNG: ", 0), 0u);
+    EXPECT_EQ(error_of([&] { read_png_file(text); }).rfind(text + ": cannot read PNG: ", 0), 0u);
     const std::string cut = (dir / "cut.png").string();
-    EXPECT_EQ(error_of([&] { read_png(cut); }).rfind(cut + ": cannot read PNG: ", 0), 0u);
+    EXPECT_EQ(error_of([&] { read_png_file(cut); }).rfind(cut + ": cannot read PNG: ", 0), 0u);
 
-    IndexedImage bad = small_image();
-    bad.pixels[2] = 16;
-    const std::string out = (dir / "bad.png").string();
-    EXPECT_EQ(error_of([&] { write_png(out, bad); }),
-              out + ": cannot write colour number 16, beyond the 16-colour palette");
-    bad = small_image();
-    bad.pixels.pop_back();
-    EXPECT_EQ(error_of([&] { write_png(out, bad); }), out + ": cannot write an image whose pixels do not fill its size");
+    // Only a regular file is read: a FIFO that nothing writes into is refused
+    // at once rather than waited for, and a folder too.
+    const std::filesystem::path fifo = dir / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(error_of([&] { read_png_file(fifo); }), fifo.string() + ": not a regular file");
+    EXPECT_EQ(error_of([&] { read_png_file(dir.path()); }), dir.path().string() + ": not a regular file");
 }
 
 TEST(Png, ReportsAFullDiskAndKeepsTheEarlierFile) {
@@ -195,7 +254,9 @@ TEST(Png, ReportsAFullDiskAndKeepsTheEarlierFile) {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{512, 512};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-            return error_of([&] { write_png(path, noisy); }) == path.string() + ": cannot write: File too large" ? 0 : 1;
+            return error_of([&] { write_png_file(path, noisy); }) == path.string() + ": cannot write: File too large"
+                       ? 0
+                       : 1;
         },
         false);
     ASSERT_TRUE(status.has_value());
@@ -208,7 +269,7 @@ TEST(Png, RefusesADeviceSuchAsAFullDevice) {
     const test::TempDir dir;
     const std::filesystem::path device = dir / "full";
     if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) GTEST_SKIP() << "cannot make a device node";
-    EXPECT_EQ(error_of([&] { write_png(device, small_image()); }),
+    EXPECT_EQ(error_of([&] { write_png_file(device, small_image()); }),
               device.string() + ": is a device, not a regular file; not written");
 }
 

@@ -17,9 +17,9 @@
 
 #include "app/run_show.h"
 #include "child_process.h"
-#include "pc/codecs/png.h"
 #include "pc/vga/font.h"
 #include "platform/headless/headless_platform.h"
+#include "png_file.h"
 #include "recorded_show.h"
 #include "temp_dir.h"
 
@@ -76,7 +76,7 @@ void expect_text_cell(const RgbImage& image, int row, int column, std::uint8_t c
 TEST(RecordShow, TheNoticePageIsTheFirstPicture) {
     const RecordedShow show;
     ASSERT_EQ(show.status, 0);
-    const RgbImage notice = codecs::read_png(show.dir / "pause-01.png");
+    const RgbImage notice = image_tool::read_png_file(show.dir / "pause-01.png");
     ASSERT_EQ(notice.width_px, 720);
     ASSERT_EQ(notice.height_px, 400);
     // Only the four levels of the sixteen colours appear.
@@ -107,13 +107,13 @@ TEST(RecordShow, TheMapPageShowsItsHeadingAndCommentsAsTextCells) {
     const RecordedShow show;
     ASSERT_EQ(show.status, 0);
     // Pause 2 begins right after the heading, pause 7 after the fifth comment.
-    const RgbImage heading = codecs::read_png(show.dir / "pause-02.png");
+    const RgbImage heading = image_tool::read_png_file(show.dir / "pause-02.png");
     ASSERT_EQ(heading.width_px, 640);
     ASSERT_EQ(heading.height_px, 480);
     expect_graphics_text(heading, 16, 3, 14, "User Comments on Grand Column Tactician", light_cyan);
     expect_graphics_text(heading, 16, 24, 45, "GRANDCOLUMN TACTICIAN", Rgb{255, 85, 255});
 
-    const RgbImage comments = codecs::read_png(show.dir / "pause-07.png");
+    const RgbImage comments = image_tool::read_png_file(show.dir / "pause-07.png");
     expect_graphics_text(comments, 16, 3, 14, "User Comments on Grand Column Tactician", light_cyan);
     expect_graphics_text(comments, 16, 5, 5, "\"... simple, subtle, and addictive !\"", white);
     expect_graphics_text(comments, 16, 8, 5, "\"This game is fantastic. A MUST for Civil War buffs !\"", white);
@@ -127,7 +127,7 @@ TEST(RecordShow, TheMapPageShowsItsHeadingAndCommentsAsTextCells) {
 TEST(RecordShow, TheScreenshotPageShowsItsTextsInTheBox) {
     const RecordedShow show;
     ASSERT_EQ(show.status, 0);
-    const RgbImage page = codecs::read_png(show.dir / "pause-14.png");
+    const RgbImage page = image_tool::read_png_file(show.dir / "pause-14.png");
     ASSERT_EQ(page.width_px, 640);
     ASSERT_EQ(page.height_px, 350);
     expect_graphics_text(page, 14, 15, 27, "FIELDMARK SKIRMISH KIT...", yellow);
@@ -158,7 +158,7 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
         const std::string name = pause_file(i + 1);
         EXPECT_EQ(lines[2 * i], "file '" + name + "'");
         EXPECT_EQ(lines[2 * i + 1], "duration " + show_durations[i]);
-        const RgbImage picture = codecs::read_png(show.dir / name);
+        const RgbImage picture = image_tool::read_png_file(show.dir / name);
         EXPECT_TRUE((picture.width_px == 720 && picture.height_px == 400) ||
                     (picture.width_px == 640 && (picture.height_px == 480 || picture.height_px == 350)))
             << name << " is " << picture.width_px << " x " << picture.height_px;
@@ -168,7 +168,7 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
     EXPECT_EQ(lines[2 * pauses + 1], "duration 1");
     EXPECT_EQ(lines[2 * pauses + 2], "file 'final.png'");
 
-    const RgbImage final_screen = codecs::read_png(show.dir / "final.png");
+    const RgbImage final_screen = image_tool::read_png_file(show.dir / "final.png");
     EXPECT_TRUE(final_screen.width_px == 720 || final_screen.width_px == 640);
 }
 
@@ -313,7 +313,7 @@ TEST(RecordShow, AFullDiskDuringTheShowIsToldOnceTheDisplayIsBack) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_FALSE(name.starts_with(".")) << name;
-        EXPECT_NO_THROW(codecs::read_png(entry.path())) << name;
+        EXPECT_NO_THROW(image_tool::read_png_file(entry.path())) << name;
     }
 }
 

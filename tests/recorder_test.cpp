@@ -12,8 +12,8 @@
 
 #include "child_process.h"
 #include "gif_reader.h"
-#include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
+#include "png_file.h"
 #include "recording/recorder.h"
 #include "temp_dir.h"
 
@@ -79,7 +79,7 @@ TEST(Recorder, WritesAPictureForEachPauseAndTheTimeline) {
                               Expected{"pause-02.png", 640, 480, {0, 170, 0}},
                               Expected{"pause-03.png", 640, 350, {170, 0, 0}},
                               Expected{"final.png", 720, 400, {0, 0, 0}}}) {
-        const vga::RgbImage image = codecs::read_png(out / e.file);
+        const vga::RgbImage image = image_tool::read_png_file(out / e.file);
         EXPECT_EQ(image.width_px, e.width) << e.file;
         EXPECT_EQ(image.height_px, e.height) << e.file;
         EXPECT_EQ(image.pixels.front(), e.colour) << e.file;
@@ -103,7 +103,7 @@ TEST(Recorder, TakesThePictureAsThePauseBeginsAndWritesItWhenItEnds) {
     frame.cells.assign(frame.cells.size(), platform::TextCell{32, 7, 4});
     recorder.pause_ends(11.0);
     ASSERT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
-    EXPECT_EQ(codecs::read_png(dir / "pause-01.png").pixels.front(), (Rgb{0, 0, 170}));
+    EXPECT_EQ(image_tool::read_png_file(dir / "pause-01.png").pixels.front(), (Rgb{0, 0, 170}));
 }
 
 TEST(Recorder, APauseThatNeverEndedHasNoDuration) {

@@ -40,7 +40,7 @@ struct Stored {
 std::vector<Stored> stored(const GifAnimation& gif) {
     std::vector<Stored> out;
     for (const GifFrame& f : gif.frames) {
-        out.push_back({f.left_px, f.top_px, f.width_px, f.height_px, f.delay_hundredths});
+        out.push_back({f.area.x, f.area.y, f.area.width_px, f.area.height_px, f.delay_hundredths});
     }
     return out;
 }
@@ -173,8 +173,7 @@ TEST(GifEncoder, WritesWhatGiflibReadsBack) {
     EXPECT_EQ(gif.palette, std::vector<platform::Rgb>(standard.begin(), standard.end()));
     EXPECT_EQ(gif.loop_count, 0);
     ASSERT_EQ(gif.frames.size(), 2u);
-    EXPECT_EQ(gif.frames[1].left_px, 5);
-    EXPECT_EQ(gif.frames[1].top_px, 3);
+    EXPECT_EQ(gif.frames[1].area, (vga::Rect{5, 3, 1, 1}));
     EXPECT_EQ(gif.frames[1].pixels, std::vector<std::uint8_t>{14});
     EXPECT_EQ(gif.frames[1].delay_hundredths, 50);
     EXPECT_EQ(gif.frames[1].disposal, DISPOSE_DO_NOT);
@@ -192,11 +191,11 @@ TEST(GifEncoder, RefusesFramesItCannotWrite) {
         const char* message;
     };
     const std::vector<Case> cases{
-        {"off the screen", {5, 0, 4, 1, {1, 1, 1, 1}, 1},
+        {"off the screen", {{5, 0, 4, 1}, {1, 1, 1, 1}, 1},
          "cannot write GIF: frame 1: does not lie on the 8 x 6 screen"},
-        {"too few pixels", {0, 0, 2, 2, {1, 1, 1}, 1}, "cannot write GIF: frame 1: pixels do not fill its size"},
-        {"no pixels", {0, 0, 0, 0, {}, 1}, "cannot write GIF: frame 1: does not lie on the 8 x 6 screen"},
-        {"a colour beyond 15", {0, 0, 1, 1, {16}, 1},
+        {"too few pixels", {{0, 0, 2, 2}, {1, 1, 1}, 1}, "cannot write GIF: frame 1: pixels do not fill its size"},
+        {"no pixels", {{0, 0, 0, 0}, {}, 1}, "cannot write GIF: frame 1: does not lie on the 8 x 6 screen"},
+        {"a colour beyond 15", {{0, 0, 1, 1}, {16}, 1},
          "cannot write GIF: frame 1: colour number 16 is beyond the 16-colour palette"},
     };
     for (const Case& c : cases) {

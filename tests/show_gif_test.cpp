@@ -9,8 +9,8 @@
 #include <string>
 
 #include "gif_reader.h"
-#include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
+#include "png_file.h"
 #include "recorded_show.h"
 
 namespace torveld {
@@ -85,16 +85,16 @@ TEST_F(ShowGif, IsOneLoopingAnimationInTheSixteenColoursOfChangedRectangles) {
 
     // Only the first frame covers the whole screen; a blink turn is the
     // rectangle of the blinking words alone.
-    EXPECT_EQ(gif.frames[0].width_px * gif.frames[0].height_px, 720 * 480);
+    EXPECT_EQ(gif.frames[0].area, (vga::Rect{0, 0, 720, 480}));
     const test::GifReadFrame& turn = gif.frames[1];
-    EXPECT_LT(turn.width_px * turn.height_px, 720 * 400 / 10);
+    EXPECT_LT(turn.area.width_px * turn.area.height_px, 720 * 400 / 10);
     EXPECT_LT(std::filesystem::file_size(show_->dir / "show.gif"), 300'000u);
 }
 
 TEST_F(ShowGif, TheNoticePageBlinksAtTheVgaRateForItsNinetyNineSeconds) {
     const test::GifRead& gif = *gif_;
     ASSERT_GE(gif.frames.size(), 434u);
-    const RgbImage notice = codecs::read_png(show_->dir / "pause-01.png");
+    const RgbImage notice = image_tool::read_png_file(show_->dir / "pause-01.png");
     test::GifScreen screen(gif);
     int shown_hundredths = 0;
     for (int k = 0; k < 434; ++k) {
@@ -119,10 +119,10 @@ TEST_F(ShowGif, EveryOtherPauseIsOneFrameOfItsLengthAndTheLastIsTheFinalScreen) 
     for (std::size_t pause = 2; pause <= test::show_durations.size(); ++pause) {
         const test::GifReadFrame& frame = gif.frames[434 + pause - 2];
         screen.draw(frame);
-        EXPECT_TRUE(test::shows(screen, codecs::read_png(show_->dir / pause_file(pause)))) << pause;
+        EXPECT_TRUE(test::shows(screen, image_tool::read_png_file(show_->dir / pause_file(pause)))) << pause;
         EXPECT_EQ(frame.delay_hundredths, hundredths_of(test::show_durations[pause - 1])) << pause;
     }
-    EXPECT_TRUE(test::shows(screen, codecs::read_png(show_->dir / "final.png")));
+    EXPECT_TRUE(test::shows(screen, image_tool::read_png_file(show_->dir / "final.png")));
 }
 
 }  // namespace

@@ -33,14 +33,14 @@ TEST(SgrColour, SixteenColoursInThePcsOrder) {
     for (const PcColourCase& c : pc_colour_cases) {
         SCOPED_TRACE(c.pc);
         const auto pc = static_cast<std::uint8_t>(c.pc);
-        EXPECT_EQ(sgr_foreground_16(pc), c.sgr_foreground);
-        EXPECT_EQ(sgr_background_16(pc), c.sgr_background);
+        EXPECT_EQ(sgr_colour_16(pc, ColourLayer::foreground), c.sgr_foreground);
+        EXPECT_EQ(sgr_colour_16(pc, ColourLayer::background), c.sgr_background);
         EXPECT_EQ(nearest_pc_colour(standard(c.pc)), pc);
         std::string fg;
-        append_foreground(fg, standard(c.pc), ColourDepth::sixteen);
+        append_colour(fg, standard(c.pc), ColourDepth::sixteen, ColourLayer::foreground);
         EXPECT_EQ(fg, std::to_string(c.sgr_foreground));
         std::string bg;
-        append_background(bg, standard(c.pc), ColourDepth::sixteen);
+        append_colour(bg, standard(c.pc), ColourDepth::sixteen, ColourLayer::background);
         EXPECT_EQ(bg, std::to_string(c.sgr_background));
     }
 }
@@ -50,10 +50,10 @@ TEST(SgrColour, StandardColoursInThe256Palette) {
         SCOPED_TRACE(c.pc);
         EXPECT_EQ(nearest_256(standard(c.pc)), c.palette_256);
         std::string fg;
-        append_foreground(fg, standard(c.pc), ColourDepth::palette_256);
+        append_colour(fg, standard(c.pc), ColourDepth::palette_256, ColourLayer::foreground);
         EXPECT_EQ(fg, "38;5;" + std::to_string(c.palette_256));
         std::string bg;
-        append_background(bg, standard(c.pc), ColourDepth::palette_256);
+        append_colour(bg, standard(c.pc), ColourDepth::palette_256, ColourLayer::background);
         EXPECT_EQ(bg, "48;5;" + std::to_string(c.palette_256));
     }
 }
@@ -79,10 +79,10 @@ TEST(SgrColour, NearestOf256ForOtherColours) {
 
 TEST(SgrColour, TwentyFourBitsAsTheyAre) {
     std::string fg;
-    append_foreground(fg, {0, 0, 170}, ColourDepth::true_colour);
+    append_colour(fg, {0, 0, 170}, ColourDepth::true_colour, ColourLayer::foreground);
     EXPECT_EQ(fg, "38;2;0;0;170");
     std::string bg;
-    append_background(bg, {255, 85, 85}, ColourDepth::true_colour);
+    append_colour(bg, {255, 85, 85}, ColourDepth::true_colour, ColourLayer::background);
     EXPECT_EQ(bg, "48;2;255;85;85");
 }
 

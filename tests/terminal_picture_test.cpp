@@ -10,7 +10,6 @@
 #include "platform/terminal/picture.h"
 #include "platform/terminal/picture_screen.h"
 #include "services/screen.h"
-#include "temp_dir.h"
 #include "test_support.h"
 
 namespace torveld::platform::terminal {
@@ -120,10 +119,7 @@ TEST(EncodeKitty, SendsTheScaledPictureAsAPngInPiecesAndPlacesIt) {
     }
     EXPECT_GT(pieces, 2u);
     EXPECT_TRUE(bytes.ends_with("m=0;" + data.substr(data.size() - (data.size() % 4096 == 0 ? 4096 : data.size() % 4096)) + "\x1b\\"));
-    const std::vector<std::uint8_t> png = from_base64(data);
-    const test::TempDir dir;
-    dir.write("sent.png", png);
-    const vga::RgbImage sent = codecs::read_png(dir / "sent.png");
+    const vga::RgbImage sent = codecs::decode_png(from_base64(data));
     ASSERT_EQ(sent.width_px, 120);
     ASSERT_EQ(sent.height_px, 90);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
@@ -168,9 +164,7 @@ TEST(PictureScreen, PrintedTextIsPartOfThePictureNotCharacters) {
         const std::size_t start = bytes->find(';', at) + 1;
         data += bytes->substr(start, bytes->find("\x1b\\", start) - start);
     }
-    const test::TempDir dir;
-    dir.write("sent.png", from_base64(data));
-    const vga::RgbImage sent = codecs::read_png(dir / "sent.png");
+    const vga::RgbImage sent = codecs::decode_png(from_base64(data));
     ASSERT_EQ(sent.width_px, 640);
     ASSERT_EQ(sent.height_px, 480);
     // The "H" of row 3 in white: somewhere in its cell (rows 28 to 41 of 350,

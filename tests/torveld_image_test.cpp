@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 
-#include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
+#include "png_file.h"
 #include "services/image_block.h"
 #include "temp_dir.h"
 
@@ -87,7 +87,7 @@ void write_rgb_png(const fs::path& path, const RgbImage& picture) {
     }
     ASSERT_LE(colours.size(), 16u);
     std::copy(colours.begin(), colours.end(), indexed.palette.begin());
-    codecs::write_png(path, indexed);
+    image_tool::write_png_file(path, indexed);
 }
 
 BlockPixels block_in(const fs::path& file) {
@@ -98,15 +98,15 @@ BlockPixels block_in(const fs::path& file) {
 }
 
 TEST_F(TorveldImageTest, ASixteenColourPictureComesBackUnchanged) {
-    codecs::write_png(in_scratch("in.png"), sixteen_colour_picture());
+    image_tool::write_png_file(in_scratch("in.png"), sixteen_colour_picture());
     for (const char* option : {"", "--dither "}) {
         SCOPED_TRACE(option);
         const ToolRun to_file = tool(std::string("from-png ") + option + in_scratch("in.png") + " " + in_scratch("pic.sc"));
         ASSERT_EQ(to_file.status, 0) << to_file.err;
         const ToolRun to_png = tool("to-png " + in_scratch("pic.sc") + " " + in_scratch("back.png"));
         ASSERT_EQ(to_png.status, 0) << to_png.err;
-        const RgbImage in = codecs::read_png(in_scratch("in.png"));
-        const RgbImage back = codecs::read_png(in_scratch("back.png"));
+        const RgbImage in = image_tool::read_png_file(in_scratch("in.png"));
+        const RgbImage back = image_tool::read_png_file(in_scratch("back.png"));
         EXPECT_EQ(back.width_px, in.width_px);
         EXPECT_EQ(back.height_px, in.height_px);
         EXPECT_TRUE(back.pixels == in.pixels);
@@ -212,7 +212,7 @@ TEST_F(TorveldImageTest, WritesOnlyOverNothingOrARegularFile) {
 
 TEST_F(TorveldImageTest, ShowsABuiltScreenshotInTheMode9Colours) {
     ASSERT_EQ(tool("to-png " + (screenshot_dir / "fmkit.sc1").string() + " " + in_scratch("sc1.png")).status, 0);
-    const RgbImage picture = codecs::read_png(in_scratch("sc1.png"));
+    const RgbImage picture = image_tool::read_png_file(in_scratch("sc1.png"));
     const BlockPixels block = block_in(screenshot_dir / "fmkit.sc1");
     ASSERT_EQ(picture.width_px, 639);
     ASSERT_EQ(picture.height_px, 90);

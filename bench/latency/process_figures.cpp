@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "host/retry_interrupted.h"
 #include "pty_session.h"
 #include "temp_dir.h"
 #include "time_base.h"
@@ -119,8 +119,7 @@ bool read_some(int master, std::string& into, int timeout_ms) {
     pollfd p{master, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) <= 0) return true;
     char bytes[65536];
-    const ssize_t n = ::read(master, bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) return true;
+    const ssize_t n = host::retry_interrupted([&] { return ::read(master, bytes, sizeof bytes); });
     if (n <= 0) return false;
     into.append(bytes, static_cast<std::size_t>(n));
     return true;

@@ -6,11 +6,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "host/retry_interrupted.h"
 
 namespace torveld::latency {
 
@@ -20,9 +21,9 @@ PtyDrain::PtyDrain(int master) : master_(master) {
         while (!stop_.load()) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) continue;
-            const ssize_t n = ::read(master_, bytes, sizeof bytes);
+            const ssize_t n = host::retry_interrupted([&] { return ::read(master_, bytes, sizeof bytes); });
             // EIO: every slave side is closed; the child is done with it.
-            if (n <= 0 && !(n < 0 && errno == EINTR)) return;
+            if (n <= 0) return;
         }
     });
 }

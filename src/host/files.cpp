@@ -15,28 +15,11 @@
 #include <vector>
 
 #include "host/retry_interrupted.h"
+#include "host/unique_descriptor.h"
 
 namespace torveld::host {
 
 namespace {
-
-// A directory held open while the name is resolved through it.
-class DirectoryHandle {
-public:
-    explicit DirectoryHandle(int fd = -1) : fd_(fd) {}
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    ~DirectoryHandle() { reset(); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -128,7 +111,7 @@ FileFault find_case_variant(int directory_fd, const std::string& component, std:
 }
 
 // Opens a directory on the way to the file, for looking up names in it only.
-FileFault open_directory(int parent_fd, const std::string& component, DirectoryHandle& out) {
+FileFault open_directory(int parent_fd, const std::string& component, UniqueDescriptor& out) {
     auto open_it = [&](const std::string& name) {
         return retry_interrupted([&] { return ::openat(parent_fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
     };
@@ -156,51 +139,54 @@ FileFault fault_of_type(mode_t mode) {
     return FileFault::device_name;
 }
 
+// How a failed call's errno is classed. A row marked open_only holds for an
+// open alone: a read that fails so is read_refused, the class of a read
+// refused without a device failure.
+struct ErrnoClass {
+    int error_number;
+    FileFault fault;
+    bool open_only;
+};
+
+constexpr std::array errno_classes{
+    ErrnoClass{ENOENT, FileFault::not_found, true},
+    ErrnoClass{ENOTDIR, FileFault::path_not_found, true},
+    ErrnoClass{ELOOP, FileFault::path_not_found, true},
+    ErrnoClass{EMFILE, FileFault::too_many_files, true},
+    ErrnoClass{ENFILE, FileFault::too_many_files, true},
+    ErrnoClass{EACCES, FileFault::access_denied, true},
+    ErrnoClass{EPERM, FileFault::access_denied, true},
+    ErrnoClass{ENAMETOOLONG, FileFault::bad_name, true},
+    ErrnoClass{EISDIR, FileFault::access_denied, false},
+    // A lease or a mandatory lock that another program holds: the call would
+    // have to wait for it, and it is made not to wait.
+    ErrnoClass{EAGAIN, FileFault::locked, false},
+    ErrnoClass{ENXIO, FileFault::no_such_unit, false},
+    ErrnoClass{ENODEV, FileFault::no_such_unit, false},
+#ifdef ENOMEDIUM
+    ErrnoClass{ENOMEDIUM, FileFault::not_ready, false},
+#endif
+#ifdef EMEDIUMTYPE
+    ErrnoClass{EMEDIUMTYPE, FileFault::bad_medium, false},
+#endif
+    ErrnoClass{EIO, FileFault::device_error, false},
+};
+
+enum class FileCall { open, read };
+
+// Any errno without a row is not_found for an open and read_refused for a read.
+FileFault fault_of_errno(int error_number, FileCall call) {
+    for (const ErrnoClass& row : errno_classes) {
+        if (row.error_number == error_number && (call == FileCall::open || !row.open_only)) return row.fault;
+    }
+    return call == FileCall::open ? FileFault::not_found : FileFault::read_refused;
+}
+
 }  // namespace
 
-FileFault fault_of_open_errno(int error_number) {
-    switch (error_number) {
-        case ENOENT: return FileFault::not_found;
-        case ENOTDIR:
-        case ELOOP: return FileFault::path_not_found;
-        case EMFILE:
-        case ENFILE: return FileFault::too_many_files;
-        case EACCES:
-        case EPERM:
-        case EISDIR: return FileFault::access_denied;
-        // A lease or a mandatory lock that another program holds: the open
-        // would have to wait for it, and it is made not to wait.
-        case EAGAIN: return FileFault::locked;
-        case ENXIO:
-        case ENODEV: return FileFault::no_such_unit;
-#ifdef ENOMEDIUM
-        case ENOMEDIUM: return FileFault::not_ready;
-#endif
-#ifdef EMEDIUMTYPE
-        case EMEDIUMTYPE: return FileFault::bad_medium;
-#endif
-        case EIO: return FileFault::device_error;
-        case ENAMETOOLONG: return FileFault::bad_name;
-        default: return FileFault::not_found;
-    }
-}
+FileFault fault_of_open_errno(int error_number) { return fault_of_errno(error_number, FileCall::open); }
 
-FileFault fault_of_read_errno(int error_number) {
-    switch (error_number) {
-        case EIO: return FileFault::device_error;
-#ifdef ENOMEDIUM
-        case ENOMEDIUM: return FileFault::not_ready;
-#endif
-#ifdef EMEDIUMTYPE
-        case EMEDIUMTYPE: return FileFault::bad_medium;
-#endif
-        case ENXIO:
-        case ENODEV: return FileFault::no_such_unit;
-        case EAGAIN: return FileFault::locked;  // a mandatory lock held by another program
-        case EISDIR: return FileFault::access_denied;
-        default: return FileFault::read_refused;
-    }
-}
+FileFault fault_of_read_errno(int error_number) { return fault_of_errno(error_number, FileCall::read); }
 
 bool is_device_name(std::string_view component) {
     const std::string_view base = component.substr(0, component.find('.'));
@@ -227,13 +213,14 @@ FileFault ReadOnlyFile::open(const std::filesystem::path& directory, std::string
     const std::string base = is_separator(name.front()) ? std::string("/")
                              : directory.empty()        ? std::string(".")
                                                         : directory.string();
-    DirectoryHandle current(retry_interrupted([&] { return ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    // The directory the name is resolved through, held open meanwhile.
+    UniqueDescriptor current(retry_interrupted([&] { return ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
     if (current.get() < 0) {
         const FileFault fault = fault_of_open_errno(errno);
         return fault == FileFault::not_found ? FileFault::path_not_found : fault;
     }
     for (const std::string& component : components) {
-        DirectoryHandle next;
+        UniqueDescriptor next;
         if (const FileFault fault = open_directory(current.get(), component, next); fault != FileFault::none) {
             return fault;
         }

@@ -1,5 +1,8 @@
-// A system call made again while a signal interrupts it (EINTR), for the
-// platform's POSIX file code.
+// A system call made again while a signal interrupts it (EINTR): for any call
+// that fails with -1 (or another negative result) and errno. Not for close(),
+// whose descriptor is gone on Linux even when it fails with EINTR; not for a
+// call that returns its error number (clock_nanosleep); and not for a wait to
+// a deadline, which must work out the time left before it waits again.
 #pragma once
 
 #include <cerrno>

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "host/output_file.h"
 #include "pc/codecs/gif.h"
+#include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
 #include "pc/vga/rasterise.h"
 #include "platform/time_of_day.h"
@@ -33,6 +36,23 @@ std::string pause_file_name(std::size_t number) {
     char name[32];
     std::snprintf(name, sizeof name, "pause-%02zu.png", number);
     return name;
+}
+
+// Writes what encode() gives into the file at path, whole or not at all; an
+// encoder's error names the file too.
+template <typename Encode>
+void write_encoded(const std::filesystem::path& path, Encode encode) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = encode();
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + ": " + e.what());
+    }
+    host::write_output_file(path, std::as_bytes(std::span(bytes)));
+}
+
+void write_picture(const std::filesystem::path& path, const vga::IndexedImage& picture) {
+    write_encoded(path, [&] { return codecs::encode_png(picture); });
 }
 
 }  // namespace
@@ -123,7 +143,7 @@ void Recorder::final_screen(const platform::Frame& frame) {
     try {
         write_pending();
         const vga::IndexedImage final_picture = vga::render_frame(frame, true);
-        codecs::write_png(directory_ / final_name, final_picture);
+        write_picture(directory_ / final_name, final_picture);
         write_timeline();
         write_animation(final_picture);
     } catch (const std::exception& e) {
@@ -137,7 +157,7 @@ void Recorder::write_pending() {
     const std::optional<vga::IndexedImage> hidden = std::move(pending_hidden_);
     pending_.reset();
     pending_hidden_.reset();
-    codecs::write_png(directory_ / pauses_.back().file, image);
+    write_picture(directory_ / pauses_.back().file, image);
     // A pause that never ended was shown for no time.
     const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
     if (hidden) {
@@ -148,15 +168,8 @@ void Recorder::write_pending() {
 }
 
 void Recorder::write_animation(const vga::IndexedImage& final_picture) {
-    const std::filesystem::path path = directory_ / animation_name;
     animation_.finish(final_picture, final_hold_hundredths);
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = codecs::encode_gif(animation_.animation());
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(path.string() + ": " + e.what());
-    }
-    host::write_output_file(path, std::as_bytes(std::span(bytes)));
+    write_encoded(directory_ / animation_name, [&] { return codecs::encode_gif(animation_.animation()); });
 }
 
 void Recorder::write_timeline() {

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/codecs/png.h"
+#include "pc/vga/image.h"
 #include "recording/show_animation.h"
 #include "services/display.h"
 

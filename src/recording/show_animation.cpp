@@ -16,14 +16,7 @@ using vga::IndexedImage;
 
 // The smallest rectangle holding every pixel in which two screens of the
 // same size differ; width 0 when they are the same.
-struct Rectangle {
-    int left_px = 0;
-    int top_px = 0;
-    int width_px = 0;
-    int height_px = 0;
-};
-
-Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+vga::Rect changed_rectangle(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
                             int width_px, int height_px) {
     int left = width_px, right = -1, top = height_px, bottom = -1;
     for (int y = 0; y < height_px; ++y) {
@@ -45,11 +38,11 @@ Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::
 
 // The rectangle r of screen, copied onto the canvas and cut out as a frame.
 GifFrame take_rectangle(std::vector<std::uint8_t>& canvas, const std::vector<std::uint8_t>& screen,
-                        int canvas_width_px, Rectangle r) {
-    GifFrame frame{r.left_px, r.top_px, r.width_px, r.height_px, {}, 0};
+                        int canvas_width_px, vga::Rect r) {
+    GifFrame frame{r, {}, 0};
     frame.pixels.reserve(static_cast<std::size_t>(r.width_px) * static_cast<std::size_t>(r.height_px));
-    for (int y = r.top_px; y < r.top_px + r.height_px; ++y) {
-        const auto offset = static_cast<std::ptrdiff_t>(y) * canvas_width_px + r.left_px;
+    for (int y = r.y; y < r.y + r.height_px; ++y) {
+        const auto offset = static_cast<std::ptrdiff_t>(y) * canvas_width_px + r.x;
         std::copy_n(screen.begin() + offset, r.width_px, canvas.begin() + offset);
         frame.pixels.insert(frame.pixels.end(), screen.begin() + offset, screen.begin() + offset + r.width_px);
     }
@@ -112,7 +105,7 @@ void ShowAnimation::add(const IndexedImage& picture, std::int64_t duration_hundr
 void ShowAnimation::show(const std::vector<std::uint8_t>& screen, std::int64_t duration_hundredths) {
     // The first frame covers the whole screen: outside it, players show
     // nothing at all rather than the background colour.
-    const Rectangle changed = frames_.empty() ? Rectangle{0, 0, width_px_, height_px_}
+    const vga::Rect changed = frames_.empty() ? vga::Rect{0, 0, width_px_, height_px_}
                                               : changed_rectangle(canvas_, screen, width_px_, height_px_);
     if (changed.width_px == 0) {
         frames_.back().duration_hundredths += std::max<std::int64_t>(duration_hundredths, 0);
@@ -157,7 +150,7 @@ codecs::GifAnimation ShowAnimation::animation() const {
         left -= max_delay;
         // The rest of a long frame: one pixel set to the colour it already has.
         for (; left > 0; left -= max_delay) {
-            gif.frames.push_back({frame.rectangle.left_px, frame.rectangle.top_px, 1, 1,
+            gif.frames.push_back({{frame.rectangle.area.x, frame.rectangle.area.y, 1, 1},
                                   {frame.rectangle.pixels.front()},
                                   static_cast<std::uint16_t>(std::min(left, max_delay))});
         }

@@ -57,7 +57,7 @@ void Drawing::line(Point first, Point second, std::optional<int> colour, LineFor
     ScreenState& state = graphics_state(site);
     const std::uint8_t c = settle_colour(colour);
     state.drawing_colour = c;
-    state.graphics_cursor = {second.x, second.y};
+    state.graphics_cursor = second;
     state.changed();
     switch (form) {
         case LineForm::straight: raster::draw_line(state, segment(first, second), c); break;
@@ -74,22 +74,21 @@ void Drawing::line(PointF first, PointF second, std::optional<int> colour, LineF
 }
 
 void Drawing::line_to(Point point, std::optional<int> colour, CallSite site) {
-    const GraphicsCursor from = graphics_state(site).graphics_cursor;
-    line(Point{from.x, from.y}, point, colour, LineForm::straight, site);
+    line(graphics_state(site).graphics_cursor, point, colour, LineForm::straight, site);
 }
 
 void Drawing::set_pixel(Point point, int colour, CallSite site) {
     ScreenState& state = graphics_state(site);
     const std::uint8_t c = drawn_colour(colour);
     state.drawing_colour = c;
-    state.graphics_cursor = {point.x, point.y};
+    state.graphics_cursor = point;
     state.changed();
     if (state.drawing_area.contains(point.x, point.y)) state.put_pixel(point.x, point.y, c);
 }
 
 void Drawing::flood_fill(Point start, std::optional<int> paint, std::optional<int> border, CallSite site) {
     ScreenState& state = graphics_state(site);
-    state.graphics_cursor = {start.x, start.y};
+    state.graphics_cursor = start;
     // A start point outside the area paints nothing and keeps the colour.
     if (!state.drawing_area.contains(start.x, start.y)) return;
     const std::uint8_t paint_colour = settle_colour(paint);

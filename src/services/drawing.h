@@ -17,14 +17,9 @@
 #include "services/failure.h"
 #include "services/flood_fill.h"
 #include "services/screen.h"
+#include "services/screen_state.h"
 
 namespace torveld {
-
-// A point in whole pixels; may lie off the screen.
-struct Point {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-};
 
 // A point in single precision; becomes whole pixels when the operation runs,
 // each coordinate rounded to the nearest integer, an exact half to the even

@@ -44,11 +44,14 @@ struct TextAttribute {
     int background = 0;
 };
 
-// The last point a drawing operation referenced; may lie off the screen.
-struct GraphicsCursor {
+// A point in whole pixels; may lie off the screen.
+struct Point {
     std::int16_t x = 0;
     std::int16_t y = 0;
 };
+
+// The last point a drawing operation referenced.
+using GraphicsCursor = Point;
 
 // The rectangle of pixels that drawing may change, edges included.
 struct DrawingArea {

@@ -15,8 +15,8 @@
 #include <iostream>
 #include <string>
 
-#include "pc/codecs/png.h"
 #include "pc/scaling/nearest_scale.h"
+#include "png_file.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const RgbImage shot = torveld::codecs::read_png(argv[1]);
+        const RgbImage shot = torveld::image_tool::read_png_file(argv[1]);
         const unsigned long hex = std::stoul(argv[2], nullptr, 16);
         const Rgb background{static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8),
                              static_cast<std::uint8_t>(hex)};
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         std::cout << "picture " << w << "x" << h << " at " << b.x0 << "," << b.y0 << "\n";
         if (w <= 0 || h <= 0 || std::abs(w * 3 - h * 4) > 4) return 1;
         for (int i = 4; i < argc; ++i) {
-            const long d = differences(shot, b, torveld::codecs::read_png(argv[i]), tolerance);
+            const long d = differences(shot, b, torveld::image_tool::read_png_file(argv[i]), tolerance);
             if (d == 0) {
                 std::cout << "matches " << argv[i] << "\n";
                 return 0;

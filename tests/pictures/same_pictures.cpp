@@ -11,15 +11,15 @@
 #include <string>
 
 #include "gif_reader.h"
-#include "pc/codecs/png.h"
+#include "png_file.h"
 
 namespace {
 
 using torveld::vga::RgbImage;
 
 bool same_png(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const RgbImage left = torveld::codecs::read_png(a);
-    const RgbImage right = torveld::codecs::read_png(b);
+    const RgbImage left = torveld::image_tool::read_png_file(a);
+    const RgbImage right = torveld::image_tool::read_png_file(b);
     if (left.width_px != right.width_px || left.height_px != right.height_px) {
         std::cerr << "sizes differ: " << left.width_px << " x " << left.height_px << " and " << right.width_px
                   << " x " << right.height_px << '\n';

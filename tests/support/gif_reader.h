@@ -66,12 +66,9 @@ inline GifRead read_gif(const std::filesystem::path& path) {
             }
         }
         GifReadFrame frame;
-        frame.left_px = image.ImageDesc.Left;
-        frame.top_px = image.ImageDesc.Top;
-        frame.width_px = image.ImageDesc.Width;
-        frame.height_px = image.ImageDesc.Height;
+        frame.area = {image.ImageDesc.Left, image.ImageDesc.Top, image.ImageDesc.Width, image.ImageDesc.Height};
         frame.pixels.assign(image.RasterBits,
-                            image.RasterBits + static_cast<std::size_t>(frame.width_px) * frame.height_px);
+                            image.RasterBits + static_cast<std::size_t>(frame.area.width_px) * frame.area.height_px);
         frame.has_local_palette = image.ImageDesc.ColorMap != nullptr;
         GraphicsControlBlock control;
         if (DGifSavedExtensionToGCB(gif.get(), i, &control) == GIF_OK) {
@@ -95,10 +92,11 @@ public:
     }
 
     void draw(const GifReadFrame& frame) {
-        for (int y = 0; y < frame.height_px; ++y) {
-            for (int x = 0; x < frame.width_px; ++x) {
-                const std::uint8_t number = frame.pixels[static_cast<std::size_t>(y) * frame.width_px + x];
-                screen_.pixels[static_cast<std::size_t>(frame.top_px + y) * screen_.width_px + frame.left_px + x] =
+        const vga::Rect& area = frame.area;
+        for (int y = 0; y < area.height_px; ++y) {
+            for (int x = 0; x < area.width_px; ++x) {
+                const std::uint8_t number = frame.pixels[static_cast<std::size_t>(y) * area.width_px + x];
+                screen_.pixels[static_cast<std::size_t>(area.y + y) * screen_.width_px + area.x + x] =
                     gif_.palette.at(number);
             }
         }

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "png_file.h"
+
 namespace torveld::tools {
 
 using vga::IndexedImage;
@@ -51,7 +53,7 @@ IndexedImage scale_nearest(const IndexedImage& picture, int side_px) {
 
 void write_png_in_place(const std::filesystem::path& path, const IndexedImage& picture) {
     std::filesystem::create_directories(path.parent_path());
-    codecs::write_png(path, picture);
+    image_tool::write_png_file(path, picture);
 }
 
 }  // namespace torveld::tools

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "pc/codecs/png.h"
+#include "pc/vga/image.h"
 
 namespace torveld::tools {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/codecs/png.h"
+#include "pc/vga/image.h"
 #include "services/image_block.h"
 
 namespace torveld::image_tool {

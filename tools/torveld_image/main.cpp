@@ -15,6 +15,7 @@
 #include "host/output_file.h"
 #include "image_convert.h"
 #include "pc/charset/printable_text.h"
+#include "png_file.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ int usage_error(const std::string& why) {
 
 void to_png(const std::string& file, const std::string& out) {
     const MemoryImage image = read_memory_image(file);
-    codecs::write_png(out, to_mode9_picture(block_of(image, file)));
+    write_png_file(out, to_mode9_picture(block_of(image, file)));
 }
 
 void from_png(const std::string& in, const std::string& out, bool dither) {
-    const vga::RgbImage picture = codecs::read_png(in);
+    const vga::RgbImage picture = read_png_file(in);
     check_fits(picture.width_px, picture.height_px, in);
     const std::vector<std::uint8_t> file = make_memory_image_file(encode_image_block(to_block_pixels(picture, dither)));
     // Whole or not at all, and never into anything but a regular file.
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        // ToolError, the PNG unit's and the output file's errors all name the
+        // ToolError, the PNG files' and the output file's errors all name the
         // file and the cause.
         std::cerr << "torveld-image: " << torveld::charset::printable_text(e.what()) << '\n';
         return exit_failure;

@@ -46,12 +46,13 @@ struct ColourMapFreer {
 
 void check_frame(const GifAnimation& animation, const GifFrame& frame, std::size_t index) {
     const std::string which = "frame " + std::to_string(index + 1) + ": ";
-    if (frame.width_px <= 0 || frame.height_px <= 0 || frame.left_px < 0 || frame.top_px < 0 ||
-        frame.left_px + frame.width_px > animation.width_px || frame.top_px + frame.height_px > animation.height_px) {
+    const vga::Rect& area = frame.area;
+    if (area.width_px <= 0 || area.height_px <= 0 || area.x < 0 || area.y < 0 ||
+        area.x + area.width_px > animation.width_px || area.y + area.height_px > animation.height_px) {
         fail(which + "does not lie on the " + std::to_string(animation.width_px) + " x " +
              std::to_string(animation.height_px) + " screen");
     }
-    if (frame.pixels.size() != static_cast<std::size_t>(frame.width_px) * static_cast<std::size_t>(frame.height_px)) {
+    if (frame.pixels.size() != static_cast<std::size_t>(area.width_px) * static_cast<std::size_t>(area.height_px)) {
         fail(which + "pixels do not fill its size");
     }
     for (const std::uint8_t p : frame.pixels) {
@@ -81,8 +82,8 @@ void put_frame(GifFileType* gif, const GifFrame& frame) {
     GifByteType extension[4];
     const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_ERROR ||
-        EGifPutImageDesc(gif, frame.left_px, frame.top_px, frame.width_px, frame.height_px, false, nullptr) ==
-            GIF_ERROR) {
+        EGifPutImageDesc(gif, frame.area.x, frame.area.y, frame.area.width_px, frame.area.height_px, false,
+                         nullptr) == GIF_ERROR) {
         fail_giflib(gif->Error);
     }
     // giflib masks each pixel to the colour table's bits in place; every pixel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/vga/geometry.h"
 #include "platform/frame.h"
 
 namespace torveld::codecs {
@@ -17,10 +18,7 @@ inline constexpr std::int64_t gif_max_delay_hundredths = 65'535;
 // One frame: a rectangle of the logical screen, left in place when the next
 // frame comes (disposal "do not dispose"), shown for delay_hundredths.
 struct GifFrame {
-    int left_px = 0;
-    int top_px = 0;
-    int width_px = 0;
-    int height_px = 0;
+    vga::Rect area;                    // where it lies on the logical screen
     std::vector<std::uint8_t> pixels;  // colour numbers 0-15, row by row
     std::uint16_t delay_hundredths = 0;
 };

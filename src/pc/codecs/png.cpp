@@ -2,25 +2,18 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
-#include <span>
 #include <stdexcept>
 #include <string>
-
-#include "host/output_file.h"
 
 namespace torveld::codecs {
 
 namespace {
 
-[[noreturn]] void fail(const std::filesystem::path& path, const std::string& cause) {
-    throw std::runtime_error(path.string() + ": " + cause);
-}
+[[noreturn]] void fail_to_read(const std::string& cause) { throw std::runtime_error("cannot read PNG: " + cause); }
 
 // Where libpng's error callback leaves its message before it jumps back.
 struct ErrorSink {
@@ -34,13 +27,6 @@ void on_png_error(png_structp png, png_const_charp message) {
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
-
-// A bound on what read_png allocates for a file that claims huge dimensions.
-constexpr std::uint64_t max_read_pixels = std::uint64_t{1} << 26;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // libpng's write callback: appends to the byte vector. An allocation that
 // fails becomes a libpng error, as no exception may cross libpng's C frames.
@@ -115,49 +101,36 @@ std::vector<std::uint8_t> encode_png(const vga::IndexedImage& image) {
     return buffer;
 }
 
-void write_png(const std::filesystem::path& path, const vga::IndexedImage& image) {
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = encode_png(image);
-    } catch (const std::runtime_error& e) {
-        fail(path, e.what());
-    }
-    // Whole or not at all, and never into anything but a regular file.
-    host::write_output_file(path, std::as_bytes(std::span(bytes)));
-}
-
-vga::RgbImage read_png(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) fail(path, std::string("cannot open: ") + std::strerror(errno));
-
+vga::RgbImage decode_png(std::span<const std::uint8_t> bytes) {
     // The simplified API keeps its errors in the structure itself.
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_stdio(&png, file.get()) == 0) {
+    if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0) {
         const std::string cause = png.message;
         png_image_free(&png);
-        fail(path, "cannot read PNG: " + cause);
+        fail_to_read(cause);
     }
-    if (static_cast<std::uint64_t>(png.width) * png.height > max_read_pixels) {
+    // The size is known from the header alone: a picture that claims huge
+    // dimensions is refused before anything is allocated for it.
+    if (static_cast<std::uint64_t>(png.width) * png.height > max_decoded_pixels) {
         png_image_free(&png);
-        fail(path, "cannot read PNG: " + std::to_string(png.width) + " x " + std::to_string(png.height) +
-                       " pixels is too large");
+        fail_to_read(std::to_string(png.width) + " x " + std::to_string(png.height) + " pixels is too large");
     }
     png.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(png));
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
     const png_color black{0, 0, 0};
-    if (png_image_finish_read(&png, &black, bytes.data(), 0, nullptr) == 0) {
+    if (png_image_finish_read(&png, &black, rgb.data(), 0, nullptr) == 0) {
         const std::string cause = png.message;
         png_image_free(&png);
-        fail(path, "cannot read PNG: " + cause);
+        fail_to_read(cause);
     }
     vga::RgbImage image;
     image.width_px = static_cast<int>(png.width);
     image.height_px = static_cast<int>(png.height);
     image.pixels.resize(static_cast<std::size_t>(png.width) * png.height);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        image.pixels[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+        image.pixels[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
     }
     return image;
 }

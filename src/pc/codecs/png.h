@@ -1,27 +1,27 @@
-// PNG through libpng: the screen encoded at its native size, to memory or a
-// file, and any PNG file read back as 8-bit RGB.
+// PNG through libpng, in memory only: the screen encoded at its native size,
+// and any PNG decoded as 8-bit RGB. Files are the callers' business.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <span>
 #include <vector>
 
 #include "pc/vga/image.h"
 
 namespace torveld::codecs {
 
-// An 8-bit palette PNG in memory, byte for byte as write_png() writes it.
-// Throws std::runtime_error naming the cause when the image cannot be encoded.
+// The most pixels decode_png takes, so that a file claiming huge dimensions
+// cannot make it allocate without bound.
+inline constexpr std::uint64_t max_decoded_pixels = std::uint64_t{1} << 26;
+
+// An 8-bit palette PNG. Throws std::runtime_error naming the cause when the
+// image cannot be encoded: its pixels do not fill its size, a colour number
+// is beyond the palette, or libpng fails.
 std::vector<std::uint8_t> encode_png(const vga::IndexedImage& image);
 
-// Writes an 8-bit palette PNG through an output file: whole or not at all,
-// and never over anything but a regular file. Throws std::runtime_error
-// naming the file and the cause when it cannot.
-void write_png(const std::filesystem::path& path, const vga::IndexedImage& image);
-
-// Reads any PNG of at most 2^26 pixels as 8-bit RGB (alpha dropped onto
-// black). Throws std::runtime_error naming the file and the cause when it
-// cannot.
-vga::RgbImage read_png(const std::filesystem::path& path);
+// Any PNG of at most max_decoded_pixels as 8-bit RGB, alpha dropped onto
+// black. Throws std::runtime_error "cannot read PNG: " and the cause when the
+// bytes are no PNG, are cut short, or hold too many pixels.
+vga::RgbImage decode_png(std::span<const std::uint8_t> bytes);
 
 }  // namespace torveld::codecs

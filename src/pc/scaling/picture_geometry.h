@@ -7,23 +7,14 @@
 // without losing picture columns, and centred with black borders around it.
 #pragma once
 
+#include "pc/vga/geometry.h"
 #include "platform/frame.h"
 
 namespace torveld::scaling {
 
-struct Size {
-    int width_px = 0;
-    int height_px = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width_px = 0;
-    int height_px = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+// The arithmetic below is in the picture's sizes and rectangles.
+using vga::Rect;
+using vga::Size;
 
 // The window rows per picture row a user may ask for.
 inline constexpr int min_scale = 1;

@@ -23,9 +23,9 @@ std::string style_sequence(const CellStyle& style, ColourDepth depth) {
     if (!style.terminal_default) {
         if (style.blink) out += ";5";
         out += ';';
-        append_foreground(out, style.foreground, depth);
+        append_colour(out, style.foreground, depth, ColourLayer::foreground);
         out += ';';
-        append_background(out, style.background, depth);
+        append_colour(out, style.background, depth, ColourLayer::background);
     }
     out += 'm';
     return out;

@@ -46,6 +46,19 @@ int sgr_hue(std::uint8_t pc_colour) {
     return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
 }
 
+// The SGR numbers that set a layer: the extended colour (followed by 2 and
+// the RGB, or 5 and a palette index), and the first of the dark and of the
+// bright sixteen colours.
+struct LayerCodes {
+    const char* extended;
+    int dark;
+    int bright;
+};
+
+constexpr LayerCodes codes_of(ColourLayer layer) {
+    return layer == ColourLayer::foreground ? LayerCodes{"38", 30, 90} : LayerCodes{"48", 40, 100};
+}
+
 }  // namespace
 
 bool is_linux_console(std::string_view term) { return term == "linux" || term.starts_with("linux-"); }
@@ -88,43 +101,31 @@ std::uint8_t nearest_pc_colour(Rgb colour) {
     return best;
 }
 
-int sgr_foreground_16(std::uint8_t pc_colour) {
-    return ((pc_colour & 8) != 0 ? 90 : 30) + sgr_hue(pc_colour);
+int sgr_colour_16(std::uint8_t pc_colour, ColourLayer layer) {
+    const LayerCodes codes = codes_of(layer);
+    return ((pc_colour & 8) != 0 ? codes.bright : codes.dark) + sgr_hue(pc_colour);
 }
 
-int sgr_background_16(std::uint8_t pc_colour) {
-    return ((pc_colour & 8) != 0 ? 100 : 40) + sgr_hue(pc_colour);
-}
-
-void append_foreground(std::string& out, Rgb colour, ColourDepth depth) {
+void append_colour(std::string& out, Rgb colour, ColourDepth depth, ColourLayer layer) {
     switch (depth) {
         case ColourDepth::true_colour:
-            out += "38;2;";
+            out += codes_of(layer).extended;
+            out += ";2;";
             append_rgb(out, colour);
             return;
         case ColourDepth::palette_256:
-            out += "38;5;";
+            out += codes_of(layer).extended;
+            out += ";5;";
             append_number(out, nearest_256(colour));
             return;
-        case ColourDepth::sixteen:
-        case ColourDepth::linux_console: append_number(out, sgr_foreground_16(nearest_pc_colour(colour))); return;
-    }
-}
-
-void append_background(std::string& out, Rgb colour, ColourDepth depth) {
-    switch (depth) {
-        case ColourDepth::true_colour:
-            out += "48;2;";
-            append_rgb(out, colour);
+        case ColourDepth::sixteen: append_number(out, sgr_colour_16(nearest_pc_colour(colour), layer)); return;
+        case ColourDepth::linux_console: {
+            std::uint8_t pc_colour = nearest_pc_colour(colour);
+            // The console would show a bright background as the dark one.
+            if (layer == ColourLayer::background) pc_colour &= 7u;
+            append_number(out, sgr_colour_16(pc_colour, layer));
             return;
-        case ColourDepth::palette_256:
-            out += "48;5;";
-            append_number(out, nearest_256(colour));
-            return;
-        case ColourDepth::sixteen: append_number(out, sgr_background_16(nearest_pc_colour(colour))); return;
-        case ColourDepth::linux_console:
-            append_number(out, sgr_background_16(static_cast<std::uint8_t>(nearest_pc_colour(colour) & 7u)));
-            return;
+        }
     }
 }
 

@@ -30,18 +30,19 @@ std::uint8_t nearest_256(Rgb colour);
 // The standard PC colour 0-15 nearest to a colour (an exact match wins).
 std::uint8_t nearest_pc_colour(Rgb colour);
 
+// Which colour of a cell an SGR parameter sets.
+enum class ColourLayer { foreground, background };
+
 // The SGR colour number of a PC colour 0-15: the PC counts blue as 1 and red
 // as 4, SGR the other way round; 8 to 15 are the bright colours.
 //   foreground: 30-37, 90-97; background: 40-47, 100-107.
-int sgr_foreground_16(std::uint8_t pc_colour);
-int sgr_background_16(std::uint8_t pc_colour);
+int sgr_colour_16(std::uint8_t pc_colour, ColourLayer layer);
 
 // Whether TERM names the Linux console.
 bool is_linux_console(std::string_view term);
 
-// Appends the SGR parameters that select the colour, without the CSI or the
-// final 'm', e.g. "38;2;0;0;170", "48;5;19" or "34".
-void append_foreground(std::string& out, Rgb colour, ColourDepth depth);
-void append_background(std::string& out, Rgb colour, ColourDepth depth);
+// Appends the SGR parameters that select the colour for the layer, without
+// the CSI or the final 'm', e.g. "38;2;0;0;170", "48;5;19" or "34".
+void append_colour(std::string& out, Rgb colour, ColourDepth depth, ColourLayer layer);
 
 }  // namespace torveld::platform::terminal

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "host/retry_interrupted.h"
 #include "platform/terminal/terminal_codes.h"
 
 namespace torveld::platform::terminal {
@@ -74,8 +75,7 @@ bool guard_armed = false;
 
 void write_all_from_handler(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = host::retry_interrupted([&] { return ::write(fd, bytes, size); });
         if (n <= 0) return;
         bytes += n;
         size -= static_cast<std::size_t>(n);

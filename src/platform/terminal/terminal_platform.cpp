@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/local_clock.h"
+#include "host/retry_interrupted.h"
 #include "host/write_all.h"
 #include "pc/charset/cp437.h"
 #include "platform/long_wait.h"
@@ -145,7 +146,7 @@ struct TerminalPlatform::Impl {
             pollfd p{fd, POLLIN, 0};
             const timespec wait = to_timespec(deadline - now);
             const int ready = ::ppoll(&p, 1, &wait, nullptr);
-            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0 && errno == EINTR) continue;  // waits again for the time now left
             if (ready <= 0) break;
             if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone();
             read_bytes(early_keys);
@@ -243,8 +244,7 @@ struct TerminalPlatform::Impl {
         std::vector<std::string> answers;
         std::uint8_t bytes[256];
         for (;;) {
-            const ssize_t n = ::read(fd, bytes, sizeof bytes);
-            if (n < 0 && errno == EINTR) continue;
+            const ssize_t n = host::retry_interrupted([&] { return ::read(fd, bytes, sizeof bytes); });
             if (n < 0 && errno == EAGAIN) break;
             if (n < 0) terminal_gone();
             if (n == 0) break;
@@ -389,7 +389,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
         pollfd fds[2] = {{m.fd, POLLIN, 0}, {m.signals.resize_fd(), POLLIN, 0}};
         const timespec wait_time = to_timespec(wait.value_or(Clock::duration::zero()));
         if (::ppoll(fds, 2, wait ? &wait_time : nullptr, nullptr) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) continue;  // the pass again: keys read, the wait worked out anew
             m.terminal_gone();
         }
         if ((fds[1].revents & POLLIN) != 0) {

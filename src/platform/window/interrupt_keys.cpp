@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/retry_interrupted.h"
+
 namespace torveld::platform::window {
 
 namespace {
@@ -55,8 +57,7 @@ InterruptKeys::~InterruptKeys() {
     // The stop byte may have to wait for room in the pipe: the reader empties it.
     int flags = ::fcntl(write_fd_, F_GETFL);
     ::fcntl(write_fd_, F_SETFL, flags & ~O_NONBLOCK);
-    while (::write(write_fd_, &stop_byte, 1) < 0 && errno == EINTR) {
-    }
+    host::retry_interrupted([&] { return ::write(write_fd_, &stop_byte, 1); });
     forwarder_.join();
     ::close(read_fd_);
     ::close(write_fd_);
@@ -65,8 +66,7 @@ InterruptKeys::~InterruptKeys() {
 void InterruptKeys::forward_interrupts() const {
     for (;;) {
         char byte = 0;
-        const ssize_t got = ::read(read_fd_, &byte, 1);
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = host::retry_interrupted([&] { return ::read(read_fd_, &byte, 1); });
         if (got <= 0 || byte == stop_byte) return;
         SDL_Event event{};
         event.type = event_type_;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "host/program_paths.h"
+#include "host/retry_interrupted.h"
 #include "platform/platform_error.h"
 
 namespace torveld::platform {
@@ -85,11 +86,10 @@ bool read_answer(int from, std::chrono::steady_clock::time_point deadline, std::
         if (left.count() <= 0) return false;
         pollfd ready{from, POLLIN, 0};
         const int n = ::poll(&ready, 1, static_cast<int>(left.count()));
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;  // waits again for the time now left
         if (n <= 0) return false;
         std::array<char, reason_capacity> bytes{};
-        const ssize_t got = ::read(from, bytes.data(), bytes.size());
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = host::retry_interrupted([&] { return ::read(from, bytes.data(), bytes.size()); });
         if (got <= 0) return true;
         answer.append(bytes.data(), static_cast<std::size_t>(got));
     }
@@ -134,8 +134,7 @@ WindowProbe probe_window(int limit_ms) {
     // always reaped.
     if (!answered) ::kill(child, SIGKILL);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    host::retry_interrupted([&] { return ::waitpid(child, &status, 0); });
     if (!answered) {
         return {false, display_named() + " does not answer (waited " + std::to_string(limit_ms) + " ms)"};
     }
