@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "pc/charset/cp437.h"
-#include "support/pty_child.h"
-#include "support/temp_dir.h"
+#include "pty_child.h"
+#include "temp_dir.h"
 
 namespace torveld {
 namespace {

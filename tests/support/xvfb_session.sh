@@ -1,9 +1,10 @@
-# Shared by the window's test scripts (sourced, after set -euo pipefail and
-# with torveld set to the program): a work folder and the processes started
+# Shared by the test scripts that open the window on a private X server: the
+# window's own and the menu entry's. Sourced, after set -euo pipefail and with
+# torveld set to the program. It gives a work folder and the processes started
 # here, both cleared away at the end; pass and fail counting; private Xvfb
 # servers; a private tmux server; the show in a window.
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
 # Exits 77 (skipped) unless every tool named is installed.
 require_tools() {

@@ -7,7 +7,7 @@ shows the failure report and its prompt; the single-file page runs from
 file://.
 
     web_show_test.py --torveld=build/bin/torveld --site=build-web/site \
-        --single=build-web/torveld.html --missing-sc1=build-web/tests/web/missing-sc1
+        --single=build-web/torveld.html --missing-sc1=build-web/tests/platform/web/missing-sc1
 """
 
 import argparse

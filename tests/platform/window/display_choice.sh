@@ -13,7 +13,7 @@ set -euo pipefail
 
 torveld=$(realpath "$1")
 module=$(realpath "$2")
-source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/../../support/xvfb_session.sh"
 require_tools Xvfb tmux ldd
 
 foreign='libSDL2|libX11|libxcb|libwayland|libpulse|libasound|torveld-window'

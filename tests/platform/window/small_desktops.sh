@@ -12,7 +12,7 @@
 set -euo pipefail
 
 torveld=$(realpath "$1")
-source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/../../support/xvfb_session.sh"
 require_tools Xvfb xdotool xwininfo xprop openbox import convert
 
 blue='#0000AA'

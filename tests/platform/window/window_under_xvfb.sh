@@ -9,7 +9,7 @@ set -euo pipefail
 
 torveld=$(realpath "$1")
 close_window=$(realpath "$2")
-source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/../../support/xvfb_session.sh"
 require_tools Xvfb xdotool import convert compare
 
 start_xvfb 1600x1200x24
