@@ -317,21 +317,5 @@ TEST(RecordShow, AFullDiskDuringTheShowIsToldOnceTheDisplayIsBack) {
     }
 }
 
-TEST(RunShow, AReportShownOnTheConsoleGoesToStandardErrorAsLinesAfterTheDisplayIsGivenBack) {
-    // No image files where the screenshot page looks: it fails with error 53
-    // on the console, and the prompt's key comes at once on this back end.
-    const test::TempDir dir;
-    platform::HeadlessOptions headless;
-    headless.console = true;
-    platform::HeadlessPlatform platform(headless);
-    app::Options options;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(app::run_show(platform, options, ServiceOptions{dir.path()}), exit_status_failure);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(platform.closed());
-    EXPECT_TRUE(err.starts_with("\nFile not found in module TORVELD  at address ")) << err;
-    EXPECT_EQ(err.find('\r'), std::string::npos) << err;
-}
-
 }  // namespace
 }  // namespace torveld

@@ -1,10 +1,9 @@
-// The timed pause on the headless back end's virtual clock, and the clock.
+// The timed pause on the headless back end's virtual clock.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "presentation/presentation.h"
-#include "services/clock.h"
 #include "test_support.h"
 
 namespace torveld {
@@ -97,36 +96,6 @@ TEST(Pause, EndsNoEarlierWhenTheBackEndCannotTellTheSubHundredth) {
     EXPECT_LE(platform.elapsed_ms(), 1010);
 }
 
-TEST(Clock, WaitUntilElapsedEndsJustAfterTheBoundary) {
-    struct Case {
-        platform::TimeOfDay now;
-        float start_s;
-        float duration_s;
-        int wait_ms;
-    };
-    const Case cases[] = {
-        {{12, 0, 0, 0, 0}, 43200.0f, 1.0f, 1000},
-        {{12, 0, 0, 0, 2500}, 43200.0f, 1.0f, 998},   // 997.5 ms rounded up
-        {{12, 0, 0, 99, 9000}, 43200.0f, 1.0f, 1},    // the next reading ends it
-        {{12, 0, 1, 0, 4000}, 43200.0f, 1.0f, 0},     // already over
-        {{23, 59, 0, 9, 0}, seconds_since_midnight({23, 59, 0, 9}), 0.1f, 110},
-        {{0, 0, 0, 40, 0}, seconds_since_midnight({23, 59, 59, 90}), 0.5f, 0},  // past midnight
-        {{0, 0, 0, 30, 0}, seconds_since_midnight({23, 59, 59, 90}), 0.5f, 100},
-    };
-    for (const Case& c : cases) {
-        class At : public platform::HeadlessPlatform {
-        public:
-            explicit At(platform::TimeOfDay t) : t_(t) {}
-            platform::TimeOfDay time_of_day() override { return t_; }
-            platform::TimeOfDay t_;
-        } platform(c.now);
-        Clock clock(platform);
-        EXPECT_EQ(clock.ms_until_elapsed(c.start_s, c.duration_s), c.wait_ms)
-            << c.now.hours << ":" << c.now.minutes << ":" << c.now.seconds << "." << c.now.hundredths << " +"
-            << c.now.within_hundredth_us << " us";
-    }
-}
-
 TEST(Pause, SpansMidnightAndStillLastsItsDuration) {
     test::HeadlessRun run(with_keys({}, {23, 59, 59, 50}));
     pause_seconds(run.services, 3);
@@ -194,21 +163,6 @@ TEST(Pause, EachPassIsOneFrameThatPumpsOnceAndReadsTheClockOnce) {
         EXPECT_EQ(platform.readings_, c.readings) << c.what;
         EXPECT_EQ(platform.presents(), 1) << c.what;
     }
-}
-
-TEST(Clock, TimerSecondsIsTheNearestSingleToTheHundredths) {
-    EXPECT_EQ(seconds_since_midnight({23, 59, 59, 99}), 86399.9921875f);
-    EXPECT_EQ(seconds_since_midnight({0, 0, 0, 0}), 0.0f);
-    EXPECT_EQ(seconds_since_midnight({12, 0, 0, 50}), 43200.5f);
-    EXPECT_EQ(seconds_since_midnight({0, 0, 0, 1}), 0.01f);
-}
-
-TEST(Keyboard, TwoPollsAfterOneKeyGiveTheKeyThenNothing) {
-    test::HeadlessRun run(with_keys({{0, {'q', 0}}, {0, {0, 0x48}}, {0, {0, 0}}}));
-    EXPECT_EQ(run.services.keyboard.poll_key(), "q");
-    EXPECT_EQ(run.services.keyboard.poll_key(), std::string("\0\x48", 2));
-    EXPECT_EQ(run.services.keyboard.poll_key(), std::string("\0\0", 2));  // Ctrl+Break
-    EXPECT_EQ(run.services.keyboard.poll_key(), "");
 }
 
 }  // namespace

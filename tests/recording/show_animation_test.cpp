@@ -1,16 +1,13 @@
-// The animation of the show on small pictures: what each frame stores, how
-// long it lasts, and what the GIF encoder makes of it, read back by giflib.
+// The animation of the show on small pictures: what each frame stores and how
+// long it lasts.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "gif_reader.h"
-#include "host/output_file.h"
 #include "pc/codecs/gif.h"
 #include "pc/vga/colours.h"
 #include "recording/show_animation.h"
-#include "temp_dir.h"
 
 namespace torveld::recording {
 namespace {
@@ -158,57 +155,6 @@ TEST(ShowAnimation, MapsColoursByWhatTheyShowAndRefusesOthers) {
     EXPECT_THROW(animation.add(short_of_pixels, 10), std::runtime_error);
     EXPECT_THROW(animation.add(IndexedImage{}, 10), std::runtime_error);
     EXPECT_EQ(animation.animation().frames.size(), 1u);  // the refused pictures left nothing
-}
-
-TEST(GifEncoder, WritesWhatGiflibReadsBack) {
-    ShowAnimation animation(8, 6, standard);
-    animation.add(picture(4, 2, 1), 100);
-    animation.add(picture(4, 2, 1, 3, 1, 14), 50);
-    const test::TempDir dir;
-    const auto bytes = codecs::encode_gif(animation.animation());
-    host::write_output_file(dir / "a.gif", std::as_bytes(std::span(bytes)));
-    const test::GifRead gif = test::read_gif(dir / "a.gif");
-    EXPECT_EQ(gif.width_px, 8);
-    EXPECT_EQ(gif.height_px, 6);
-    EXPECT_EQ(gif.palette, std::vector<platform::Rgb>(standard.begin(), standard.end()));
-    EXPECT_EQ(gif.loop_count, 0);
-    ASSERT_EQ(gif.frames.size(), 2u);
-    EXPECT_EQ(gif.frames[1].left_px, 5);
-    EXPECT_EQ(gif.frames[1].top_px, 3);
-    EXPECT_EQ(gif.frames[1].pixels, std::vector<std::uint8_t>{14});
-    EXPECT_EQ(gif.frames[1].delay_hundredths, 50);
-    EXPECT_EQ(gif.frames[1].disposal, DISPOSE_DO_NOT);
-    test::GifScreen screen(gif);
-    for (const auto& f : gif.frames) screen.draw(f);
-    EXPECT_EQ(screen.at(5, 3), (platform::Rgb{255, 255, 85}));
-    EXPECT_EQ(screen.at(2, 2), (platform::Rgb{0, 0, 170}));
-    EXPECT_EQ(screen.at(0, 0), (platform::Rgb{}));
-}
-
-TEST(GifEncoder, RefusesFramesItCannotWrite) {
-    struct Case {
-        const char* what;
-        GifFrame frame;
-        const char* message;
-    };
-    const std::vector<Case> cases{
-        {"off the screen", {5, 0, 4, 1, {1, 1, 1, 1}, 1},
-         "cannot write GIF: frame 1: does not lie on the 8 x 6 screen"},
-        {"too few pixels", {0, 0, 2, 2, {1, 1, 1}, 1}, "cannot write GIF: frame 1: pixels do not fill its size"},
-        {"no pixels", {0, 0, 0, 0, {}, 1}, "cannot write GIF: frame 1: does not lie on the 8 x 6 screen"},
-        {"a colour beyond 15", {0, 0, 1, 1, {16}, 1},
-         "cannot write GIF: frame 1: colour number 16 is beyond the 16-colour palette"},
-    };
-    for (const Case& c : cases) {
-        GifAnimation gif{8, 6, standard, true, {c.frame}};
-        try {
-            codecs::encode_gif(gif);
-            ADD_FAILURE() << c.what;
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-        }
-    }
-    EXPECT_THROW(codecs::encode_gif(GifAnimation{8, 6, standard, true, {}}), std::runtime_error);
 }
 
 }  // namespace

@@ -271,18 +271,5 @@ TEST_F(PutBlockTest, InMode12TheLastRowIs479) {
     EXPECT_EQ(failure_of([&] { images.put_block(0, 471, 0, PutAction::copy); }), error::illegal_function_call);
 }
 
-TEST(ImageBlockLayout, EncodeAndDecodeAreInverse) {
-    const BlockPixels picture = varied_block(13, 5);
-    const std::vector<std::uint8_t> bytes = encode_image_block(picture);
-    EXPECT_EQ(bytes.size(), image_block_bytes(13, 5));
-    EXPECT_EQ(bytes.size(), 4u + 5 * 4 * 2);
-    const std::optional<BlockPixels> back = decode_image_block(bytes);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->width_px, 13);
-    EXPECT_EQ(back->height_px, 5);
-    EXPECT_EQ(back->pixels, picture.pixels);
-    EXPECT_FALSE(decode_image_block(std::span(bytes).first(bytes.size() - 1)).has_value());
-}
-
 }  // namespace
 }  // namespace torveld

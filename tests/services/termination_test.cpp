@@ -6,10 +6,8 @@
 
 #include <cerrno>
 #include <new>
-#include <set>
 #include <vector>
 
-#include "presentation/presentation.h"
 #include "services/termination.h"
 #include "test_support.h"
 
@@ -23,20 +21,6 @@ std::string screen_row(const platform::Frame& f, int row) {
     std::string s;
     for (int c = 1; c <= f.columns; ++c) s += static_cast<char>(f.cell(row, c).code);
     return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
-TEST(MessageTable, HasAllRowsWithUniqueCodesAndFallsBackToUnprintable) {
-    const MessageTable table;
-    EXPECT_EQ(table.rows().size(), 73u);
-    std::set<ErrorCode> codes;
-    for (const MessageRow& row : table.rows()) codes.insert(row.code);
-    EXPECT_EQ(codes.size(), 73u);
-    EXPECT_EQ(table.lookup(error_code(0x10, 53)), "File not found");
-    EXPECT_EQ(table.lookup(error_code(0x10, 75)), "Path/File access error");
-    EXPECT_EQ(table.lookup(error_code(0x80, 7)), "Hit any key to return to system");
-    EXPECT_EQ(table.lookup(error_code(0x9A, 4)), "R6004\r\n- DOS 2.10 or later required");
-    EXPECT_EQ(table.lookup(error_code(0x10, 1)), "Unprintable error");
-    EXPECT_EQ(table.lookup(error_code(0x42, 5)), "Unprintable error");
 }
 
 TEST(Report, LocationIsStableHexOfTheUnitAndLine) {

@@ -1,13 +1,16 @@
-// Code page 437 shown on a terminal as UTF-8, and typed characters read back.
+// Code page 437: the character each code shows, as UTF-8 for a terminal, and
+// typed characters read back.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "pc/charset/cp437.h"
 #include "pc/vga/font_tables.h"
 
-namespace torveld::platform {
+namespace torveld::charset {
 namespace {
 
 TEST(Cp437, IconvIsAvailable) { EXPECT_TRUE(charset::cp437_available()); }
@@ -108,5 +111,35 @@ TEST(Cp437, ReadingUtf8StepByStep) {
     EXPECT_EQ(step("\xE2" "A").character, std::nullopt);
 }
 
+TEST(Cp437, MapsCodesToTheCharactersTheyShow) {
+    const std::array<std::pair<std::uint8_t, char32_t>, 12> cases{{
+        {'A', U'A'},
+        {0x00, U' '},   // a blank cell
+        {0x01, U'☺'},   // control codes show their pictures
+        {0x10, U'►'},
+        {0x1F, U'▼'},
+        {0x7F, U'⌂'},
+        {0x80, U'Ç'},
+        {0xB1, U'▒'},
+        {0xCD, U'═'},
+        {0xE1, U'ß'},
+        {0xFB, U'√'},
+        {0xFF, U'\u00A0'},
+    }};
+    for (const auto& [code, expected] : cases) {
+        EXPECT_EQ(cp437_to_unicode(code), expected) << "code " << int{code};
+    }
+}
+
+TEST(Cp437, GivesUtf8) {
+    EXPECT_EQ(cp437_to_utf8('A'), "A");
+    EXPECT_EQ(cp437_to_utf8(0x82), "\xC3\xA9");       // é
+    EXPECT_EQ(cp437_to_utf8(0xB1), "\xE2\x96\x92");   // ▒
+    EXPECT_EQ(cp437_string_to_utf8("\t\xB1 \xFB"), "\xE2\x97\x8B\xE2\x96\x92 \xE2\x88\x9A");  // ○▒ √
+    std::string four;
+    append_utf8(four, U'\U0001F600');
+    EXPECT_EQ(four, "\xF0\x9F\x98\x80");
+}
+
 }  // namespace
-}  // namespace torveld::platform
+}  // namespace torveld::charset

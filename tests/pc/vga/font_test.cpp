@@ -1,19 +1,15 @@
-// The character glyphs built from the console fonts, and the code page 437
-// mapping they were found through.
+// The character glyphs built from the console fonts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <set>
 #include <vector>
 
-#include "pc/charset/cp437.h"
 #include "pc/vga/font.h"
 
 namespace torveld::vga {
 
-using namespace charset;
 namespace {
 
 std::vector<std::uint8_t> rows_of(std::uint8_t code, int height) {
@@ -84,36 +80,6 @@ TEST(Glyphs, EveryCodeHasItsOwnGlyph) {
 
 TEST(Glyphs, OtherHeightsAreTakenAsSixteen) {
     EXPECT_EQ(rows_of('A', 8), rows_of('A', 16));
-}
-
-TEST(Cp437, MapsCodesToTheCharactersTheyShow) {
-    const std::array<std::pair<std::uint8_t, char32_t>, 12> cases{{
-        {'A', U'A'},
-        {0x00, U' '},   // a blank cell
-        {0x01, U'☺'},   // control codes show their pictures
-        {0x10, U'►'},
-        {0x1F, U'▼'},
-        {0x7F, U'⌂'},
-        {0x80, U'Ç'},
-        {0xB1, U'▒'},
-        {0xCD, U'═'},
-        {0xE1, U'ß'},
-        {0xFB, U'√'},
-        {0xFF, U'\u00A0'},
-    }};
-    for (const auto& [code, expected] : cases) {
-        EXPECT_EQ(cp437_to_unicode(code), expected) << "code " << int{code};
-    }
-}
-
-TEST(Cp437, GivesUtf8) {
-    EXPECT_EQ(cp437_to_utf8('A'), "A");
-    EXPECT_EQ(cp437_to_utf8(0x82), "\xC3\xA9");       // é
-    EXPECT_EQ(cp437_to_utf8(0xB1), "\xE2\x96\x92");   // ▒
-    EXPECT_EQ(cp437_string_to_utf8("\t\xB1 \xFB"), "\xE2\x97\x8B\xE2\x96\x92 \xE2\x88\x9A");  // ○▒ √
-    std::string four;
-    append_utf8(four, U'\U0001F600');
-    EXPECT_EQ(four, "\xF0\x9F\x98\x80");
 }
 
 }  // namespace

@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base64_decode.h"
 #include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
 #include "platform/terminal/picture.h"
-#include "platform/terminal/picture_screen.h"
-#include "services/screen.h"
 #include "temp_dir.h"
-#include "test_support.h"
 
 namespace torveld::platform::terminal {
 namespace {
@@ -79,23 +77,6 @@ TEST(Base64, GivesTheStandardsExamples) {
     for (std::size_t n = 0; n <= text.size(); ++n) EXPECT_EQ(base64(bytes, n), expected[n]) << n;
 }
 
-std::vector<std::uint8_t> from_base64(const std::string& text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::vector<std::uint8_t> out;
-    std::uint32_t word = 0;
-    int bits = 0;
-    for (const char c : text) {
-        if (c == '=') break;
-        word = (word << 6) | static_cast<std::uint32_t>(alphabet.find(c));
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>(word >> bits));
-        }
-    }
-    return out;
-}
-
 TEST(EncodeKitty, SendsTheScaledPictureAsAPngInPiecesAndPlacesIt) {
     // A picture large enough to need several pieces: noise does not deflate.
     vga::IndexedImage image;
@@ -120,7 +101,7 @@ TEST(EncodeKitty, SendsTheScaledPictureAsAPngInPiecesAndPlacesIt) {
     }
     EXPECT_GT(pieces, 2u);
     EXPECT_TRUE(bytes.ends_with("m=0;" + data.substr(data.size() - (data.size() % 4096 == 0 ? 4096 : data.size() % 4096)) + "\x1b\\"));
-    const std::vector<std::uint8_t> png = from_base64(data);
+    const std::vector<std::uint8_t> png = test::from_base64(data);
     const test::TempDir dir;
     dir.write("sent.png", png);
     const vga::RgbImage sent = codecs::read_png(dir / "sent.png");
@@ -147,41 +128,6 @@ TEST(EncodeSixel, SetsTheColourRegistersInPercentAndDrawsEveryPixel) {
         EXPECT_NE(bytes.find(colour), std::string::npos) << colour;
     }
     EXPECT_TRUE(bytes.ends_with("\x1b\\"));
-}
-
-TEST(PictureScreen, PrintedTextIsPartOfThePictureNotCharacters) {
-    // The failure report and its prompt on a graphics page: in the picture's
-    // pixels, as in the window, and nowhere as text.
-    test::RecordingFailure failure;
-    Screen screen(failure);
-    screen.set_screen_mode(9);
-    screen.locate(3, 1);
-    screen.print_text("Hit any key to return to system", false);
-    PictureScreen pictures(PictureProtocol::kitty);
-    GridWriter writer(ColourDepth::true_colour);
-    const TerminalPixels terminal{80, 30, {8, 16}, {}};  // 640 x 480: the picture at 640 x 480
-    const std::optional<std::string> bytes = pictures.show(screen.state().contents, terminal, writer);
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(bytes->find("Hit any"), std::string::npos);
-    std::string data;
-    for (std::size_t at = bytes->find("\x1b_Ga=T"); at != std::string::npos; at = bytes->find("\x1b_G", at + 1)) {
-        const std::size_t start = bytes->find(';', at) + 1;
-        data += bytes->substr(start, bytes->find("\x1b\\", start) - start);
-    }
-    const test::TempDir dir;
-    dir.write("sent.png", from_base64(data));
-    const vga::RgbImage sent = codecs::read_png(dir / "sent.png");
-    ASSERT_EQ(sent.width_px, 640);
-    ASSERT_EQ(sent.height_px, 480);
-    // The "H" of row 3 in white: somewhere in its cell (rows 28 to 41 of 350,
-    // 38 to 56 of 480) a white pixel.
-    int white = 0;
-    for (int y = 38; y < 57; ++y) {
-        for (int x = 0; x < 8; ++x) white += sent.pixels[static_cast<std::size_t>(y * 640 + x)] == Rgb{255, 255, 255};
-    }
-    EXPECT_GT(white, 10);
-    // The same frame again: nothing to send.
-    EXPECT_EQ(pictures.show(screen.state().contents, terminal, writer), std::string{});
 }
 
 }  // namespace

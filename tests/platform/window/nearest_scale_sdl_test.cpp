@@ -37,7 +37,7 @@ vga::IndexedImage noise_picture(Size size, unsigned seed) {
     return image;
 }
 
-TEST(ScaleNearest, MatchesSdlsSoftwareStretchAtTheWindowsSizes) {
+TEST(ScaleNearestLikeSdl, MatchesSdlsSoftwareStretchAtTheWindowsSizes) {
     struct Case {
         Size picture;
         Size place;

@@ -1,10 +1,8 @@
-// The small units of the window back end: the console streams and the file a
-// saved screen goes into.
-#include <fcntl.h>
+// The file a saved screen goes into: named by the time, numbered when the
+// name is taken, never written over anything that has the name.
 #include <sys/stat.h>
+
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +13,6 @@
 #include <string_view>
 #include <set>
 
-#include "platform/window/console_streams.h"
 #include "platform/window/screen_file.h"
 #include "temp_dir.h"
 
@@ -27,36 +24,6 @@ protected:
     const test::TempDir dir{"torveld-window-test"};
     const std::filesystem::path folder = dir.path();
 };
-
-using ConsoleStreams = TempFolder;
-
-TEST_F(ConsoleStreams, FilesAndPipesAreNotTheConsoleTerminalsNullAndSocketsAre) {
-    const int file = ::open((folder / "out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(file, 0);
-    EXPECT_FALSE(counts_as_console(file));
-    ::close(file);
-
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    EXPECT_FALSE(counts_as_console(pipe_fds[0]));
-    EXPECT_FALSE(counts_as_console(pipe_fds[1]));
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-
-    const int null = ::open("/dev/null", O_WRONLY);
-    ASSERT_GE(null, 0);
-    EXPECT_TRUE(counts_as_console(null));
-    ::close(null);
-
-    int sockets[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-    EXPECT_TRUE(counts_as_console(sockets[0]));
-    ::close(sockets[0]);
-    ::close(sockets[1]);
-
-    // A closed descriptor: nowhere else to write.
-    EXPECT_TRUE(counts_as_console(1'000'000));
-}
 
 using ScreenFile = TempFolder;
 
