@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -17,6 +16,7 @@
 
 #include "app/run_show.h"
 #include "child_process.h"
+#include "name_takers.h"
 #include "pc/codecs/png.h"
 #include "pc/vga/font.h"
 #include "platform/headless/headless_platform.h"
@@ -229,33 +229,20 @@ RecordRun record_into(platform::HeadlessPlatform& platform, const std::filesyste
 }
 
 TEST(RecordShow, ANameTakenByAnythingButAFileStopsTheShowBeforeItStarts) {
-    struct Case {
-        const char* name;
-        std::function<void(const std::filesystem::path&)> put;
-        const char* cause;
-    };
-    const Case cases[] = {
-        // Opened for writing, a FIFO would hang the show until a reader came.
-        {"pause-03.png", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-         "is a FIFO, not a regular file; not written"},
-        {"final.png", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.parent_path() / "kept", p); },
-         "is a symbolic link, which is never followed; not written"},
-        {"frames.txt", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
-         "is a directory; not written"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const test::TempDir dir;
-        std::ofstream(dir / "kept") << "kept";
-        c.put(dir / c.name);
-        platform::HeadlessPlatform platform;
-        const RecordRun run = record_into(platform, dir.path());
-        EXPECT_EQ(run.status, torveld::exit_status_environment);
-        EXPECT_EQ(run.err, "torveld: cannot record: " + (dir / c.name).string() + ": " + c.cause + "\n");
-        EXPECT_EQ(platform.presents(), 0);
-        EXPECT_FALSE(std::filesystem::exists(dir / "pause-01.png"));
-        std::ifstream kept(dir / "kept");
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    for (const char* name : {"pause-03.png", "final.png", "frames.txt"}) {
+        for (const test::NameTaker& taker : test::name_takers) {
+            SCOPED_TRACE(std::string(name) + " taken by " + taker.what);
+            const test::TempDir dir;
+            std::ofstream(dir / test::kept_file_name) << test::kept_text;
+            if (!taker.take(dir / name)) continue;
+            platform::HeadlessPlatform platform;
+            const RecordRun run = record_into(platform, dir.path());
+            EXPECT_EQ(run.status, torveld::exit_status_environment);
+            EXPECT_EQ(run.err, "torveld: cannot record: " + (dir / name).string() + ": " + taker.refusal + "\n");
+            EXPECT_EQ(platform.presents(), 0);
+            EXPECT_FALSE(std::filesystem::exists(dir / "pause-01.png"));
+            EXPECT_TRUE(test::kept_file_intact(dir.path()));
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // Output files on real file systems: what stands at the target's name before
-// the write (nothing, a file, a link, a FIFO, a device, a directory), a folder
-// that cannot be written, a write that fails part way, and the entries left
-// in the folder afterwards.
+// the write (nothing, a file, or one of the name takers: a link, a FIFO, a
+// device, a directory, a socket), a folder that cannot be written, a write
+// that fails part way, and the entries left in the folder afterwards.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 
 #include "child_process.h"
 #include "host/output_file.h"
+#include "name_takers.h"
 #include "temp_dir.h"
 
 namespace torveld::host {
@@ -58,35 +59,28 @@ std::string error_of(const std::function<void()>& f) {
 // What stands at the target's name, and what writing there must do.
 struct TargetCase {
     const char* what;
-    std::function<void(const fs::path& folder)> prepare;  // makes the entry "out" in the folder
+    std::function<bool(const fs::path& target)> prepare;  // false: cannot be made here, left out
     const char* refusal;  // after "<folder>/out: "; nullptr when the write succeeds
 };
 
 TEST(OutputFile, WritesOnlyOverNothingOrARegularFile) {
-    const TargetCase cases[] = {
-        {"nothing", [](const fs::path&) {}, nullptr},
-        {"a regular file, replaced", [](const fs::path& d) { put_text(d / "out", "an earlier file, longer"); }, nullptr},
-        {"a link to a file elsewhere",
-         [](const fs::path& d) {
-             put_text(d / "elsewhere", "kept");
-             fs::create_symlink(d / "elsewhere", d / "out");
+    std::vector<TargetCase> cases = {
+        {"nothing", [](const fs::path&) { return true; }, nullptr},
+        {"a regular file, replaced",
+         [](const fs::path& t) {
+             put_text(t, "an earlier file, longer");
+             return true;
          },
-         "is a symbolic link, which is never followed; not written"},
-        {"a dangling link", [](const fs::path& d) { fs::create_symlink(d / "would-be-made", d / "out"); },
-         "is a symbolic link, which is never followed; not written"},
-        {"a link to a directory", [](const fs::path& d) { fs::create_directory_symlink(d / "..", d / "out"); },
-         "is a symbolic link, which is never followed; not written"},
-        // Opened for writing, a FIFO would hang the write until a reader came.
-        {"a FIFO", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "out").c_str(), 0644), 0); },
-         "is a FIFO, not a regular file; not written"},
-        {"a directory", [](const fs::path& d) { fs::create_directory(d / "out"); }, "is a directory; not written"},
+         nullptr},
     };
+    for (const test::NameTaker& taker : test::name_takers) cases.push_back({taker.what, taker.take, taker.refusal});
     for (const TargetCase& c : cases) {
         SCOPED_TRACE(c.what);
         const TempDir scratch;
-        c.prepare(scratch.path());
-        const std::set<std::string> before = entries_of(scratch.path());
         const fs::path target = scratch.path() / "out";
+        if (!c.prepare(target)) continue;
+        const std::set<std::string> before = entries_of(scratch.path());
+        const fs::file_type type_before = fs::symlink_status(target).type();
         const std::string error = error_of([&] { write_output_file(target, bytes_of("new bytes")); });
         if (c.refusal == nullptr) {
             EXPECT_EQ(error, "");
@@ -97,10 +91,11 @@ TEST(OutputFile, WritesOnlyOverNothingOrARegularFile) {
             EXPECT_EQ(entries_of(scratch.path()), expected);
         } else {
             EXPECT_EQ(error, target.string() + ": " + c.refusal);
-            // Nothing made, nothing replaced, nothing written through the link.
+            // Nothing made, nothing replaced, nothing written through a link.
             EXPECT_EQ(entries_of(scratch.path()), before);
-            if (fs::exists(scratch.path() / "elsewhere")) {
-                EXPECT_EQ(read_text(scratch.path() / "elsewhere"), "kept");
+            EXPECT_EQ(fs::symlink_status(target).type(), type_before);
+            if (fs::exists(scratch.path() / test::kept_file_name)) {
+                EXPECT_TRUE(test::kept_file_intact(scratch.path()));
             }
         }
     }
@@ -181,27 +176,23 @@ TEST(OutputFile, AWriteThatFailsLeavesTheEarlierFileAndNoTemporary) {
 }
 
 TEST(OutputFile, AnEntrySwappedInWhileWritingIsRefusedAtTheCommit) {
-    struct Case {
-        const char* what;
-        std::function<void(const fs::path& target)> swap_in;
-        const char* refusal;
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const fs::path& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0644), 0); },
-         "is a FIFO, not a regular file; not written"},
-        {"a link", [](const fs::path& t) { fs::create_symlink("/etc/passwd", t); },
-         "is a symbolic link, which is never followed; not written"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const test::NameTaker& taker : test::name_takers) {
+        SCOPED_TRACE(taker.what);
         const TempDir scratch;
         const fs::path target = scratch.path() / "out";
         OutputFile file(target);
         file.write(bytes_of("bytes"));
-        c.swap_in(target);
-        EXPECT_EQ(error_of([&] { file.commit(); }), target.string() + ": " + c.refusal);
-        EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"out"}));
+        if (!taker.take(target)) continue;
+        const std::set<std::string> before = entries_of(scratch.path());
+        EXPECT_EQ(error_of([&] { file.commit(); }), target.string() + ": " + taker.refusal);
+        // The temporary gone, the entry as it was.
+        std::set<std::string> left = before;
+        std::erase_if(left, [](const std::string& name) { return name.starts_with(".torveld-"); });
+        EXPECT_EQ(entries_of(scratch.path()), left);
         EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(target)));
+        if (fs::exists(scratch.path() / test::kept_file_name)) {
+            EXPECT_TRUE(test::kept_file_intact(scratch.path()));
+        }
     }
 }
 

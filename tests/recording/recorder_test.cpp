@@ -1,17 +1,16 @@
 // The recorder on its own: pictures per pause, their measured lengths, the
 // timeline, the directory errors, and names taken by what is not a file.
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "child_process.h"
 #include "gif_reader.h"
+#include "name_takers.h"
 #include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
 #include "recording/recorder.h"
@@ -160,78 +159,60 @@ TEST(Recorder, RefusesADirectoryThatTakesNoNewFile) {
 }
 
 TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {
-    // What takes the second picture's name once the recording has started.
-    struct Case {
-        const char* what;
-        std::function<void(const std::filesystem::path&)> put;
-        const char* cause;
-    };
-    const Case cases[] = {
-        {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
-         "is a directory; not written"},
-        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-         "is a FIFO, not a regular file; not written"},
-        {"a link", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.parent_path() / "kept", p); },
-         "is a symbolic link, which is never followed; not written"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // Each name taker takes the second picture's name once the recording has
+    // started.
+    for (const test::NameTaker& taker : test::name_takers) {
+        SCOPED_TRACE(taker.what);
         const test::TempDir dir;
-        std::ofstream(dir / "kept") << "kept";
+        std::ofstream(dir / test::kept_file_name) << test::kept_text;
         Recorder recorder(dir.path());
-        c.put(dir / "pause-02.png");
+        if (!taker.take(dir / "pause-02.png")) continue;
         recorder.pause_begins(text_frame(1), 1.0);
         recorder.pause_ends(2.0);
         recorder.pause_begins(text_frame(1), 3.0);
         EXPECT_NO_THROW(recorder.pause_ends(4.0));
-        EXPECT_EQ(recorder.error(), (dir / "pause-02.png").string() + ": " + c.cause);
+        EXPECT_EQ(recorder.error(), (dir / "pause-02.png").string() + ": " + taker.refusal);
         EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
         EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
         EXPECT_FALSE(std::filesystem::exists(dir / "frames.txt"));
-        EXPECT_EQ(read_text(dir / "kept"), "kept");
+        EXPECT_TRUE(test::kept_file_intact(dir.path()));
     }
 }
 
 TEST(Recorder, RefusesANameTakenByAnythingButARegularFileBeforeTheShow) {
     struct Case {
         const char* name;
-        std::function<void(const std::filesystem::path&)> put;
-        const char* cause;  // nullptr: accepted
+        bool written;  // false: a name the recording never writes
     };
     const Case cases[] = {
-        {"frames.txt", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.parent_path() / "kept", p); },
-         "is a symbolic link, which is never followed; not written"},
-        {"final.png", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/nowhere/at/all", p); },
-         "is a symbolic link, which is never followed; not written"},
-        {"pause-03.png", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-         "is a FIFO, not a regular file; not written"},
-        {"pause-140.png", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
-         "is a directory; not written"},
-        {"show.gif", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-         "is a FIFO, not a regular file; not written"},
-        // Names the recording never writes, and a picture of an earlier run.
-        {"pause-1.png", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, nullptr},
-        {"pause-03.png.old", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, nullptr},
-        {"pause-01.png", [](const std::filesystem::path& p) { std::ofstream(p) << "earlier"; }, nullptr},
+        {"frames.txt", true},  {"final.png", true},   {"pause-03.png", true},      {"pause-140.png", true},
+        {"show.gif", true},    {"pause-1.png", false}, {"pause-03.png.old", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const test::TempDir dir;
-        std::ofstream(dir / "kept") << "kept";
-        c.put(dir / c.name);
-        try {
-            Recorder recorder(dir.path());
-            EXPECT_EQ(c.cause, nullptr) << "accepted";
-        } catch (const RecordError& e) {
-            EXPECT_EQ(std::string(e.what()), "cannot record: " + (dir / c.name).string() + ": " + (c.cause ? c.cause : ""));
-        }
-        EXPECT_EQ(read_text(dir / "kept"), "kept");
-        // The check leaves nothing behind.
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == "kept" || name == c.name) << name;
+        for (const test::NameTaker& taker : test::name_takers) {
+            SCOPED_TRACE(std::string(c.name) + " taken by " + taker.what);
+            const test::TempDir dir;
+            std::ofstream(dir / test::kept_file_name) << test::kept_text;
+            if (!taker.take(dir / c.name)) continue;
+            try {
+                Recorder recorder(dir.path());
+                EXPECT_FALSE(c.written) << "accepted";
+            } catch (const RecordError& e) {
+                EXPECT_TRUE(c.written) << e.what();
+                EXPECT_EQ(std::string(e.what()), "cannot record: " + (dir / c.name).string() + ": " + taker.refusal);
+            }
+            EXPECT_TRUE(test::kept_file_intact(dir.path()));
+            // The check leaves nothing behind.
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name == test::kept_file_name || name == c.name) << name;
+            }
         }
     }
+    // A picture of an earlier run is a regular file: replaced in its time.
+    const test::TempDir dir;
+    std::ofstream(dir / "pause-01.png") << "earlier";
+    EXPECT_NO_THROW(Recorder recorder(dir.path()));
 }
 
 TEST(Recorder, AnAnimationThatCannotBeWrittenIsReportedAfterEverythingElseIsWritten) {

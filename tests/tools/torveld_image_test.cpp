@@ -1,8 +1,6 @@
 // torveld-image run as a user runs it: the round trip from PNG to memory-image
 // file and back, the colour mapping with and without dithering, the size
 // limits, info, and the exit statuses.
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -14,9 +12,11 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
+#include "name_takers.h"
 #include "services/image_block.h"
 #include "temp_dir.h"
 
@@ -161,46 +161,38 @@ TEST_F(TorveldImageTest, RefusesPicturesTooLargeForTheScreenOrTheBuffer) {
 
 TEST_F(TorveldImageTest, WritesOnlyOverNothingOrARegularFile) {
     write_rgb_png(in_scratch("in.png"), uniform_rgb(8, 2, {0, 0, 170}));
-    scratch.write("elsewhere", {'k'});
+    std::ofstream(scratch.path() / test::kept_file_name) << test::kept_text;
     struct Case {
         const char* what;
-        std::function<void(const fs::path& out)> prepare;
+        std::function<bool(const fs::path& out)> prepare;  // false: cannot be made here, left out
         const char* refusal;  // nullptr: written
     };
-    const Case cases[] = {
-        {"a regular file", [](const fs::path& out) { std::ofstream(out) << "old"; }, nullptr},
+    std::vector<Case> cases = {
+        {"a regular file",
+         [](const fs::path& out) {
+             std::ofstream(out) << "old";
+             return true;
+         },
+         nullptr},
         // The name a temporary of the old tool took: a link there catches nothing.
         {"a link where a temporary might go",
-         [&](const fs::path& out) { fs::create_symlink(scratch.path() / "elsewhere", out.string() + ".partial"); }, nullptr},
-        {"a link", [&](const fs::path& out) { fs::create_symlink(scratch.path() / "elsewhere", out); },
-         "is a symbolic link, which is never followed; not written"},
-        {"a FIFO", [](const fs::path& out) { ASSERT_EQ(::mkfifo(out.c_str(), 0644), 0); },
-         "is a FIFO, not a regular file; not written"},
-        {"a device",
-         [](const fs::path& out) {
-             // A null device of the test's own; where no device node can be
-             // made, a FIFO stands in.
-             if (::mknod(out.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
-                 ASSERT_EQ(::mkfifo(out.c_str(), 0644), 0);
-             }
-         },
-         "not a regular file; not written"},
+         [](const fs::path& out) { return test::name_taker::link_to_a_file(out.string() + ".partial"); }, nullptr},
     };
+    for (const test::NameTaker& taker : test::name_takers) cases.push_back({taker.what, taker.take, taker.refusal});
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path out = scratch.path() / ("out-" + std::to_string(++number) + ".sc");
-        c.prepare(out);
+        if (!c.prepare(out)) continue;
         const fs::file_type type_before = fs::symlink_status(out).type();
         const ToolRun run = tool("from-png " + in_scratch("in.png") + " " + out.string());
-        EXPECT_EQ(slurp(scratch.path() / "elsewhere"), "k");
+        EXPECT_TRUE(test::kept_file_intact(scratch.path()));
         if (c.refusal == nullptr) {
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(block_in(out).width_px, 8);
         } else {
             EXPECT_EQ(run.status, 1);
-            EXPECT_NE(run.err.find("torveld-image: " + out.string() + ": "), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("torveld-image: " + out.string() + ": " + c.refusal), std::string::npos) << run.err;
             EXPECT_EQ(fs::symlink_status(out).type(), type_before);
         }
     }
