@@ -57,7 +57,9 @@ std::string file_not_found_address(const std::string& output) {
 // gives the address in the report.
 std::string failing_show(const std::vector<std::string>& present, test::PauseLog& log, int& status) {
     test::TempDir scratch;
-    for (const std::string& name : present) std::filesystem::copy_file(built_screenshot_dir / name, scratch.path() / name);
+    for (const std::string& name : present) {
+        std::filesystem::copy_file(built_screenshot_dir / name, scratch.path() / name);
+    }
     test::HeadlessRun run({}, ServiceOptions{scratch.path()});
     run.services.display.set_observer(&log);
     status = run.run([](Services& sv) { run_presentation(sv); });
