@@ -10,7 +10,7 @@ set -euo pipefail
 
 root=$(realpath "$1")
 torveld=$root/usr/bin/torveld
-source "$(dirname "$0")/../window/xvfb_session.sh"
+source "$(dirname "$0")/../support/xvfb_session.sh"
 require_tools Xvfb xdotool
 
 entry=$root/usr/share/applications/torveld.desktop

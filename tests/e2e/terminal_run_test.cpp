@@ -1,0 +1,171 @@
+// The program itself on a pseudo-terminal of the test's own, as a user's
+// terminal runs it: every byte it writes to the terminal is kept, so what a
+// terminal of a given type or character set receives can be checked exactly.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/charset/cp437.h"
+#include "pty_child.h"
+#include "temp_dir.h"
+
+namespace torveld {
+namespace {
+
+struct TerminalOutput {
+    int status = -1;  // the exit status, or -1 when the program did not end in time
+    std::string written;
+};
+
+// Runs the show in the terminal with exactly the given environment, typing a
+// key every 100 ms (unless told not to) until it ends (at most 60 s).
+TerminalOutput run_on_terminal(const std::vector<std::string>& environment, bool type_keys = true) {
+    std::vector<char*> env;
+    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    char program[] = TORVELD_PROGRAM;
+    char display[] = "--display=terminal";
+    char* argv[] = {program, display, nullptr};
+    const test::PtyChild child = test::spawn_on_pty(80, 25, [&] {
+        if (chdir(TORVELD_SCREENSHOT_DIR) != 0) return 126;
+        execve(program, argv, env.data());
+        return 127;
+    });
+    const int master = child.master;
+    const pid_t pid = child.pid;
+    TerminalOutput run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto next_key = std::chrono::steady_clock::now();
+    bool ended = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 20) > 0) {
+            char bytes[4096];
+            const ssize_t n = ::read(master, bytes, sizeof bytes);
+            if (n > 0) run.written.append(bytes, static_cast<std::size_t>(n));
+            // EIO: the program has closed its side of the terminal.
+            if (n <= 0 && ended) break;
+            if (n > 0) continue;
+        }
+        int status = 0;
+        if (!ended && waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            continue;
+        }
+        if (ended) break;
+        if (type_keys && std::chrono::steady_clock::now() >= next_key) {
+            (void)!::write(master, "x", 1);
+            next_key += std::chrono::milliseconds(100);
+        }
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ::close(master);
+    return run;
+}
+
+// The characters beyond ASCII that the bytes hold as well-formed UTF-8.
+int utf8_characters(const std::string& bytes) {
+    int count = 0;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const charset::Utf8Step step = charset::read_utf8({data + at, bytes.size() - at});
+        if (step.length == 0) break;
+        if (step.character && *step.character >= 0x80) ++count;
+        at += step.length;
+    }
+    return count;
+}
+
+TEST(TerminalRun, ADumbTerminalGetsOnlyTheMessage) {
+    // No keys: the terminal would echo them before the program looks at it.
+    const TerminalOutput run = run_on_terminal({"TERM=dumb", "LC_ALL=C.UTF-8"}, false);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.written,
+              "torveld: the terminal type 'dumb' cannot place the cursor; the show needs one that can (TERM=xterm, "
+              "linux, ...), or --display=headless\r\n");
+}
+
+TEST(TerminalRun, AUtf8TerminalGetsUtf8) {
+    const TerminalOutput run = run_on_terminal({"TERM=xterm", "LC_ALL=C.UTF-8"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.written.find("\xE2\x96\x92"), std::string::npos);  // ▒ on the notice page
+    // The map's half blocks: each half one of the sixteen colours, so many
+    // cells are one colour and go as blanks; some 900 characters remain.
+    EXPECT_GT(utf8_characters(run.written), 500);
+}
+
+// Whether the system has the locale installed.
+bool locale_installed(const std::string& name) {
+    const locale_t locale = newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    freelocale(locale);
+    return true;
+}
+
+// An ISO-8859-1 locale: the system's, or made for the test by localedef in a
+// folder of its own (LOCPATH) where the system has none.
+TEST(TerminalRun, ALatin1TerminalGetsNoUtf8) {
+    const std::string name = "en_US.ISO-8859-1";
+    std::vector<std::string> environment{"TERM=xterm", "LC_ALL=" + name};
+    test::TempDir locales("torveld-locales");
+    if (!locale_installed(name)) {
+        const std::string made = "localedef -i en_US -f ISO-8859-1 '" + (locales.path() / name).string() + "' 2>&1";
+        ASSERT_EQ(std::system(made.c_str()), 0) << "localedef could not make " << name << " (package locales)";
+        environment.push_back("LOCPATH=" + locales.path().string());
+        // glibc's newlocale keeps a copy of LOCPATH for the rest of the run,
+        // which the leak checker of the sanitizer build would count.
+        environment.push_back("LSAN_OPTIONS=suppressions=" TORVELD_TEST_DATA "/locpath.supp");
+    }
+    const TerminalOutput run = run_on_terminal(environment);
+    EXPECT_EQ(run.status, 0) << run.written.substr(run.written.size() - std::min<std::size_t>(run.written.size(), 3000));
+    EXPECT_EQ(utf8_characters(run.written), 0);
+    EXPECT_NE(run.written.find("Iron Meridian"), std::string::npos);
+    // The shaded blocks of the notice page as what Latin-1 has.
+    EXPECT_NE(run.written.find("#"), std::string::npos);
+    // The show prints no letter that Latin-1 has beyond ASCII, so every byte
+    // is ASCII: the half blocks, which Latin-1 lacks, are coloured blanks.
+    EXPECT_TRUE(std::all_of(run.written.begin(), run.written.end(), [](char c) { return (c & 0x80) == 0; }));
+}
+
+// The parameters of every SGR sequence in the bytes.
+std::vector<int> sgr_parameters(const std::string& bytes) {
+    std::vector<int> parameters;
+    const std::regex sgr("\x1b\\[([0-9;]*)m");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); it != std::sregex_iterator(); ++it) {
+        std::stringstream list((*it)[1].str());
+        for (std::string p; std::getline(list, p, ';');) parameters.push_back(p.empty() ? 0 : std::stoi(p));
+    }
+    return parameters;
+}
+
+TEST(TerminalRun, TheLinuxConsoleGetsItsOwnColours) {
+    const TerminalOutput run = run_on_terminal({"TERM=linux", "COLORTERM=truecolor", "LC_ALL=C.UTF-8"});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<int> parameters = sgr_parameters(run.written);
+    ASSERT_FALSE(parameters.empty());
+    for (const int p : parameters) {
+        const bool allowed = p == 0 || p == 5 || (p >= 30 && p <= 37) || (p >= 40 && p <= 47) || (p >= 90 && p <= 97);
+        EXPECT_TRUE(allowed) << "SGR parameter " << p;
+    }
+    // The notice page's blinking words blink as the console shows SGR 5.
+    EXPECT_NE(std::find(parameters.begin(), parameters.end(), 5), parameters.end());
+}
+
+}  // namespace
+}  // namespace torveld

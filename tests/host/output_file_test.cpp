@@ -1,0 +1,229 @@
+// Output files on real file systems: what stands at the target's name before
+// the write (nothing, a file, or one of the name takers: a link, a FIFO, a
+// device, a directory, a socket), a folder that cannot be written, a write
+// that fails part way, and the entries left in the folder afterwards.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "host/output_file.h"
+#include "name_takers.h"
+#include "temp_dir.h"
+
+namespace torveld::host {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::span<const std::byte> bytes_of(std::string_view text) { return std::as_bytes(std::span(text)); }
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put_text(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::set<std::string> entries_of(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+std::string error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const OutputFileError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// What stands at the target's name, and what writing there must do.
+struct TargetCase {
+    const char* what;
+    std::function<bool(const fs::path& target)> prepare;  // false: cannot be made here, left out
+    const char* refusal;  // after "<folder>/out: "; nullptr when the write succeeds
+};
+
+TEST(OutputFile, WritesOnlyOverNothingOrARegularFile) {
+    std::vector<TargetCase> cases = {
+        {"nothing", [](const fs::path&) { return true; }, nullptr},
+        {"a regular file, replaced",
+         [](const fs::path& t) {
+             put_text(t, "an earlier file, longer");
+             return true;
+         },
+         nullptr},
+    };
+    for (const test::NameTaker& taker : test::name_takers) cases.push_back({taker.what, taker.take, taker.refusal});
+    for (const TargetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir scratch;
+        const fs::path target = scratch.path() / "out";
+        if (!c.prepare(target)) continue;
+        const std::set<std::string> before = entries_of(scratch.path());
+        const fs::file_type type_before = fs::symlink_status(target).type();
+        const std::string error = error_of([&] { write_output_file(target, bytes_of("new bytes")); });
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(read_text(target), "new bytes");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+            std::set<std::string> expected = before;
+            expected.insert("out");
+            EXPECT_EQ(entries_of(scratch.path()), expected);
+        } else {
+            EXPECT_EQ(error, target.string() + ": " + c.refusal);
+            // Nothing made, nothing replaced, nothing written through a link.
+            EXPECT_EQ(entries_of(scratch.path()), before);
+            EXPECT_EQ(fs::symlink_status(target).type(), type_before);
+            if (fs::exists(scratch.path() / test::kept_file_name)) {
+                EXPECT_TRUE(test::kept_file_intact(scratch.path()));
+            }
+        }
+    }
+}
+
+TEST(OutputFile, RefusesADeviceAndLeavesItAsItIs) {
+    // A null device of the test's own, so that a writer that went wrong
+    // could never replace the system's /dev/null.
+    const TempDir scratch;
+    const fs::path device = scratch.path() / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) GTEST_SKIP() << "cannot make a device node";
+    EXPECT_EQ(error_of([&] { write_output_file(device, bytes_of("x")); }),
+              device.string() + ": is a device, not a regular file; not written");
+    struct stat status {};
+    ASSERT_EQ(::lstat(device.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"null"}));
+}
+
+TEST(OutputFile, RefusesWhatCannotBeWrittenWithTheCause) {
+    const TempDir scratch;
+    fs::create_directory(scratch.path() / "dir");
+    put_text(scratch.path() / "plain", "x");
+    struct Case {
+        fs::path target;
+        std::string message;
+    };
+    const Case cases[] = {
+        {scratch.path() / "missing" / "out", "cannot write in its folder: No such file or directory"},
+        {scratch.path() / "plain" / "out", "cannot write in its folder: Not a directory"},
+        {scratch.path() / "dir" / "", "names no file; not written"},
+        {scratch.path() / "dir" / "..", "names no file; not written"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error_of([&] { write_output_file(c.target, bytes_of("x")); }), c.target.string() + ": " + c.message);
+    }
+    EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"dir", "plain"}));
+    EXPECT_TRUE(fs::is_empty(scratch.path() / "dir"));
+}
+
+TEST(OutputFile, AFolderThatCannotBeWrittenIsRefusedAsItIs) {
+    const TempDir scratch;
+    fs::create_directory(scratch.path() / "closed");
+    fs::permissions(scratch.path() / "closed", fs::perms(0555));
+    const fs::path target = scratch.path() / "closed" / "out";
+    // Root may write anywhere, so the writer is an unprivileged child.
+    const std::optional<int> status = test::in_child(
+        [&] {
+            const std::string error = error_of([&] { write_output_file(target, bytes_of("x")); });
+            return error == target.string() + ": cannot create: Permission denied" ? 0 : 1;
+        },
+        true);
+    if (!status) GTEST_SKIP() << "cannot run a child as an unprivileged user";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(fs::is_empty(scratch.path() / "closed"));
+}
+
+TEST(OutputFile, AWriteThatFailsLeavesTheEarlierFileAndNoTemporary) {
+    const TempDir scratch;
+    const fs::path target = scratch.path() / "out";
+    put_text(target, "the earlier file");
+    // A file-size limit makes the disk full for this child alone: with
+    // SIGXFSZ ignored, the write past the limit fails with EFBIG.
+    const std::optional<int> status = test::in_child(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+            const std::string big(100'000, 'b');
+            const std::string error = error_of([&] { write_output_file(target, bytes_of(big)); });
+            return error == target.string() + ": cannot write: File too large" ? 0 : 1;
+        },
+        false);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(read_text(target), "the earlier file");
+    EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"out"}));
+}
+
+TEST(OutputFile, AnEntrySwappedInWhileWritingIsRefusedAtTheCommit) {
+    for (const test::NameTaker& taker : test::name_takers) {
+        SCOPED_TRACE(taker.what);
+        const TempDir scratch;
+        const fs::path target = scratch.path() / "out";
+        OutputFile file(target);
+        file.write(bytes_of("bytes"));
+        if (!taker.take(target)) continue;
+        const std::set<std::string> before = entries_of(scratch.path());
+        EXPECT_EQ(error_of([&] { file.commit(); }), target.string() + ": " + taker.refusal);
+        // The temporary gone, the entry as it was.
+        std::set<std::string> left = before;
+        std::erase_if(left, [](const std::string& name) { return name.starts_with(".torveld-"); });
+        EXPECT_EQ(entries_of(scratch.path()), left);
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(target)));
+        if (fs::exists(scratch.path() / test::kept_file_name)) {
+            EXPECT_TRUE(test::kept_file_intact(scratch.path()));
+        }
+    }
+}
+
+TEST(OutputFile, TheTemporaryHasAFreshHiddenNameAndGoesWhenNotCommitted) {
+    const TempDir scratch;
+    const fs::path target = scratch.path() / "out";
+    {
+        OutputFile first(target);
+        OutputFile second(target);
+        const std::set<std::string> temporaries = entries_of(scratch.path());
+        ASSERT_EQ(temporaries.size(), 2u);
+        for (const std::string& name : temporaries) EXPECT_TRUE(name.starts_with(".torveld-")) << name;
+        first.write(bytes_of("never committed"));
+    }
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
+}
+
+TEST(OutputFile, ACommitAsNewNeverReplacesAnything) {
+    const TempDir scratch;
+    put_text(scratch.path() / "taken", "kept");
+    fs::create_symlink(scratch.path() / "nowhere", scratch.path() / "linked");
+    OutputFile file(scratch.path() / "taken");
+    file.write(bytes_of("new"));
+    EXPECT_FALSE(file.commit_as_new("taken"));
+    EXPECT_FALSE(file.commit_as_new("linked"));
+    EXPECT_TRUE(file.commit_as_new("free"));
+    EXPECT_EQ(read_text(scratch.path() / "taken"), "kept");
+    EXPECT_EQ(read_text(scratch.path() / "free"), "new");
+    EXPECT_FALSE(fs::exists(scratch.path() / "nowhere"));
+    EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"free", "linked", "taken"}));
+}
+
+}  // namespace
+}  // namespace torveld::host

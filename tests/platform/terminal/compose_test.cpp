@@ -1,0 +1,120 @@
+// What the terminal shows for a text-mode frame, cell by cell, where a
+// picture goes on a larger terminal, and the note for a terminal that is too
+// small.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "pc/vga/colours.h"
+#include "platform/terminal/compose.h"
+#include "services/screen.h"
+#include "test_support.h"
+
+namespace torveld::platform::terminal {
+namespace {
+
+Rgb standard(int pc) { return vga::to_rgb(vga::standard_colours[static_cast<std::size_t>(pc)]); }
+
+// The text of one terminal row.
+std::string row_text(const CellGrid& grid, int row) {
+    std::string text;
+    for (int column = 0; column < grid.columns; ++column) text += grid.at(row, column).glyph;
+    return text;
+}
+
+class TextModeCompose : public ::testing::Test {
+protected:
+    TextModeCompose() {
+        screen.set_color(11, 1);
+        screen.clear_screen();
+        screen.locate(4, 11);
+        screen.set_color(14, 4);
+        screen.print_text("Iron", false);
+        screen.locate(19, 11);
+        screen.set_color(31, 12);
+        screen.print_text("BONUS!", false);
+        screen.locate(24, 1);
+        screen.set_color(7, 0);
+        screen.print_text("\xb1\xfb", false);
+        screen.locate(25, 1);
+        screen.print_text("last", false);
+    }
+    [[nodiscard]] const Frame& frame() const { return screen.state().contents; }
+
+    test::RecordingFailure failure;
+    Screen screen{failure};
+};
+
+TEST_F(TextModeCompose, CellsKeepTheirCharactersAndColours) {
+    const CellGrid grid = compose_screen(frame(), 80, 25);
+    ASSERT_EQ(grid.columns, 80);
+    ASSERT_EQ(grid.rows, 25);
+    const TerminalCell& i = grid.at(3, 10);
+    EXPECT_EQ(i.glyph, "I");
+    EXPECT_EQ(i.style, (CellStyle{standard(14), standard(4), false, false}));
+    // Blanks of the cleared screen: light cyan on blue.
+    EXPECT_EQ(grid.at(0, 0), (TerminalCell{" ", {standard(11), standard(1), false, false}}));
+    EXPECT_EQ(row_text(grid, 24).substr(0, 4), "last");
+    EXPECT_TRUE(row_text(grid, 23).starts_with("▒√ "));
+}
+
+TEST_F(TextModeCompose, ForegroundsFrom16BlinkAndBackgroundsAbove7ShowAsTheirLowerHalf) {
+    const CellGrid grid = compose_screen(frame(), 80, 25);
+    const TerminalCell& b = grid.at(18, 10);
+    EXPECT_EQ(b.glyph, "B");
+    EXPECT_EQ(b.style, (CellStyle{standard(15), standard(4), true, false}));
+}
+
+TEST_F(TextModeCompose, TwentyFourRowsLeaveOutTheLastRow) {
+    const CellGrid grid = compose_screen(frame(), 80, 24);
+    ASSERT_EQ(grid.rows, 24);
+    EXPECT_EQ(grid.at(3, 10).glyph, "I");
+    EXPECT_TRUE(row_text(grid, 23).starts_with("▒√ "));
+}
+
+TEST_F(TextModeCompose, ALargerTerminalShowsTheScreenCentred) {
+    const CellGrid grid = compose_screen(frame(), 100, 31);
+    EXPECT_EQ(grid.at(3 + 3, 10 + 10).glyph, "I");
+    EXPECT_EQ(grid.at(0, 0), TerminalCell{});  // the margin in the terminal's own colours
+    EXPECT_EQ(grid.at(3, 9), TerminalCell{});
+    EXPECT_EQ(grid.at(3, 10).style.background, standard(1));
+}
+
+TEST(Compose, ATerminalTooSmallShowsTheNote) {
+    const Frame frame;
+    for (const auto& [columns, rows] : {std::pair{79, 25}, std::pair{80, 23}, std::pair{40, 10}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        const CellGrid grid = compose_screen(frame, columns, rows);
+        ASSERT_EQ(grid.columns, columns);
+        ASSERT_EQ(grid.rows, rows);
+        const int top = (rows - 2) / 2;
+        EXPECT_NE(row_text(grid, top).find("Terminal too small"), std::string::npos);
+        EXPECT_NE(row_text(grid, top + 1).find("80 x 24"), std::string::npos);
+        EXPECT_EQ(grid.at(top, 0), TerminalCell{});
+    }
+    // Too narrow even for the note: cut, never past the edge.
+    const CellGrid tiny = compose_too_small_note(5, 1);
+    EXPECT_EQ(row_text(tiny, 0), "Termi");
+    EXPECT_EQ(compose_too_small_note(0, 0).cells.size(), 0u);
+}
+
+TEST(Compose, PictureAreaKeepsTextColumnsOneToOne) {
+    struct Case {
+        int columns;
+        int rows;
+        PictureArea area;
+    };
+    const Case cases[] = {
+        {80, 24, {0, 0, 80, 24}},    {80, 25, {0, 0, 80, 25}},     {80, 30, {0, 0, 80, 30}},
+        {80, 50, {0, 10, 80, 30}},   {100, 40, {10, 5, 80, 30}},   {200, 50, {60, 10, 80, 30}},
+        {160, 60, {0, 0, 160, 60}},  {170, 65, {5, 2, 160, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        EXPECT_EQ(picture_area(80, c.columns, c.rows), c.area);
+    }
+}
+
+}  // namespace
+}  // namespace torveld::platform::terminal

@@ -1,0 +1,240 @@
+#!/usr/bin/env bash
+# The window as a user meets it: torveld in a real window on a private Xvfb
+# server, keys typed with xdotool, the window photographed with ImageMagick.
+#
+#   window_under_xvfb.sh TORVELD CLOSE_WINDOW
+#
+# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+set -euo pipefail
+
+torveld=$(realpath "$1")
+close_window=$(realpath "$2")
+source "$(dirname "$0")/../../support/xvfb_session.sh"
+require_tools Xvfb xdotool import convert compare
+
+start_xvfb 1600x1200x24
+
+# Waits up to $1 seconds for the show to end and sets status to its exit
+# status, or to "timeout". (Not in a subshell: only this shell can wait for it.)
+status=
+await_show() {
+  local limit=$1
+  status=timeout
+  for _ in $(seq $((limit * 10))); do
+    if ! kill -0 "$show_pid" 2>/dev/null; then
+      status=0
+      wait "$show_pid" || status=$?
+      show_pid=
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+# A photograph of the window; bounded, since import can hang on a window that
+# goes away under it.
+shot() { timeout 5 import -window "$window_id" "$1"; }
+
+# The colours (#RRGGBB) in a rectangle of a picture, one per line.
+colours() { convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 -unique-colors txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u; }
+has_colour() { colours "$1" "$2" "$3" "$4" "$5" | grep -qx "$6"; }
+only_colour() { [ "$(colours "$1" "$2" "$3" "$4" "$5")" = "$6" ]; }
+
+# A text cell's rectangle at scale 1 without aspect: 9 x 16 pixels.
+cell() { echo "$((($2 - 1) * 9)) $((($1 - 1) * 16)) 9 16"; }
+
+blue='#0000AA'
+light_cyan='#55FFFF'
+white='#FFFFFF'
+black='#000000'
+
+wait_for_notice() {
+  for _ in $(seq 50); do
+    shot "$work/notice.png" 2>/dev/null && only_colour "$work/notice.png" $(cell 1 1) "$blue" && return 0
+    sleep 0.1
+  done
+  fail "the notice page did not appear"
+  return 1
+}
+
+focus() { xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id" 2>/dev/null; }
+
+# --- The notice page at scale 1 without aspect: window pixels are the frame's.
+start_show --scale=1 --aspect=off --record="$work/record"
+wait_for_notice
+geometry=$(identify -format '%wx%h' "$work/notice.png")
+[ "$geometry" = 720x400 ] && pass "window at its native size" || fail "window is $geometry, not 720x400"
+[ "$(xdotool getwindowname "$window_id")" = torveld ] && pass "title" || fail "window title"
+only_colour "$work/notice.png" $(cell 1 1) "$blue" && pass "blank cell is blue" || fail "blank cell"
+{ has_colour "$work/notice.png" $(cell 3 9) "$light_cyan" && has_colour "$work/notice.png" $(cell 3 9) "$blue"; } &&
+  pass "shaded border is light cyan on blue" || fail "shaded border: $(colours "$work/notice.png" $(cell 3 9))"
+{ has_colour "$work/notice.png" $(cell 22 36) "$white" && has_colour "$work/notice.png" $(cell 22 36) "$black"; } &&
+  pass "contact line is white on black" || fail "contact line: $(colours "$work/notice.png" $(cell 22 36))"
+
+# Blinking goes on while the show waits: BONUS! (row 19, column 11) is white
+# on blue in one phase and blue alone in the other.
+seen_on=no
+seen_off=no
+for n in $(seq 30); do
+  shot "$work/blink-$n.png" || continue
+  if has_colour "$work/blink-$n.png" $(cell 19 11) "$white"; then seen_on=yes; else seen_off=yes; fi
+  [ $seen_on = yes ] && [ $seen_off = yes ] && break
+  sleep 0.07
+done
+[ $seen_on = yes ] && [ $seen_off = yes ] && pass "blinking" || fail "no blinking (shown: $seen_on, hidden: $seen_off)"
+
+# Ctrl+F5 saves the screen at its native size; it and Alt+Enter belong to the
+# window and do not end the pause. Links planted under the names of the next
+# half minute (a loaded machine may take seconds to deliver the key) are taken
+# names: never followed, never replaced.
+echo kept >"$work/victim"
+for s in $(seq 0 29); do
+  ln -s "$work/victim" "$run_dir/torveld-$(date -d "+$s seconds" +%Y%m%d-%H%M%S).png"
+done
+focus
+xdotool key ctrl+F5
+saved=
+for _ in $(seq 30); do
+  saved=$(find "$run_dir" -maxdepth 1 -type f -name 'torveld-*.png' | head -n 1)
+  [ -n "$saved" ] && [ -s "$saved" ] && break
+  sleep 0.1
+done
+if [ -n "$saved" ] && [ -s "$saved" ]; then
+  [ "$(identify -format '%wx%h' "$saved")" = 720x400 ] && pass "Ctrl+F5 saved $(basename "$saved")" || fail "saved screen size"
+  only_colour "$saved" $(cell 1 1) "$blue" && pass "saved screen shows the notice" || fail "saved screen contents"
+  case "$saved" in
+    *-2.png) pass "Ctrl+F5 took the next number beside a link" ;;
+    *) fail "Ctrl+F5 saved as $(basename "$saved"), not beside the link" ;;
+  esac
+else
+  fail "Ctrl+F5 saved no file"
+fi
+[ "$(cat "$work/victim")" = kept ] && pass "Ctrl+F5 wrote nothing through a link" || fail "Ctrl+F5 wrote through a link"
+find "$run_dir" -maxdepth 1 -type l -name 'torveld-*.png' -delete
+xdotool key alt+Return
+sleep 0.5
+kill -0 "$show_pid" 2>/dev/null && pass "window keys do not end the pause" || fail "a window key ended the show"
+
+# Keys end the pauses, one each, until the show ends with status 0: keys that
+# type characters and keys that give scan codes alike.
+keys=(F1 space ctrl+c Escape a Up Return)
+for i in $(seq 0 399); do
+  kill -0 "$show_pid" 2>/dev/null || break
+  # The window may go away between the look and the key.
+  focus || true
+  xdotool key "${keys[i % ${#keys[@]}]}" 2>/dev/null || true
+  sleep 0.3
+done
+await_show 5
+[ "$status" = 0 ] && pass "keys end the show with status 0" || { fail "show ended with $status"; cat "$work/stdout" "$work/stderr"; }
+
+# The recording of the first pause is the window's picture of that moment
+# exactly, in the blink phase that shows the blinking words.
+matched=no
+if [ -f "$work/record/pause-01.png" ]; then
+  for shot_file in "$work"/blink-*.png; do
+    if [ "$(compare -metric AE "$shot_file" "$work/record/pause-01.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
+  done
+fi
+[ $matched = yes ] && pass "window matches the recorded pause-01.png" || fail "no window screenshot equals pause-01.png"
+
+# --- Closing the window ends the program at once with status 130.
+start_show --scale=1 --aspect=off
+wait_for_notice
+"$close_window" "$window_id"
+await_show 5
+[ "$status" = 130 ] && pass "closing the window ends with 130" || { fail "after closing the window: $status"; cat "$work/stdout" "$work/stderr"; }
+xdotool search --onlyvisible --name '^torveld$' >/dev/null && fail "the window is still there" || pass "window gone"
+
+# --- An interrupt is Ctrl+C, a key: it ends the notice page's pause, not the program.
+start_show --scale=1 --aspect=off
+wait_for_notice
+kill -INT "$show_pid"
+left=no
+for _ in $(seq 50); do
+  if ! kill -0 "$show_pid" 2>/dev/null; then left=exited; break; fi
+  shot "$work/after.png" 2>/dev/null || true
+  if [ -f "$work/after.png" ] && ! only_colour "$work/after.png" $(cell 1 1) "$blue"; then left=moved-on; break; fi
+  sleep 0.1
+done
+if [ $left = exited ]; then
+  await_show 5
+  [ "$status" = 0 ] && pass "interrupt ended the pause; show ended with 0" || fail "after an interrupt: status $status"
+elif [ $left = moved-on ]; then
+  pass "interrupt ended the pause; the show went on"
+  "$close_window" "$window_id"
+  await_show 5
+else
+  fail "an interrupt did not end the pause"
+fi
+
+# --- Scaled: at scale 2 without aspect every screen pixel is a 2 x 2 block,
+# so the window sampled back to native size is the recording exactly.
+start_show --scale=2 --aspect=off --record="$work/record2"
+wait_for_notice
+for n in $(seq 20); do shot "$work/scaled-$n.png" || true; sleep 0.05; done
+focus
+xdotool key space
+for _ in $(seq 50); do [ -f "$work/record2/pause-01.png" ] && break; sleep 0.1; done
+matched=no
+for shot_file in "$work"/scaled-*.png; do
+  [ "$(identify -format '%wx%h' "$shot_file")" = 1440x800 ] || continue
+  convert "$shot_file" -sample 720x400 "$work/sampled.png"
+  if [ "$(compare -metric AE "$work/sampled.png" "$work/record2/pause-01.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
+done
+[ $matched = yes ] && pass "the window at scale 2 is the recording scaled" || fail "no scaled screenshot equals pause-01.png"
+"$close_window" "$window_id"
+await_show 5
+
+# --- 4:3 by default, sharp: scale 2 is two window rows per text row; a window
+# resized by hand keeps its size and the picture is centred in it.
+start_show --scale=2
+wait_for_notice
+geometry=$(identify -format '%wx%h' "$work/notice.png")
+[ "$geometry" = 1067x800 ] && pass "4:3 window at scale 2" || fail "4:3 window at scale 2 is $geometry"
+xdotool windowsize "$window_id" 1200 1000
+for _ in $(seq 30); do
+  shot "$work/resized.png" || continue
+  [ "$(identify -format '%wx%h' "$work/resized.png")" = 1200x1000 ] && break
+  sleep 0.1
+done
+sleep 0.3
+shot "$work/resized.png"
+# The picture: 1067 x 800 at (66, 100), black around it.
+{ only_colour "$work/resized.png" 0 0 66 1000 "$black" && only_colour "$work/resized.png" 1133 0 67 1000 "$black" &&
+  only_colour "$work/resized.png" 0 0 1200 100 "$black" && only_colour "$work/resized.png" 0 900 1200 100 "$black" &&
+  only_colour "$work/resized.png" 66 100 18 32 "$blue"; } &&
+  pass "resized window: picture centred, letterboxed" || fail "resized window picture"
+"$close_window" "$window_id"
+await_show 5
+
+# --- With a display server reachable, the window is the default display.
+start_show_default() {
+  (cd "$run_dir" && exec "$torveld" </dev/null >"$work/stdout" 2>"$work/stderr") &
+  show_pid=$!
+  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^torveld$' | head -n 1) || true
+}
+start_show_default
+if [ -n "$window_id" ]; then
+  pass "the window is the default display"
+  "$close_window" "$window_id"
+  await_show 5
+else
+  fail "no window by default"
+fi
+
+# --- A window asked for where no display server is reachable: a clear message, status 2.
+no_window() {
+  local what=$1
+  shift
+  status=0
+  env "$@" "$torveld" --display=window </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+  if [ "$status" = 2 ] && grep -q "display" "$work/stderr"; then pass "$what: status 2, $(cat "$work/stderr")"
+  else fail "$what: status $status, $(cat "$work/stderr")"; fi
+}
+no_window "no display named" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+absent=$((${DISPLAY#:} + 500))
+while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent + 1)); done
+no_window "display :$absent not running" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$absent"
+
+finish window

@@ -1,0 +1,241 @@
+// The recorder on its own: pictures per pause, their measured lengths, the
+// timeline, the directory errors, and names taken by what is not a file.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "child_process.h"
+#include "gif_reader.h"
+#include "name_takers.h"
+#include "pc/vga/colours.h"
+#include "png_file.h"
+#include "recording/recorder.h"
+#include "temp_dir.h"
+
+namespace torveld::recording {
+namespace {
+
+using platform::Frame;
+using platform::Rgb;
+
+Frame text_frame(std::uint8_t background) {
+    Frame f;
+    f.mode = 0;
+    f.cells.assign(80 * 25, platform::TextCell{32, 7, background});
+    f.palette = vga::default_palette(0);
+    return f;
+}
+
+Frame graphics_frame(int mode, int height, std::uint8_t colour) {
+    Frame f;
+    f.mode = mode;
+    f.width_px = 640;
+    f.height_px = height;
+    f.cell_height_px = mode == 9 ? 14 : 16;
+    f.pixels.assign(static_cast<std::size_t>(640 * height), colour);
+    f.palette = vga::default_palette(mode);
+    return f;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Recorder, WritesAPictureForEachPauseAndTheTimeline) {
+    const test::TempDir dir;
+    Recorder recorder(dir / "new" / "record");  // created with its parents
+    recorder.pause_begins(text_frame(1), 43'200.00);
+    recorder.pause_ends(43'299.00);
+    recorder.pause_begins(graphics_frame(12, 480, 2), 43'300.25);
+    recorder.pause_ends(43'300.81);
+    // Across midnight: the clock restarts from 0.
+    recorder.pause_begins(graphics_frame(9, 350, 4), 86'399.50);
+    recorder.pause_ends(0.56);
+    recorder.final_screen(text_frame(0));
+    EXPECT_EQ(recorder.error(), "");
+
+    const std::filesystem::path out = dir / "new" / "record";
+    EXPECT_EQ(read_text(out / "frames.txt"),
+              "file 'pause-01.png'\nduration 99\n"
+              "file 'pause-02.png'\nduration 0.56\n"
+              "file 'pause-03.png'\nduration 1.06\n"
+              "file 'final.png'\nduration 1\n"
+              "file 'final.png'\n");
+
+    struct Expected {
+        const char* file;
+        int width, height;
+        Rgb colour;
+    };
+    for (const Expected& e : {Expected{"pause-01.png", 720, 400, {0, 0, 170}},
+                              Expected{"pause-02.png", 640, 480, {0, 170, 0}},
+                              Expected{"pause-03.png", 640, 350, {170, 0, 0}},
+                              Expected{"final.png", 720, 400, {0, 0, 0}}}) {
+        const vga::RgbImage image = image_tool::read_png_file(out / e.file);
+        EXPECT_EQ(image.width_px, e.width) << e.file;
+        EXPECT_EQ(image.height_px, e.height) << e.file;
+        EXPECT_EQ(image.pixels.front(), e.colour) << e.file;
+        EXPECT_EQ(image.pixels.back(), e.colour) << e.file;
+    }
+
+    // The animation: each pause for its length, the last screen held as in
+    // the video since it differs from the last pause's.
+    const test::GifRead gif = test::read_gif(out / "show.gif");
+    std::vector<int> delays;
+    for (const test::GifReadFrame& f : gif.frames) delays.push_back(f.delay_hundredths);
+    EXPECT_EQ(delays, (std::vector<int>{9900, 56, 106, 100}));
+}
+
+TEST(Recorder, TakesThePictureAsThePauseBeginsAndWritesItWhenItEnds) {
+    const test::TempDir dir;
+    Recorder recorder(dir.path());
+    Frame frame = text_frame(1);
+    recorder.pause_begins(frame, 10.0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "pause-01.png"));  // nothing written during the wait
+    frame.cells.assign(frame.cells.size(), platform::TextCell{32, 7, 4});
+    recorder.pause_ends(11.0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
+    EXPECT_EQ(image_tool::read_png_file(dir / "pause-01.png").pixels.front(), (Rgb{0, 0, 170}));
+}
+
+TEST(Recorder, APauseThatNeverEndedHasNoDuration) {
+    const test::TempDir dir;
+    Recorder recorder(dir.path());
+    recorder.pause_begins(text_frame(1), 10.0);
+    recorder.final_screen(text_frame(0));
+    EXPECT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
+    EXPECT_EQ(read_text(dir / "frames.txt"),
+              "file 'pause-01.png'\nfile 'final.png'\nduration 1\nfile 'final.png'\n");
+}
+
+TEST(Recorder, RefusesADirectoryThatCannotBeWritten) {
+    const test::TempDir dir;
+    std::ofstream(dir / "plain-file") << "x";
+    const std::string file = (dir / "plain-file").string();
+    struct Case {
+        std::filesystem::path directory;
+        std::string message;
+    };
+    for (const Case& c : {Case{dir / "plain-file", "cannot record into '" + file + "': Not a directory"},
+                          Case{dir / "plain-file" / "sub", "cannot record into '" + file + "/sub': Not a directory"},
+                          Case{"", "cannot record: no directory given"}}) {
+        try {
+            Recorder recorder(c.directory);
+            ADD_FAILURE() << "accepted " << c.directory;
+        } catch (const RecordError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(Recorder, RefusesADirectoryThatTakesNoNewFile) {
+    const test::TempDir dir;
+    std::filesystem::create_directory(dir / "closed");
+    std::filesystem::permissions(dir / "closed", std::filesystem::perms(0555));
+    const std::filesystem::path closed = dir / "closed";
+    // Root may write anywhere, so the recorder is made in an unprivileged child.
+    const std::optional<int> status = test::in_child(
+        [&] {
+            try {
+                Recorder recorder(closed);
+            } catch (const RecordError& e) {
+                return std::string(e.what()) == "cannot record: " + closed.string() + ": cannot create: Permission denied"
+                           ? 0
+                           : 1;
+            }
+            return 2;
+        },
+        true);
+    if (!status) GTEST_SKIP() << "cannot run a child as an unprivileged user";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(closed));
+}
+
+TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {
+    // Each name taker takes the second picture's name once the recording has
+    // started.
+    for (const test::NameTaker& taker : test::name_takers) {
+        SCOPED_TRACE(taker.what);
+        const test::TempDir dir;
+        std::ofstream(dir / test::kept_file_name) << test::kept_text;
+        Recorder recorder(dir.path());
+        if (!taker.take(dir / "pause-02.png")) continue;
+        recorder.pause_begins(text_frame(1), 1.0);
+        recorder.pause_ends(2.0);
+        recorder.pause_begins(text_frame(1), 3.0);
+        EXPECT_NO_THROW(recorder.pause_ends(4.0));
+        EXPECT_EQ(recorder.error(), (dir / "pause-02.png").string() + ": " + taker.refusal);
+        EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
+        EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "frames.txt"));
+        EXPECT_TRUE(test::kept_file_intact(dir.path()));
+    }
+}
+
+TEST(Recorder, RefusesANameTakenByAnythingButARegularFileBeforeTheShow) {
+    struct Case {
+        const char* name;
+        bool written;  // false: a name the recording never writes
+    };
+    const Case cases[] = {
+        {"frames.txt", true},  {"final.png", true},   {"pause-03.png", true},      {"pause-140.png", true},
+        {"show.gif", true},    {"pause-1.png", false}, {"pause-03.png.old", false},
+    };
+    for (const Case& c : cases) {
+        for (const test::NameTaker& taker : test::name_takers) {
+            SCOPED_TRACE(std::string(c.name) + " taken by " + taker.what);
+            const test::TempDir dir;
+            std::ofstream(dir / test::kept_file_name) << test::kept_text;
+            if (!taker.take(dir / c.name)) continue;
+            try {
+                Recorder recorder(dir.path());
+                EXPECT_FALSE(c.written) << "accepted";
+            } catch (const RecordError& e) {
+                EXPECT_TRUE(c.written) << e.what();
+                EXPECT_EQ(std::string(e.what()), "cannot record: " + (dir / c.name).string() + ": " + taker.refusal);
+            }
+            EXPECT_TRUE(test::kept_file_intact(dir.path()));
+            // The check leaves nothing behind.
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name == test::kept_file_name || name == c.name) << name;
+            }
+        }
+    }
+    // A picture of an earlier run is a regular file: replaced in its time.
+    const test::TempDir dir;
+    std::ofstream(dir / "pause-01.png") << "earlier";
+    EXPECT_NO_THROW(Recorder recorder(dir.path()));
+}
+
+TEST(Recorder, AnAnimationThatCannotBeWrittenIsReportedAfterEverythingElseIsWritten) {
+    const test::TempDir dir;
+    {
+        Recorder recorder(dir.path());
+        // Taken once the recording has started, past the checks made before the show.
+        std::filesystem::create_directory(dir / "show.gif");
+        recorder.pause_begins(text_frame(1), 1.0);
+        recorder.pause_ends(2.0);
+        EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
+        EXPECT_EQ(recorder.error(), (dir / "show.gif").string() + ": is a directory; not written");
+    }
+    for (const char* name : {"pause-01.png", "final.png", "frames.txt"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << name;
+    }
+}
+
+TEST(Recorder, FormatsDurations) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {9900, "99"}, {50, "0.5"}, {106, "1.06"}, {5, "0.05"}, {0, "0"}, {12345, "123.45"}, {300, "3"}};
+    for (const auto& [hundredths, text] : cases) EXPECT_EQ(format_duration(hundredths), text);
+}
+
+}  // namespace
+}  // namespace torveld::recording

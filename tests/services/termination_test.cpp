@@ -1,0 +1,195 @@
+// The orderly end, the failure report, the key prompt and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "services/termination.h"
+#include "test_support.h"
+
+namespace torveld {
+namespace {
+
+using platform::HeadlessOptions;
+using platform::KeyPress;
+
+std::string screen_row(const platform::Frame& f, int row) {
+    std::string s;
+    for (int c = 1; c <= f.columns; ++c) s += static_cast<char>(f.cell(row, c).code);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+TEST(Report, LocationIsStableHexOfTheUnitAndLine) {
+    const CallSite a{"/any/where/screenshot_page.cpp", 0x2A};
+    const CallSite b{"/elsewhere/screenshot_page.cpp", 0x2A};
+    EXPECT_EQ(format_location(a), format_location(b));
+    EXPECT_EQ(format_location(a).size(), 9u);
+    EXPECT_EQ(format_location(a).substr(4), ":002A");
+    EXPECT_NE(format_location(a), format_location(CallSite{"notice_page.cpp", 0x2A}));
+}
+
+TEST(Report, WrittenToStandardOutputByteForByteWhenItIsAFile) {
+    test::HeadlessRun run;
+    const CallSite site{"screenshot_page.cpp", 17};
+    const int status = run.run([&](Services& sv) {
+        sv.screen.set_screen_mode(9);
+        sv.termination.report_fatal_error(53, site);
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(run.output.str(),
+              "\r\nFile not found in module TORVELD  at address " + format_location(site) + "\r\n");
+    EXPECT_EQ(run.services.termination.current_error_code(), 0x1035);
+    // No prompt: the back end's clock never moved.
+    EXPECT_EQ(run.platform.elapsed_ms(), 0);
+    // The display was given back in text mode, cleared.
+    EXPECT_EQ(run.services.screen.state().mode(), 0);
+    EXPECT_EQ(screen_row(run.platform.last_frame(), 1), "");
+    EXPECT_TRUE(run.platform.closed());
+}
+
+TEST(Report, AnUnknownNumberIsUnprintable) {
+    test::HeadlessRun run;
+    run.run([](Services& sv) { sv.termination.report_fatal_error(200, CallSite{"x.cpp", 1}); });
+    EXPECT_TRUE(run.output.str().starts_with("\r\nUnprintable error in module TORVELD  at address "));
+}
+
+TEST(Report, OnTheConsoleShowsOnScreenAndWaitsForAKeyPressedAfterThePrompt) {
+    HeadlessOptions o;
+    o.console = true;
+    // The first key is typed before the prompt and discarded; the second ends it.
+    o.keys = {{0.0, KeyPress{'a', 0}}, {7.0, KeyPress{'b', 0}}};
+    test::HeadlessRun run(o);
+    const int status = run.run([](Services& sv) {
+        sv.screen.locate(3, 1);
+        sv.screen.print_text("before", false);
+        sv.termination.report_fatal_error(5, CallSite{"notice_page.cpp", 9});
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(run.output.str(), "");
+    EXPECT_GE(run.platform.elapsed_ms(), 7000);
+    // A failure in text mode leaves the report and the prompt on the screen.
+    const platform::Frame& f = run.platform.last_frame();
+    EXPECT_EQ(screen_row(f, 3), "before");
+    EXPECT_EQ(screen_row(f, 4),
+              "Illegal function call in module TORVELD  at address " + format_location({"notice_page.cpp", 9}));
+    EXPECT_EQ(screen_row(f, 5), "");
+    EXPECT_EQ(screen_row(f, 6), "Hit any key to return to system");
+    EXPECT_EQ(run.services.screen.state().cursor.row, 7);
+}
+
+TEST(Report, ThePromptsBriefDelayDropsEveryKeyThatComesDuringIt) {
+    // The failure comes at virtual time 0 and the delay lasts 100 ms: keys
+    // that come up to then are dropped however many there are, and the first
+    // key after it ends the prompt.
+    struct Case {
+        const char* what;
+        std::vector<double> key_times_s;
+        std::int64_t prompt_ends_ms;
+    };
+    const Case cases[] = {
+        {"a key typed with the failure and one right after it", {0.0, 0.05, 7.0}, 7000},
+        {"three keys in the delay", {0.01, 0.02, 0.09, 0.4}, 400},
+        {"one key just after the delay", {0.03, 0.101}, 101},
+        {"no key in the delay", {2.5}, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessOptions o;
+        o.console = true;
+        for (const double at_s : c.key_times_s) o.keys.push_back({at_s, KeyPress{'k', 0}});
+        test::HeadlessRun run(o);
+        const int status = run.run([](Services& sv) { sv.termination.report_fatal_error(53, CallSite{"x.cpp", 1}); });
+        EXPECT_EQ(status, 255);
+        EXPECT_EQ(run.platform.elapsed_ms(), c.prompt_ends_ms);
+    }
+}
+
+TEST(End, FromGraphicsModeGivesBackAClearedTextScreenWithStatus0) {
+    test::HeadlessRun run;
+    const int status = run.run([](Services& sv) {
+        sv.screen.set_screen_mode(9);
+        sv.screen.print_text("page", true);
+        sv.termination.end_program();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run.output.str(), "");
+    EXPECT_EQ(run.platform.elapsed_ms(), 0);
+    const ScreenState& s = run.services.screen.state();
+    EXPECT_EQ(s.mode(), 0);
+    EXPECT_EQ(s.cursor.row, 1);
+    EXPECT_EQ(s.cursor.column, 1);
+    EXPECT_EQ(run.platform.last_frame().mode, 0);
+    EXPECT_TRUE(run.platform.closed());
+}
+
+TEST(End, InTextModeKeepsTheScreen) {
+    test::HeadlessRun run;
+    run.run([](Services& sv) {
+        sv.screen.print_text("kept", false);
+        sv.termination.end_program();
+    });
+    EXPECT_EQ(screen_row(run.platform.last_frame(), 1), "kept");
+}
+
+TEST(End, AFailingServiceEndsTheRunAtThatStep) {
+    test::HeadlessRun run;
+    bool after = false;
+    const int status = run.run([&](Services& sv) {
+        sv.screen.set_screen_mode(13);
+        after = true;
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(run.output.str().starts_with("\r\nIllegal function call in module TORVELD "));
+}
+
+TEST(Report, ThatCannotBeWrittenKeepsStatus255AndTheCause) {
+    struct OutputCase {
+        const char* name;
+        int fd;
+        int error;
+    };
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const std::vector<OutputCase> cases{{"a full disk", full, ENOSPC}, {"a closed output", -1, EBADF}};
+    for (const OutputCase& c : cases) {
+        platform::HeadlessPlatform platform;
+        ServiceOptions options;
+        options.output_fd = c.fd;
+        Services services(platform, options);
+        int status = -1;
+        try {
+            services.termination.report_fatal_error(53, CallSite{"screenshot_page.cpp", 17});
+        } catch (const ProgramExit& end) {
+            status = end.status;
+        }
+        EXPECT_EQ(status, 255) << c.name;
+        EXPECT_EQ(services.termination.report_write_error(), c.error) << c.name;
+        EXPECT_TRUE(platform.closed()) << c.name;
+    }
+    ::close(full);
+    test::HeadlessRun written;
+    EXPECT_EQ(written.run([](Services& sv) { sv.termination.report_fatal_error(53, CallSite{"a.cpp", 1}); }), 255);
+    EXPECT_EQ(written.services.termination.report_write_error(), 0);
+}
+
+TEST(Report, MemoryThatRunsOutInAStepIsError7AtTheStep) {
+    test::HeadlessRun run;
+    const CallSite site{"run_presentation.cpp", 9};
+    bool after = false;
+    const int status = run.run([&](Services& sv) {
+        sv.termination.run_step([] { throw std::bad_alloc(); }, site);
+        after = true;
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(run.output.str(), "\r\nOut of memory in module TORVELD  at address " + format_location(site) + "\r\n");
+    EXPECT_EQ(run.services.termination.current_error_code(), 0x1007);
+}
+
+}  // namespace
+}  // namespace torveld

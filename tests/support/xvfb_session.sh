@@ -1,0 +1,81 @@
+# Shared by the test scripts that open the window on a private X server: the
+# window's own and the menu entry's. Sourced, after set -euo pipefail and with
+# torveld set to the program. It gives a work folder and the processes started
+# here, both cleared away at the end; pass and fail counting; private Xvfb
+# servers; a private tmux server; the show in a window.
+
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
+
+# Exits 77 (skipped) unless every tool named is installed.
+require_tools() {
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
+      exit 77
+    fi
+  done
+}
+
+work=$(mktemp -d /tmp/torveld-xvfb.XXXXXX)
+show_pid=
+own_pids=()
+tmux_socket="torveld-window-$$"
+tmux_() { tmux -L "$tmux_socket" -f /dev/null "$@"; }
+cleanup() {
+  if [ -n "$show_pid" ] && kill -0 "$show_pid" 2>/dev/null; then kill "$show_pid" 2>/dev/null || true; fi
+  tmux_ kill-server >/dev/null 2>&1 || true
+  # A stopped server is continued first, so that it can end.
+  for pid in "${own_pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
+  for pid in "${own_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+check() {
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all $1 checks passed"
+}
+
+# In the sanitizer build, the libraries SDL loads (D-Bus, the X extension
+# libraries it unloads at its end) leave a few allocations of their own that
+# the leak checker can no longer name; the other checks stay on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# Starts a private Xvfb server with the screen $1 (WIDTHxHEIGHTxDEPTH), sets
+# DISPLAY to it and xvfb_pid to its process. Xvfb picks a free number itself
+# and tells it on a descriptor: never a fixed one, others run Xvfb too.
+start_xvfb() {
+  local name="$work/display-${#own_pids[@]}"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$name" >"$name.log" 2>&1 &
+  xvfb_pid=$!
+  own_pids+=("$xvfb_pid")
+  for _ in $(seq 100); do [ -s "$name" ] && break; sleep 0.1; done
+  [ -s "$name" ] || { cat "$name.log"; echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(cat "$name")"
+  unset WAYLAND_DISPLAY
+}
+
+# The show runs from a folder of its own, so that saved screens land there; it
+# finds its screenshot files in the build's data folder. start_show starts it
+# there in a window with the arguments given, sets show_pid and window_id, and
+# fails when no window appears.
+run_dir="$work/run"
+mkdir -p "$run_dir"
+window_id=
+start_show() {
+  (cd "$run_dir" && exec "$torveld" --display=window "$@" </dev/null >"$work/stdout" 2>"$work/stderr") &
+  show_pid=$!
+  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^torveld$' | head -n 1) || true
+  [ -n "$window_id" ] || { fail "no window appeared for: $*"; cat "$work/stderr"; return 1; }
+}
