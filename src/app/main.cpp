@@ -22,6 +22,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/terminal_platform.h"
+#include "platform/window/display_server.h"
 #include "platform/window/module_loader.h"
 #include "services/exit_status.h"
 

@@ -2,23 +2,60 @@
 // PC's display, keyboard, clock and console. The services reach the outside
 // only through this; no back end's own headers appear above it.
 //
-// Call order, for every back end:
-//   1. open()                   once, before anything is shown;
-//   2. any number of frames, each of which is one pass of a wait (a pause, or
-//      the failure prompt):
-//        present(frame)         when the screen changed since the last present;
-//        time_of_day()          as the wait's own test needs it;
-//        pump(keys, timeout)    once, waiting up to the time the wait has left,
-//                               to take host events into the key queue;
-//   3. close()                  once, at the end: the display is given back as it
-//                               was before open(). Safe to call more than once.
-// The console flags may be read at any time after open().
+// The calls a back end gets, in order:
+//
+//   1. open(), once, before anything else but close(). It takes the display
+//      over wholly or not at all: when it cannot, it gives back whatever it
+//      had taken and throws PlatformError, whose message the program prints
+//      before it ends with the status for a bad environment (2). Memory that
+//      runs out may end it with std::bad_alloc instead, which the caller
+//      reports as it reports memory that runs out before the show begins. A
+//      back end throws nothing else from open().
+//
+//   2. The show. The services present and pump only at its frame
+//      boundaries (its waits, and its end), never in the middle of drawing:
+//        present(frame)      when a wait begins or goes round, and at the end,
+//                            with a screen that changed since it was last
+//                            presented (each generation is presented once);
+//        time_of_day()       as often as a wait's own test needs it;
+//        pump(keys, timeout) to take the host's events into the key queue,
+//                            waiting up to the time the wait has left.
+//      A pass of a pause is one present (when the screen changed), then one
+//      pump. Other waits are not so even: the failure prompt presents its
+//      line once and then pumps several times (its first 100 ms, which drop
+//      every key, and the drop of what is left), and the closing steps
+//      present the last screen, and then the cleared text screen it is given
+//      back in, with no pump after either.
+//      The console flags may be read at any time after open().
+//
+//   3. close(), to give the display back as it was before open(). It may come
+//      more than once: the program's end, a stop the user asked for and the
+//      back end's own destructor each call it, and the caller calls it after
+//      an open() that failed. Only a close() that finds the display taken
+//      does anything; any other (a second one, one before open() or after a
+//      failed one) does nothing. After close() the services call nothing
+//      more; the app writes to standard error what the display took away
+//      (a failure's report shown on it).
+//
+// pump() throws StopRequested (platform_error.h) when the user asks the host
+// to stop the program, for example by closing its window; the program then
+// closes the back end and ends at once. pump() and present() may throw
+// std::bad_alloc, which the show reports as its out-of-memory failure at the
+// step that waited. Neither throws anything else.
 //
 // Only the display, the keyboard and the clock go through this interface.
 // Files are the host's POSIX files in every back end (the web build has a
 // POSIX file system in memory), so the services reach them through
-// platform/files.h directly; standard output and standard error are written
-// with platform/write_all.h, outside any back end.
+// host/files.h directly; standard output and standard error are written with
+// host/write_all.h, outside any back end.
+//
+// Beside the interface, a back end may offer what only the program that
+// chose it uses, never the services: its options (the terminal's device, the
+// headless back end's virtual start time and scripted keys), what a test
+// reads back (the headless back end's last frame), and the web back end's
+// announcements to its page (a pause begins or ends, the show ended), which
+// the web program's observer makes: the page, not the show, has a use for
+// them, so they stay out of what every back end must do.
 #pragma once
 
 #include "platform/frame.h"
@@ -34,8 +71,9 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // Takes over the display. May fail with PlatformError before anything is
-    // drawn (for example a terminal that is too small).
+    // Takes over the display, wholly or not at all. Throws PlatformError (or
+    // std::bad_alloc) before anything is drawn when it cannot: a terminal
+    // that is too small, no display server, no window to be had.
     virtual void open() = 0;
 
     // Shows the frame. The back end may keep a copy to redraw from (after a
@@ -45,7 +83,8 @@ public:
     // Translates the host events that are waiting into key presses on the
     // queue. When none is waiting, waits up to timeout_ms for the first one
     // (0: do not wait; wait_forever_ms: no limit). Returns early on any host
-    // event, not only on a key; the caller looks at the queue.
+    // event, not only on a key; the caller looks at the queue. Throws
+    // StopRequested when the user asks the host to stop the program.
     virtual void pump(KeyQueue& keys, int timeout_ms) = 0;
 
     // The local time of day, to the hundredth of a second, with the
@@ -57,7 +96,8 @@ public:
     [[nodiscard]] virtual bool standard_input_is_console() const = 0;
     [[nodiscard]] virtual bool standard_output_is_console() const = 0;
 
-    // Gives the display back as it was before open().
+    // Gives the display back as it was before open(). Safe to call at any
+    // time and any number of times; never throws.
     virtual void close() = 0;
 };
 

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/charset/cp437.h"
@@ -29,16 +31,18 @@ struct TerminalOutput {
     std::string written;
 };
 
-// Runs the show in the terminal with exactly the given environment, typing a
-// key every 100 ms (unless told not to) until it ends (at most 60 s).
-TerminalOutput run_on_terminal(const std::vector<std::string>& environment, bool type_keys = true) {
+// Runs the show in a terminal of columns x rows with exactly the given
+// environment, typing a key every 100 ms (unless told not to) until it ends
+// (at most 60 s).
+TerminalOutput run_on_terminal(const std::vector<std::string>& environment, bool type_keys = true, int columns = 80,
+                               int rows = 25) {
     std::vector<char*> env;
     for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
     char program[] = TORVELD_PROGRAM;
     char display[] = "--display=terminal";
     char* argv[] = {program, display, nullptr};
-    const test::PtyChild child = test::spawn_on_pty(80, 25, [&] {
+    const test::PtyChild child = test::spawn_on_pty(columns, rows, [&] {
         if (chdir(TORVELD_SCREENSHOT_DIR) != 0) return 126;
         execve(program, argv, env.data());
         return 127;
@@ -99,6 +103,65 @@ TEST(TerminalRun, ADumbTerminalGetsOnlyTheMessage) {
     EXPECT_EQ(run.written,
               "torveld: the terminal type 'dumb' cannot place the cursor; the show needs one that can (TERM=xterm, "
               "linux, ...), or --display=headless\r\n");
+}
+
+TEST(TerminalRun, ATerminalTooSmallGetsOnlyTheMessageAndStatus2) {
+    for (const auto& [columns, rows] : {std::pair{79, 24}, std::pair{80, 23}}) {
+        const TerminalOutput run = run_on_terminal({"TERM=xterm", "LC_ALL=C.UTF-8"}, false, columns, rows);
+        EXPECT_EQ(run.status, 2) << columns << " x " << rows;
+        EXPECT_EQ(run.written, "torveld: the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
+                                   "; the show needs at least 80 x 24 (columns x rows)\r\n");
+    }
+}
+
+TEST(TerminalRun, WithoutATerminalOnlyTheMessageAndStatus2) {
+    // A session of its own has no controlling terminal: /dev/tty opens none.
+    int error_pipe[2];
+    ASSERT_EQ(pipe2(error_pipe, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        if (setsid() < 0 || null < 0) _exit(126);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(error_pipe[1], STDERR_FILENO);
+        char program[] = TORVELD_PROGRAM;
+        char display[] = "--display=terminal";
+        char* argv[] = {program, display, nullptr};
+        char term[] = "TERM=xterm";
+        char locale[] = "LC_ALL=C.UTF-8";
+        char* env[] = {term, locale, nullptr};
+        execve(program, argv, env);
+        _exit(127);
+    }
+    ::close(error_pipe[1]);
+    std::string written;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{error_pipe[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char bytes[512];
+        const ssize_t n = ::read(error_pipe[0], bytes, sizeof bytes);
+        if (n <= 0) break;
+        written.append(bytes, static_cast<std::size_t>(n));
+    }
+    ::close(error_pipe[0]);
+    int status = 0;
+    bool ended = false;
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 10);
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not end within 30 s; it wrote: " << written;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(written,
+              "torveld: cannot open the terminal /dev/tty: No such device or address (--display=headless runs "
+              "without one)\n");
 }
 
 TEST(TerminalRun, AUtf8TerminalGetsUtf8) {

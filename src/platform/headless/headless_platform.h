@@ -25,6 +25,15 @@ struct HeadlessOptions {
     bool console = false;
 };
 
+// Everything the headless back end keeps.
+struct HeadlessState {
+    std::size_t next_key = 0;  // the first scripted key not yet delivered
+    std::int64_t now_ms = 0;   // the virtual clock: milliseconds since the start
+    Frame last_frame;
+    int presents = 0;
+    bool closed = false;
+};
+
 class HeadlessPlatform : public Platform {
 public:
     explicit HeadlessPlatform(HeadlessOptions options = {});
@@ -35,23 +44,19 @@ public:
     TimeOfDay time_of_day() override;
     [[nodiscard]] bool standard_input_is_console() const override { return options_.console; }
     [[nodiscard]] bool standard_output_is_console() const override { return options_.console; }
-    void close() override { closed_ = true; }
+    void close() override { state_.closed = true; }
 
-    // For tests.
-    [[nodiscard]] const Frame& last_frame() const { return last_frame_; }
-    [[nodiscard]] int presents() const { return presents_; }
-    [[nodiscard]] std::int64_t elapsed_ms() const { return now_ms_; }
-    [[nodiscard]] bool closed() const { return closed_; }
+    // For tests, beside the interface.
+    [[nodiscard]] const Frame& last_frame() const { return state_.last_frame; }
+    [[nodiscard]] int presents() const { return state_.presents; }
+    [[nodiscard]] std::int64_t elapsed_ms() const { return state_.now_ms; }
+    [[nodiscard]] bool closed() const { return state_.closed; }
 
 private:
     void deliver_due_keys(KeyQueue& keys);
 
-    HeadlessOptions options_;
-    std::size_t next_key_ = 0;
-    std::int64_t now_ms_ = 0;
-    Frame last_frame_;
-    int presents_ = 0;
-    bool closed_ = false;
+    const HeadlessOptions options_;
+    HeadlessState state_;
 };
 
 }  // namespace torveld::platform

@@ -20,6 +20,7 @@
 #include "host/write_all.h"
 #include "pc/charset/cp437.h"
 #include "platform/long_wait.h"
+#include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/compose.h"
 #include "platform/terminal/eight_backgrounds.h"
@@ -277,8 +278,58 @@ struct TerminalPlatform::Impl {
         terminal::die_by_hangup();
     }
 
+    // The steps of open(); a failure part-way leaves for give_back() what
+    // they had got.
+    void take_over() {
+        if (!charset::cp437_available()) {
+            throw PlatformError("cannot show code page 437: iconv has no CP437 to UTF-8 conversion");
+        }
+        fd = ::open(options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            throw PlatformError(system_error("cannot open the terminal " + options.device) +
+                                " (--display=headless runs without one)");
+        }
+        if (!isatty(fd)) throw PlatformError(options.device + " is not a terminal");
+        const char* term_variable = std::getenv("TERM");
+        const std::string term = options.term.value_or(term_variable != nullptr ? term_variable : "");
+        if (!terminal::can_address_cursor(term)) throw PlatformError(terminal::cursor_addressing_refusal(term));
+        charset.emplace(
+            options.codeset.value_or(terminal::locale_codeset(terminal::ctype_locale_name_from_environment())));
+        if (!read_size(columns, rows)) throw PlatformError("cannot tell the size of the terminal");
+        if (!terminal::terminal_fits(columns, rows)) {
+            throw PlatformError("the terminal is " + size_text(columns, rows) + "; the show needs at least " +
+                                size_text(terminal::min_columns, terminal::min_rows) + " (columns x rows)");
+        }
+        const std::optional<dev_t> terminal = terminal_device(fd);
+        if (!terminal) throw PlatformError(system_error("cannot look at the terminal"));
+        input_is_console = is_same_terminal(STDIN_FILENO, *terminal);
+        output_is_console = is_same_terminal(STDOUT_FILENO, *terminal);
+        if (tcgetattr(fd, &saved_modes) != 0) throw PlatformError(system_error("cannot read the terminal's modes"));
+        signals.arm(fd, saved_modes);
+        const termios raw = raw_modes(saved_modes);
+        if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+            throw PlatformError(system_error("cannot put the terminal into raw mode"));
+        }
+        taken = true;
+
+        const char* colorterm = std::getenv("COLORTERM");
+        const terminal::ColourDepth depth =
+            options.colour_depth.value_or(terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term));
+        eight_backgrounds = depth == terminal::ColourDepth::linux_console;
+        parser = terminal::KeySequenceParser(charset->key_set());
+        writer.emplace(depth);
+        send(terminal::codes::take_over);
+        choose_pictures(term);
+    }
+
     void give_back() {
-        if (!taken) return;
+        if (!taken) {
+            // An opening that failed part-way: what it had got so far.
+            signals.disarm();
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+            return;
+        }
         const sigset_t previous_mask = terminal::SignalGuard::block();
         terminal::SignalGuard::terminal_given_back();
         taken = false;
@@ -302,57 +353,8 @@ TerminalPlatform::~TerminalPlatform() { close(); }
 void TerminalPlatform::open() {
     Impl& m = *impl_;
     if (m.taken) return;
-    if (!charset::cp437_available()) {
-        throw PlatformError("cannot show code page 437: iconv has no CP437 to UTF-8 conversion");
-    }
-    m.fd = ::open(m.options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m.fd < 0) {
-        throw PlatformError(system_error("cannot open the terminal " + m.options.device) +
-                            " (--display=headless runs without one)");
-    }
-    const auto fail = [&m](const std::string& message) {
-        ::close(m.fd);
-        m.fd = -1;
-        throw PlatformError(message);
-    };
-    if (!isatty(m.fd)) fail(m.options.device + " is not a terminal");
-    const char* term_variable = std::getenv("TERM");
-    const std::string term = m.options.term.value_or(term_variable != nullptr ? term_variable : "");
-    if (!terminal::can_address_cursor(term)) fail(terminal::cursor_addressing_refusal(term));
-    m.charset.emplace(
-        m.options.codeset.value_or(terminal::locale_codeset(terminal::ctype_locale_name_from_environment())));
-    if (!m.read_size(m.columns, m.rows)) fail("cannot tell the size of the terminal");
-    if (!terminal::terminal_fits(m.columns, m.rows)) {
-        fail("the terminal is " + size_text(m.columns, m.rows) + "; the show needs at least " +
-             size_text(terminal::min_columns, terminal::min_rows) + " (columns x rows)");
-    }
-    const std::optional<dev_t> terminal = terminal_device(m.fd);
-    if (!terminal) fail(system_error("cannot look at the terminal"));
-    m.input_is_console = is_same_terminal(STDIN_FILENO, *terminal);
-    m.output_is_console = is_same_terminal(STDOUT_FILENO, *terminal);
-    if (tcgetattr(m.fd, &m.saved_modes) != 0) fail(system_error("cannot read the terminal's modes"));
-
-    try {
-        m.signals.arm(m.fd, m.saved_modes);
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
-    const termios raw = raw_modes(m.saved_modes);
-    if (tcsetattr(m.fd, TCSANOW, &raw) != 0) {
-        const std::string message = system_error("cannot put the terminal into raw mode");
-        m.signals.disarm();
-        fail(message);
-    }
-    m.taken = true;
-
-    const char* colorterm = std::getenv("COLORTERM");
-    const terminal::ColourDepth depth =
-        m.options.colour_depth.value_or(terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term));
-    m.eight_backgrounds = depth == terminal::ColourDepth::linux_console;
-    m.parser = terminal::KeySequenceParser(m.charset->key_set());
-    m.writer.emplace(depth);
-    m.send(terminal::codes::take_over);
-    m.choose_pictures(term);
+    open_or_give_back("cannot use the terminal " + m.options.device, [&m] { m.take_over(); },
+                      [&m] { m.give_back(); });
 }
 
 void TerminalPlatform::present(const Frame& frame) {

@@ -3,14 +3,14 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <vector>
 
 #include "host/local_clock.h"
 #include "pc/scaling/picture_geometry.h"
 #include "pc/vga/blink_clock.h"
 #include "pc/vga/rasterise.h"
-#include "platform/long_wait.h"
+#include "platform/wait_in_parts.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -112,30 +112,27 @@ void WebPlatform::pump(KeyQueue& keys, int timeout_ms) {
     const bool had_keys = take_keys(keys);
     show_blink_turn();
     if (had_keys || timeout_ms == 0) return;
-    const double deadline_ms = elapsed_ms() + timeout_ms;
-    for (;;) {
-        // Wake for the next blink turn too, so blinking goes on while the
-        // show waits, and a little before a long wait's deadline, whose rest
-        // is then waited exactly.
-        int wait_ms = -1;
-        if (timeout_ms != wait_forever_ms) {
-            const double left_ms = std::ceil(deadline_ms - elapsed_ms());
-            if (left_ms <= 0) return;
-            wait_ms = platform::first_wait_ms(static_cast<int>(left_ms));
-        }
-        if (state_.blinks) {
-            const int blink_ms =
-                static_cast<int>(vga::ms_to_next_blink(static_cast<std::uint64_t>(elapsed_ms())));
-            wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
-        }
-        const int woke_by = torveld_host_wait(wait_ms);
-        show_blink_turn();
-        if (woke_by == woke_by_key) {
-            take_keys(keys);
-            return;
-        }
-        if (woke_by == woke_by_resize) torveld_fit_picture();
+    // Wake for the next blink turn too, so that blinking goes on while the
+    // show waits. The steady clock is the page's own (performance.now()).
+    wait_in_parts(
+        timeout_ms, [] { return std::chrono::steady_clock::now(); },
+        [this] {
+            return state_.blinks ? static_cast<int>(vga::ms_to_next_blink(static_cast<std::uint64_t>(elapsed_ms())))
+                                 : -1;
+        },
+        [this, &keys](int wait_ms) { return wait_part(keys, wait_ms); });
+}
+
+bool WebPlatform::wait_part(KeyQueue& keys, int wait_ms) {
+    const int woke_by = torveld_host_wait(wait_ms);
+    show_blink_turn();
+    if (woke_by == woke_by_key) {
+        take_keys(keys);
+        return true;
     }
+    // A resize is the page's to follow; the wait goes on.
+    if (woke_by == woke_by_resize) torveld_fit_picture();
+    return false;
 }
 
 TimeOfDay WebPlatform::time_of_day() { return host::local_time_of_day(); }

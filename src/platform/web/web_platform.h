@@ -33,8 +33,10 @@ public:
     [[nodiscard]] bool standard_output_is_console() const override { return true; }
     void close() override;
 
-    // For the page and the tests that watch it: a pause began or ended, and
-    // the last screen before the display is given back.
+    // Beside the interface (platform.h), for the page and the tests that
+    // watch it, told by the web program's observer, never by the services:
+    // a pause began or ended, and the last screen before the display is given
+    // back. They hold nothing, so they are the page's, not a back end's.
     static void announce_pause(int number, bool waiting);
     static void keep_final_screen();
     // The show ended with this exit status; the page offers to run it again.
@@ -45,6 +47,8 @@ private:
     void show_phase(bool blink_visible, bool whole);
     void show_blink_turn();
     bool take_keys(KeyQueue& keys);
+    // One part of a wait (wait_in_parts.h): true when a key ended it.
+    bool wait_part(KeyQueue& keys, int wait_ms);
 
     WebState state_;
 };

@@ -41,7 +41,14 @@ InterruptKeys::InterruptKeys(std::uint32_t sdl_event_type) : event_type_(sdl_eve
     read_fd_ = fds[0];
     write_fd_ = fds[1];
     ::fcntl(write_fd_, F_SETFL, O_NONBLOCK);
-    forwarder_ = std::thread([this] { forward_interrupts(); });
+    try {
+        forwarder_ = std::thread([this] { forward_interrupts(); });
+    } catch (...) {
+        // No destructor runs for an object that was never made.
+        ::close(read_fd_);
+        ::close(write_fd_);
+        throw;
+    }
     handler_fd = write_fd_;
 
     struct sigaction action {};

@@ -15,7 +15,8 @@ namespace torveld::platform::window {
 
 class InterruptKeys {
 public:
-    // Takes over SIGINT; throws std::runtime_error when it cannot.
+    // Takes over SIGINT; throws std::runtime_error (or std::system_error for
+    // the thread) when it cannot, and then holds nothing.
     explicit InterruptKeys(std::uint32_t sdl_event_type);
     // Gives SIGINT back its former handling.
     ~InterruptKeys();

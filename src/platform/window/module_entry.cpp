@@ -1,9 +1,18 @@
-// The C entry points of the window module (see window.h).
-#include <new>
-
-#include "platform/window/window.h"
+// The C entry points of the window module (module_abi.h).
+#include "platform/window/module_abi.h"
+#include "platform/window/window_platform.h"
 
 extern "C" {
+
+// Null only when memory runs out while the handshake is made.
+[[gnu::visibility("default")]] const torveld::platform::WindowModuleAbi* torveld_window_abi() {
+    try {
+        static const torveld::platform::WindowModuleAbi abi = torveld::platform::window_module_abi(TORVELD_VERSION);
+        return &abi;
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 [[gnu::visibility("default")]] torveld::platform::Platform* torveld_make_window(
     const torveld::platform::WindowOptions* options) {

@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 
 #include "host/program_paths.h"
 #include "host/retry_interrupted.h"
 #include "platform/platform_error.h"
+#include "platform/window/display_server.h"
 
 namespace torveld::platform {
 
@@ -23,43 +26,75 @@ namespace {
 constexpr const char* module_file_name = "torveld-window.so";
 constexpr std::size_t reason_capacity = 512;
 
-// The module's handle, or the reason it cannot be loaded. Loaded once: the
-// back ends it makes run its code until the program ends, so it is never
-// unloaded.
-void* module_handle(std::string& reason) {
-    static void* handle = nullptr;
-    if (handle != nullptr) return handle;
-    const std::filesystem::path path = window_module_path();
-    if (path.empty()) {
+std::string module_named(const std::filesystem::path& module) { return "the window module " + module.string(); }
+
+// Why the loaded module is refused, or empty when its handshake is the
+// program's own. Only the handshake's entry point is called.
+std::string handshake_refusal(void* handle, const std::filesystem::path& module) {
+    const std::string other = module_named(module) + " is from another version of torveld (";
+    void* entry = ::dlsym(handle, torveld_window_abi_name);
+    if (entry == nullptr) return other + "it has no " + torveld_window_abi_name + ")";
+    const WindowModuleAbi* theirs = reinterpret_cast<torveld_window_abi_fn>(entry)();
+    if (theirs == nullptr) return module_named(module) + " cannot tell its version (out of memory)";
+    const WindowModuleAbi ours = window_module_abi(TORVELD_VERSION);
+    if (theirs->size != ours.size || theirs->version != ours.version) {
+        const auto described = [](const WindowModuleAbi& abi) {
+            return "version " + std::to_string(abi.version) + " (" + std::to_string(abi.size) + " bytes)";
+        };
+        return other + "its interface is " + described(*theirs) + ", the program's " + described(ours) + ")";
+    }
+    const std::string release(theirs->release, ::strnlen(theirs->release, sizeof theirs->release));
+    if (release != ours.release) {
+        return other + "it is of torveld " + release + ", the program of " + ours.release + ")";
+    }
+    if (theirs->digest != ours.digest) {
+        return other + "it was built with other types for what the two exchange)";
+    }
+    return {};
+}
+
+// The handle of the module at `module`, or null with the reason it cannot
+// be loaded or is refused. A module is loaded once: the back ends it makes
+// run its code until the program ends, so it is never unloaded. One that is
+// refused is unloaded at once, nothing in it called but its handshake.
+void* module_handle(const std::filesystem::path& module, std::string& reason) {
+    static std::map<std::filesystem::path, void*> loaded;
+    if (const auto found = loaded.find(module); found != loaded.end()) return found->second;
+    if (module.empty()) {
         reason = "the window display cannot be found (the program's own folder is unknown)";
         return nullptr;
     }
-    if (::access(path.c_str(), F_OK) != 0) {
-        reason = "the window display is not installed (no module " + path.string() + ")";
+    if (::access(module.c_str(), F_OK) != 0) {
+        reason = "the window display is not installed (no module " + module.string() + ")";
         return nullptr;
     }
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* error = ::dlerror();
-        reason = "the window module " + path.string() + " cannot be loaded: " + (error != nullptr ? error : "?");
+        reason = module_named(module) + " cannot be loaded: " + (error != nullptr ? error : "?");
+        return nullptr;
     }
+    if (std::string refusal = handshake_refusal(handle, module); !refusal.empty()) {
+        ::dlclose(handle);
+        reason = std::move(refusal);
+        return nullptr;
+    }
+    loaded.emplace(module, handle);
     return handle;
 }
 
-// The named entry point of the loaded module, or null with the reason.
-void* entry_point(const char* name, std::string& reason) {
-    void* handle = module_handle(reason);
+// The named entry point of the module at `module`, or null with the reason.
+void* entry_point(const std::filesystem::path& module, const char* name, std::string& reason) {
+    void* handle = module_handle(module, reason);
     if (handle == nullptr) return nullptr;
     void* entry = ::dlsym(handle, name);
-    if (entry == nullptr) {
-        reason = "the window module " + window_module_path().string() + " is broken: it has no " + name;
-    }
+    if (entry == nullptr) reason = module_named(module) + " is broken: it has no " + name;
     return entry;
 }
 
 // In the probing child: the answer, as one byte ('1' works, '0' not) and the
 // reason, written to `answer`.
-[[noreturn]] void probe_in_child(int answer) {
+[[noreturn]] void probe_in_child(const std::filesystem::path& module, int answer) {
     // SDL and the libraries it loads may print; none of it belongs in the
     // program's own output.
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -69,7 +104,7 @@ void* entry_point(const char* name, std::string& reason) {
     std::string reason;
     std::array<char, reason_capacity> text{};
     bool works = false;
-    if (void* entry = entry_point(torveld_window_works_name, reason)) {
+    if (void* entry = entry_point(module, torveld_window_works_name, reason)) {
         works = reinterpret_cast<torveld_window_works_fn>(entry)(text.data(), text.size());
         reason = text.data();
     }
@@ -108,8 +143,9 @@ std::filesystem::path window_module_path() {
     return folder.empty() ? folder : folder / module_file_name;
 }
 
+WindowProbe probe_window(int limit_ms) { return probe_window(window_module_path(), limit_ms); }
 
-WindowProbe probe_window(int limit_ms) {
+WindowProbe probe_window(const std::filesystem::path& module, int limit_ms) {
     if (!display_server_named()) {
         return {false, no_display_server_reason};
     }
@@ -124,7 +160,7 @@ WindowProbe probe_window(int limit_ms) {
     }
     if (child == 0) {
         ::close(answer[0]);
-        probe_in_child(answer[1]);
+        probe_in_child(module, answer[1]);
     }
     ::close(answer[1]);
     std::string reply;
@@ -144,11 +180,15 @@ WindowProbe probe_window(int limit_ms) {
 }
 
 std::unique_ptr<Platform> load_window_platform(const WindowOptions& options) {
+    return load_window_platform(window_module_path(), options);
+}
+
+std::unique_ptr<Platform> load_window_platform(const std::filesystem::path& module, const WindowOptions& options) {
     std::string reason;
-    void* entry = entry_point(torveld_make_window_name, reason);
+    void* entry = entry_point(module, torveld_make_window_name, reason);
     if (entry == nullptr) throw PlatformError(reason);
     Platform* made = reinterpret_cast<torveld_make_window_fn>(entry)(&options);
-    if (made == nullptr) throw PlatformError("the window module cannot make a window display");
+    if (made == nullptr) throw PlatformError(module_named(module) + " cannot make a window display");
     return std::unique_ptr<Platform>(made);
 }
 

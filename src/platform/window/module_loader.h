@@ -1,6 +1,7 @@
-// The window back end lives in a module of its own (torveld-window.so in the
-// program's module folder), loaded only when a window is shown: a terminal or
-// headless run then maps no SDL, X or sound library at all.
+// The program's side of the window: the window back end lives in a module of
+// its own (torveld-window.so in the program's module folder), loaded only when
+// a window is shown, so that a terminal or headless run maps no SDL, X or
+// sound library at all. What the module exports is module_abi.h.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/window/window.h"
+#include "platform/window/module_abi.h"
 
 namespace torveld::platform {
 
@@ -16,7 +17,8 @@ namespace torveld::platform {
 // counts as unreachable.
 inline constexpr int window_probe_limit_ms = 2000;
 
-// The module's file: torveld-window.so in module_directory().
+// The module's file: torveld-window.so in module_directory(); empty when the
+// program's own folder is unknown.
 std::filesystem::path window_module_path();
 
 struct WindowProbe {
@@ -28,12 +30,17 @@ struct WindowProbe {
 // module and opens a window on the display server, so that a server that
 // accepts the connection but never answers costs at most `limit_ms`, and
 // this process maps nothing of SDL when the answer is no. Nothing the child
-// writes reaches standard output or error.
+// writes reaches standard output or error. The module is the installed one,
+// or the one at `module`.
 WindowProbe probe_window(int limit_ms = window_probe_limit_ms);
+WindowProbe probe_window(const std::filesystem::path& module, int limit_ms = window_probe_limit_ms);
 
 // Loads the module (once; it stays loaded until the program ends) and makes
 // the window back end. Throws PlatformError, naming the module, when the
-// module is missing or broken.
+// module is missing, broken or from another version of torveld (its
+// handshake differs from the program's; then nothing in it is called). The
+// module is the installed one, or the one at `module`.
 std::unique_ptr<Platform> load_window_platform(const WindowOptions& options);
+std::unique_ptr<Platform> load_window_platform(const std::filesystem::path& module, const WindowOptions& options);
 
 }  // namespace torveld::platform

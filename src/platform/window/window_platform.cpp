@@ -21,15 +21,17 @@
 #include "pc/scaling/picture_geometry.h"
 #include "pc/vga/blink_clock.h"
 #include "pc/vga/rasterise.h"
-#include "platform/long_wait.h"
+#include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
+#include "platform/wait_in_parts.h"
 #include "platform/window/console_streams.h"
+#include "platform/window/display_server.h"
 #include "platform/window/interrupt_keys.h"
 #include "platform/window/key_translation.h"
 #include "platform/window/phase_textures.h"
 #include "platform/window/screen_file.h"
-#include "platform/window/window.h"
 #include "platform/window/window_manager.h"
+#include "platform/window/window_platform.h"
 
 namespace torveld::platform {
 
@@ -103,6 +105,33 @@ struct RendererDeleter {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
 
+// Everything the window back end keeps from open() to close(), which puts it
+// back as it was made. The window comes before its renderer and the renderer
+// before its textures, which close() lets go of in the opposite order.
+struct WindowState {
+    bool video_started = false;
+    std::unique_ptr<SDL_Window, WindowDeleter> window;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+    window::PhaseTextures textures;
+    std::unique_ptr<window::InterruptKeys> interrupts;
+    std::uint32_t interrupt_event = 0;
+    std::uint64_t opened_ms = 0;   // the blink clock's start
+
+    std::optional<Frame> frame;    // the last frame presented
+    bool blinks = false;           // whether that frame has blinking characters
+    Size picture = first_picture;  // its native size
+    bool shown_blink_visible = true;
+    int scale = 1;
+    Size requested_size;           // the window size last asked for
+    bool user_sized = false;       // the window was resized by hand: keep its size
+    bool drop_text = false;        // the next text event belongs to a key already handled
+    bool managed = true;           // a window manager frames, places and fills the screen with the window
+    bool own_full_screen = false;  // the window covers the screen by itself, with no window manager to do it
+    bool frame_settled = false;    // the window was fitted to its real frame, once the window manager told it
+    bool refit_after_full_screen = false;  // fit the window anew once it is back from full screen
+    Rect before_full_screen;       // where it was before that
+};
+
 class WindowPlatform final : public Platform {
 public:
     explicit WindowPlatform(const WindowOptions& options)
@@ -122,7 +151,8 @@ public:
     void close() override;
 
 private:
-    [[nodiscard]] std::uint64_t elapsed_ms() const { return SDL_GetTicks64() - opened_ms_; }
+    void take_over();
+    [[nodiscard]] std::uint64_t elapsed_ms() const { return SDL_GetTicks64() - state_.opened_ms; }
     [[nodiscard]] bool full_screen() const;
     int choose_scale() const;
     [[nodiscard]] Rect client_area() const;
@@ -131,6 +161,7 @@ private:
     void place(Size size);
 
     bool take_waiting_events(KeyQueue& keys);
+    bool wait_part(KeyQueue& keys, int wait_ms);
     void handle(const SDL_Event& event, KeyQueue& keys);
     void handle_key_down(const SDL_KeyboardEvent& event, KeyQueue& keys);
     void handle_text(const char* utf8, KeyQueue& keys);
@@ -143,59 +174,47 @@ private:
     void settle_frame();
     void save_screen();
 
-    WindowOptions options_;
-    bool input_is_console_;
-    bool output_is_console_;
-    bool video_started_ = false;
-    std::unique_ptr<SDL_Window, WindowDeleter> window_;
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-    window::PhaseTextures textures_;
-    std::optional<window::InterruptKeys> interrupts_;
-    std::uint32_t interrupt_event_ = 0;
-
-    std::optional<Frame> frame_;   // the last frame presented
-    bool blinks_ = false;          // whether that frame has blinking characters
-    Size picture_ = first_picture; // its native size
-    bool shown_blink_visible_ = true;
-    int scale_ = 1;
-    Size requested_size_;          // the window size last asked for
-    bool user_sized_ = false;      // the window was resized by hand: keep its size
-    bool drop_text_ = false;       // the next text event belongs to a key already handled
-    bool managed_ = true;          // a window manager frames, places and fills the screen with the window
-    bool own_full_screen_ = false; // the window covers the screen by itself, with no window manager to do it
-    bool frame_settled_ = false;   // the window was fitted to its real frame, once the window manager told it
-    bool refit_after_full_screen_ = false;  // fit the window anew once it is back from full screen
-    Rect before_full_screen_;      // where it was before that
-    std::uint64_t opened_ms_ = 0;
+    // Fixed when the back end is made.
+    const WindowOptions options_;
+    const bool input_is_console_;
+    const bool output_is_console_;
+    WindowState state_;
 };
 
 void WindowPlatform::open() {
-    if (video_started_) return;
+    if (state_.video_started) return;
+    open_or_give_back("cannot open a window", [this] { take_over(); }, [this] { close(); });
+}
+
+void WindowPlatform::take_over() {
     if (const std::string why = start_video(); !why.empty()) throw PlatformError(why);
-    video_started_ = true;
+    state_.video_started = true;
     // Made hidden, so that it is shown only once it has a size and place
     // that fit the desktop it is on.
-    window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   first_picture.width_px, first_picture.height_px,
-                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (!window_) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
-    managed_ = window::has_window_manager(window_.get());
-    scale_ = choose_scale();
-    requested_size_ = fitted(first_picture);
+    state_.window.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         first_picture.width_px, first_picture.height_px,
+                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!state_.window) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_Window* window = state_.window.get();
+    state_.managed = window::has_window_manager(window);
+    state_.scale = choose_scale();
+    state_.requested_size = fitted(first_picture);
     const Rect area = client_area();
-    SDL_SetWindowSize(window_.get(), requested_size_.width_px, requested_size_.height_px);
-    SDL_SetWindowPosition(window_.get(), area.x + (area.width_px - requested_size_.width_px) / 2,
-                          area.y + (area.height_px - requested_size_.height_px) / 2);
-    SDL_ShowWindow(window_.get());
-    renderer_.reset(make_renderer(window_.get()));
-    if (!renderer_) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_SetWindowSize(window, state_.requested_size.width_px, state_.requested_size.height_px);
+    SDL_SetWindowPosition(window, area.x + (area.width_px - state_.requested_size.width_px) / 2,
+                          area.y + (area.height_px - state_.requested_size.height_px) / 2);
+    SDL_ShowWindow(window);
+    state_.renderer.reset(make_renderer(window));
+    if (!state_.renderer) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
     if (!charset::cp437_available()) {
         throw PlatformError("cannot read typed text as code page 437: iconv has no CP437 conversion");
     }
-    interrupt_event_ = SDL_RegisterEvents(1);
-    if (interrupt_event_ != static_cast<std::uint32_t>(-1)) interrupts_.emplace(interrupt_event_);
+    state_.interrupt_event = SDL_RegisterEvents(1);
+    if (state_.interrupt_event != static_cast<std::uint32_t>(-1)) {
+        state_.interrupts = std::make_unique<window::InterruptKeys>(state_.interrupt_event);
+    }
     SDL_StartTextInput();
-    opened_ms_ = SDL_GetTicks64();
+    state_.opened_ms = SDL_GetTicks64();
     show();
 }
 
@@ -211,14 +230,14 @@ int WindowPlatform::choose_scale() const {
 // The part of the desktop the window's own area may take: the usable bounds
 // of its display (without panels) less its frame.
 Rect WindowPlatform::client_area() const {
-    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    const int display = std::max(SDL_GetWindowDisplayIndex(state_.window.get()), 0);
     SDL_Rect usable{0, 0, first_picture.width_px, first_picture.height_px};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
     int top = 0;
     int left = 0;
     int bottom = 0;
     int right = 0;
-    if (managed_ && (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0 ||
+    if (state_.managed && (SDL_GetWindowBordersSize(state_.window.get(), &top, &left, &bottom, &right) != 0 ||
                      top + left + bottom + right == 0)) {
         // Framed, but the frame's size is not known yet.
         top = decoration_allowance_px;
@@ -235,7 +254,7 @@ Size WindowPlatform::room() const {
 // The window for a picture at the show's scale, or the largest smaller one
 // that fits the desktop.
 Size WindowPlatform::fitted(Size picture) const {
-    return scaling::fitted_window_size(picture, options_.keep_aspect, scale_, room());
+    return scaling::fitted_window_size(picture, options_.keep_aspect, state_.scale, room());
 }
 
 // Gives the window `size` and moves it as little as it takes to keep it
@@ -243,22 +262,22 @@ Size WindowPlatform::fitted(Size picture) const {
 void WindowPlatform::place(Size size) {
     int x = 0;
     int y = 0;
-    SDL_GetWindowPosition(window_.get(), &x, &y);
+    SDL_GetWindowPosition(state_.window.get(), &x, &y);
     const Rect kept = scaling::kept_within({x, y, size.width_px, size.height_px}, client_area());
-    requested_size_ = size;
-    SDL_SetWindowSize(window_.get(), size.width_px, size.height_px);
-    if (kept.x != x || kept.y != y) SDL_SetWindowPosition(window_.get(), kept.x, kept.y);
+    state_.requested_size = size;
+    SDL_SetWindowSize(state_.window.get(), size.width_px, size.height_px);
+    if (kept.x != x || kept.y != y) SDL_SetWindowPosition(state_.window.get(), kept.x, kept.y);
 }
 
 void WindowPlatform::present(const Frame& frame) {
-    if (!window_) return;
+    if (!state_.window) return;
     // The screen as it is already shown.
-    if (frame_ && frame_->generation == frame.generation) return;
-    frame_ = frame;
-    blinks_ = vga::frame_blinks(frame);
+    if (state_.frame && state_.frame->generation == frame.generation) return;
+    state_.frame = frame;
+    state_.blinks = vga::frame_blinks(frame);
     const Size picture = scaling::native_size(frame);
-    if (picture != picture_) {
-        picture_ = picture;
+    if (picture != state_.picture) {
+        state_.picture = picture;
         follow_mode(picture);
     }
     show();
@@ -268,73 +287,68 @@ void WindowPlatform::present(const Frame& frame) {
 // to fit the desktop), as a monitor follows the mode, unless the user has
 // sized the window or it fills the screen.
 void WindowPlatform::follow_mode(Size picture) {
-    if (user_sized_ || full_screen()) return;
+    if (state_.user_sized || full_screen()) return;
     place(fitted(picture));
 }
 
 bool WindowPlatform::full_screen() const {
-    return own_full_screen_ || (window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0);
+    return state_.own_full_screen ||
+           (state_.window && (SDL_GetWindowFlags(state_.window.get()) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void WindowPlatform::show() {
-    if (!renderer_) return;
-    SDL_Renderer* r = renderer_.get();
+    if (!state_.renderer) return;
+    SDL_Renderer* r = state_.renderer.get();
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    if (frame_) {
+    if (state_.frame) {
         // A screen without blinking characters looks the same in both
         // phases, and is kept in one.
-        shown_blink_visible_ = !blinks_ || vga::blink_visible(elapsed_ms());
+        state_.shown_blink_visible = !state_.blinks || vga::blink_visible(elapsed_ms());
         // The drawable area in pixels, larger than the window's size on HiDPI.
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(r, &width, &height);
-        const Rect place = scaling::picture_rect({width, height}, picture_, options_.keep_aspect);
-        textures_.draw(r, *frame_, shown_blink_visible_, place);
+        const Rect place = scaling::picture_rect({width, height}, state_.picture, options_.keep_aspect);
+        state_.textures.draw(r, *state_.frame, state_.shown_blink_visible, place);
     }
     SDL_RenderPresent(r);
 }
 
 void WindowPlatform::show_blink_turn() {
-    if (blinks_ && vga::blink_visible(elapsed_ms()) != shown_blink_visible_) show();
+    if (state_.blinks && vga::blink_visible(elapsed_ms()) != state_.shown_blink_visible) show();
 }
 
 void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
-    if (!window_) return;
+    if (!state_.window) return;
     const bool had_events = take_waiting_events(keys);
     settle_frame();
     show_blink_turn();
     if (had_events || timeout_ms == 0) return;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        // Wake for the next blink turn too, so blinking goes on while the show
-        // waits, and a little before a long wait's deadline, whose rest is
-        // then waited exactly.
-        int wait_ms = -1;
-        if (timeout_ms != wait_forever_ms) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return;
-            wait_ms = platform::first_wait_ms(static_cast<int>(left.count()));
-        }
-        if (blinks_) {
-            const int blink_ms = static_cast<int>(vga::ms_to_next_blink(elapsed_ms()));
-            wait_ms = wait_ms < 0 ? blink_ms : std::min(wait_ms, blink_ms);
-        }
-        SDL_Event event;
-        // SDL takes a timeout of 0 as "do not wait" and -1 as "no limit".
-        if (SDL_WaitEventTimeout(&event, wait_ms < 0 ? -1 : std::max(wait_ms, 1)) == 1) {
-            handle(event, keys);
-            take_waiting_events(keys);
-            settle_frame();
-            show_blink_turn();
-            return;
-        }
-        // A wait without limit ends only with an event; ending without one is
-        // an error of the display, and a pause keeps this loop from spinning.
-        if (wait_ms < 0) SDL_Delay(error_pause_ms);
+    // Wake for the next blink turn too, so that blinking goes on while the
+    // show waits.
+    wait_in_parts(
+        timeout_ms, [] { return std::chrono::steady_clock::now(); },
+        [this] { return state_.blinks ? static_cast<int>(vga::ms_to_next_blink(elapsed_ms())) : -1; },
+        [this, &keys](int wait_ms) { return wait_part(keys, wait_ms); });
+}
+
+// One part of a wait: true when an event came, which ends it.
+bool WindowPlatform::wait_part(KeyQueue& keys, int wait_ms) {
+    SDL_Event event;
+    // SDL takes a timeout of 0 as "do not wait" and -1 as "no limit".
+    if (SDL_WaitEventTimeout(&event, wait_ms < 0 ? -1 : std::max(wait_ms, 1)) == 1) {
+        handle(event, keys);
+        take_waiting_events(keys);
+        settle_frame();
         show_blink_turn();
+        return true;
     }
+    // A wait without limit ends only with an event; ending without one is
+    // an error of the display, and a pause keeps the wait from spinning.
+    if (wait_ms < 0) SDL_Delay(error_pause_ms);
+    show_blink_turn();
+    return false;
 }
 
 bool WindowPlatform::take_waiting_events(KeyQueue& keys) {
@@ -348,19 +362,19 @@ bool WindowPlatform::take_waiting_events(KeyQueue& keys) {
 }
 
 void WindowPlatform::handle(const SDL_Event& event, KeyQueue& keys) {
-    if (event.type == interrupt_event_) {
+    if (event.type == state_.interrupt_event) {
         keys.push({ctrl_c, 0});
         return;
     }
     switch (event.type) {
         case SDL_QUIT: throw StopRequested{};
         case SDL_KEYDOWN: handle_key_down(event.key, keys); return;
-        case SDL_KEYUP: drop_text_ = false; return;
+        case SDL_KEYUP: state_.drop_text = false; return;
         case SDL_TEXTINPUT: handle_text(event.text.text, keys); return;
         case SDL_WINDOWEVENT: handle_window_event(event.window); return;
         case SDL_RENDER_DEVICE_RESET:
             // The textures went with the old device; show() makes new ones.
-            textures_.forget();
+            state_.textures.forget();
             show();
             return;
         case SDL_RENDER_TARGETS_RESET: show(); return;
@@ -372,7 +386,7 @@ void WindowPlatform::handle_key_down(const SDL_KeyboardEvent& event, KeyQueue& k
     const window::KeyInput input{event.keysym.sym, event.keysym.scancode, event.keysym.mod};
     const window::WindowKey own = window::window_key(input);
     if (own != window::WindowKey::none) {
-        drop_text_ = true;
+        state_.drop_text = true;
         // A held key repeats; the window acts once per press.
         if (event.repeat != 0) return;
         if (own == window::WindowKey::toggle_full_screen) toggle_full_screen();
@@ -381,12 +395,12 @@ void WindowPlatform::handle_key_down(const SDL_KeyboardEvent& event, KeyQueue& k
     }
     const window::KeyDown down = window::translate_key_down(input);
     if (down.key) keys.push(*down.key);
-    drop_text_ = !down.text_follows;
+    state_.drop_text = !down.text_follows;
 }
 
 void WindowPlatform::handle_text(const char* utf8, KeyQueue& keys) {
-    if (drop_text_) {
-        drop_text_ = false;
+    if (state_.drop_text) {
+        state_.drop_text = false;
         return;
     }
     for (const std::uint8_t code : charset::utf8_to_cp437_keys(utf8)) keys.push({code, 0});
@@ -396,14 +410,15 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE: throw StopRequested{};
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (refit_after_full_screen_ && !full_screen()) {
-                refit_after_full_screen_ = false;
-                follow_mode(picture_);
+            if (state_.refit_after_full_screen && !full_screen()) {
+                state_.refit_after_full_screen = false;
+                follow_mode(state_.picture);
             } else if (!full_screen() &&
-                       (event.data1 != requested_size_.width_px || event.data2 != requested_size_.height_px)) {
+                       (event.data1 != state_.requested_size.width_px ||
+                        event.data2 != state_.requested_size.height_px)) {
                 // A size other than the one asked for was given by the user
                 // or the window manager, and is kept from then on.
-                user_sized_ = true;
+                state_.user_sized = true;
             }
             show();
             return;
@@ -415,17 +430,17 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
 }
 
 void WindowPlatform::toggle_full_screen() {
-    if (!managed_) {
+    if (!state_.managed) {
         toggle_own_full_screen();
         show();
         return;
     }
     const bool leaving = full_screen();
-    SDL_SetWindowFullscreen(window_.get(), leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(state_.window.get(), leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // The window manager gives the window back a size of its choosing a
     // moment later; the window is fitted to the mode (which may have changed
     // while the screen was full) once that size has come.
-    refit_after_full_screen_ = leaving;
+    state_.refit_after_full_screen = leaving;
     show();
 }
 
@@ -433,49 +448,51 @@ void WindowPlatform::toggle_full_screen() {
 // frame's size a moment later. Then the window is fitted once more, so that
 // the frame too lies on the desktop where the guessed allowance was wrong.
 void WindowPlatform::settle_frame() {
-    if (frame_settled_ || !managed_ || !window_) return;
+    if (state_.frame_settled || !state_.managed || !state_.window) return;
     int top = 0;
     int left = 0;
     int bottom = 0;
     int right = 0;
-    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0) return;
+    if (SDL_GetWindowBordersSize(state_.window.get(), &top, &left, &bottom, &right) != 0) return;
     if (top + left + bottom + right == 0) return;
-    frame_settled_ = true;
-    if (user_sized_ || full_screen()) return;
-    place(fitted(picture_));
+    state_.frame_settled = true;
+    if (state_.user_sized || full_screen()) return;
+    place(fitted(state_.picture));
 }
 
 // Without a window manager a full-screen request is not carried out (the
 // window would stay as it is while SDL draws for the whole screen), so the
 // window covers the screen itself, and goes back where it was.
 void WindowPlatform::toggle_own_full_screen() {
-    if (own_full_screen_) {
-        own_full_screen_ = false;
-        SDL_SetWindowPosition(window_.get(), before_full_screen_.x, before_full_screen_.y);
+    if (state_.own_full_screen) {
+        state_.own_full_screen = false;
+        const Rect& before = state_.before_full_screen;
+        SDL_SetWindowPosition(state_.window.get(), before.x, before.y);
         // The mode may have changed while the screen was full.
-        place(user_sized_ ? Size{before_full_screen_.width_px, before_full_screen_.height_px} : fitted(picture_));
+        place(state_.user_sized ? Size{before.width_px, before.height_px} : fitted(state_.picture));
         return;
     }
-    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    const int display = std::max(SDL_GetWindowDisplayIndex(state_.window.get()), 0);
     SDL_Rect screen{};
     if (SDL_GetDisplayBounds(display, &screen) != 0) return;
-    Rect& before = before_full_screen_;
-    SDL_GetWindowPosition(window_.get(), &before.x, &before.y);
-    SDL_GetWindowSize(window_.get(), &before.width_px, &before.height_px);
-    own_full_screen_ = true;
-    SDL_SetWindowPosition(window_.get(), screen.x, screen.y);
-    SDL_SetWindowSize(window_.get(), screen.w, screen.h);
+    Rect& before = state_.before_full_screen;
+    SDL_GetWindowPosition(state_.window.get(), &before.x, &before.y);
+    SDL_GetWindowSize(state_.window.get(), &before.width_px, &before.height_px);
+    state_.own_full_screen = true;
+    SDL_SetWindowPosition(state_.window.get(), screen.x, screen.y);
+    SDL_SetWindowSize(state_.window.get(), screen.w, screen.h);
 }
 
 // Saves the screen as it is shown, at its native size, in the current folder.
 // A failure is told on standard error and the show goes on.
 void WindowPlatform::save_screen() {
-    if (!frame_) return;
+    if (!state_.frame) return;
     try {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        const std::vector<std::uint8_t> picture = codecs::encode_png(vga::render_frame(*frame_, shown_blink_visible_));
+        const std::vector<std::uint8_t> picture =
+            codecs::encode_png(vga::render_frame(*state_.frame, state_.shown_blink_visible));
         window::save_screen_file(".", local, std::as_bytes(std::span(picture)));
     } catch (const std::exception& e) {
         std::cerr << "torveld: the screen was not saved: " << e.what() << '\n';
@@ -485,16 +502,15 @@ void WindowPlatform::save_screen() {
 TimeOfDay WindowPlatform::time_of_day() { return host::local_time_of_day(); }
 
 void WindowPlatform::close() {
-    if (video_started_) {
-        SDL_StopTextInput();
-        interrupts_.reset();
-        textures_.forget();
-        renderer_.reset();
-        window_.reset();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
-        video_started_ = false;
-    }
+    if (!state_.video_started) return;
+    SDL_StopTextInput();
+    state_.interrupts.reset();
+    state_.textures.forget();
+    state_.renderer.reset();
+    state_.window.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    state_ = WindowState{};
 }
 
 }  // namespace

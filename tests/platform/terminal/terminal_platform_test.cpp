@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,71 @@ TEST_F(PseudoTerminal, NoTerminalIsAClearError) {
     o.device = "/nonexistent/tty";
     TerminalPlatform platform(o);
     EXPECT_THROW(platform.open(), PlatformError);
+}
+
+// The descriptors this process holds open.
+std::size_t open_descriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST_F(PseudoTerminal, AnOpenThatFailsThrowsPlatformErrorAndHoldsNothing) {
+    // Another pseudo-terminal, taken by another back end of this program.
+    int other_master = -1;
+    int other_slave = -1;
+    char other_name[256] = {};
+    ASSERT_EQ(openpty(&other_master, &other_slave, other_name, nullptr, nullptr), 0);
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ioctl(other_slave, TIOCSWINSZ, &size);
+    TerminalOptions other = options();
+    other.device = other_name;
+    TerminalPlatform first(other);
+    first.open();
+
+    struct Case {
+        std::string device;
+        std::string expected_message;
+    };
+    const Case cases[] = {
+        {"/dev/null", "/dev/null is not a terminal"},
+        {"/nonexistent/tty",
+         "cannot open the terminal /nonexistent/tty: No such file or directory (--display=headless runs without one)"},
+        // The signal guard refuses a second terminal: its own failure, told
+        // as the back end's.
+        {device, "cannot use the terminal " + device + ": the terminal is already in use by this program"},
+    };
+    for (const Case& c : cases) {
+        const termios before = modes();
+        const std::size_t descriptors = open_descriptors();
+        TerminalOptions o = options();
+        o.device = c.device;
+        TerminalPlatform platform(o);
+        try {
+            platform.open();
+            ADD_FAILURE() << "open() accepted " << c.device;
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(std::string(e.what()), c.expected_message);
+        }
+        EXPECT_EQ(open_descriptors(), descriptors) << c.device << ": a descriptor is left open";
+        EXPECT_EQ(output(), "") << c.device;
+        EXPECT_TRUE(same_modes(modes(), before)) << c.device;
+        platform.close();
+    }
+    // The terminal in use is still the first one's; once it is given back,
+    // the one refused opens, which a guard left armed would prevent.
+    KeyQueue keys;
+    ASSERT_EQ(::write(other_master, "a", 1), 1);
+    first.pump(keys, 2000);
+    EXPECT_EQ(keys.size(), 1u);
+    first.close();
+    TerminalPlatform again(options());
+    EXPECT_NO_THROW(again.open());
+    again.close();
+    ::close(other_master);
+    ::close(other_slave);
 }
 
 TEST_F(PseudoTerminal, KeysArriveAsPcKeys) {

@@ -4,15 +4,17 @@
 # window module is tried with a time limit, so that a display server that
 # does not answer, one SDL cannot draw on, or a missing or broken module
 # ends a window asked for with a message and status 2, and lets the show
-# fall back to the terminal by default.
+# fall back to the terminal by default; so does a module from another build
+# of torveld, whose handshake differs from the program's.
 #
-#   display_choice.sh TORVELD WINDOW_MODULE
+#   display_choice.sh TORVELD WINDOW_MODULE STALE_WINDOW_MODULE
 #
 # Exits 77 (skipped) when Xvfb or tmux is missing.
 set -euo pipefail
 
 torveld=$(realpath "$1")
 module=$(realpath "$2")
+stale_module=$(realpath "$3")
 source "$(dirname "$0")/../../support/xvfb_session.sh"
 require_tools Xvfb tmux ldd
 
@@ -136,5 +138,8 @@ mkdir -p "$(dirname "$module_in_tree")"
 echo "not a module" >"$module_in_tree"
 refused "broken window module" "cannot be loaded" DISPLAY="$good_display"
 falls_back "broken window module" DISPLAY="$good_display"
+cp "$stale_module" "$module_in_tree"
+refused "window module of another build" "$module_in_tree is from another version of torveld" DISPLAY="$good_display"
+falls_back "window module of another build" DISPLAY="$good_display"
 
 finish "display choice"

@@ -1,0 +1,21 @@
+// The window back end inside the module: the show in a desktop window through
+// SDL2. module_entry.cpp exports these behind the C entry points of
+// module_abi.h; nothing outside the module sees this header.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/window/module_abi.h"
+
+namespace torveld::platform {
+
+// The window back end. open() throws PlatformError when no window can be
+// opened; pump() throws StopRequested when the user closes the window.
+std::unique_ptr<Platform> make_window_platform(const WindowOptions& options);
+
+// What torveld_window_works does (module_abi.h).
+bool window_works(char* reason, std::size_t reason_size);
+
+}  // namespace torveld::platform
