@@ -70,6 +70,16 @@ int run_observed_show(platform::Platform& platform, const ServiceOptions& servic
     } catch (const ProgramExit& end) {
         tell_about_report(services->termination);
         return end.status;
+    } catch (const platform::DisplayLost& e) {
+        // The pause under way ended with the display, and the recording ends
+        // there with what it has: the timeline, the last screen, the show so
+        // far as an animation.
+        services->display.pause_ends();
+        platform.close();
+        if (observer != nullptr) observer->final_screen(services->screen.state().contents);
+        tell_about_report(services->termination);
+        std::cerr << "torveld: " << charset::printable_text(e.what()) << '\n';
+        return exit_status_environment;
     } catch (const platform::StopRequested&) {
         // The user closed the display: given back at once, the rest unshown.
         platform.close();

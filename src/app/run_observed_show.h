@@ -15,7 +15,9 @@ void report_out_of_memory_at_start();
 
 // Opens the back end, runs the whole show and returns the exit status: 0 after
 // the orderly end, 255 after a failure, exit_status_environment when the back
-// end cannot start. The observer, when given, is told when each pause begins
+// end cannot start or its display goes away during the show (the observer is
+// then told that the pause under way ended and of the last screen, as at the
+// end). The observer, when given, is told when each pause begins
 // and ends and of the last screen. A report shown on the console is written
 // to standard error once the display is given back.
 int run_observed_show(platform::Platform& platform, const ServiceOptions& services, DisplayObserver* observer);

@@ -39,7 +39,10 @@
 //
 // pump() throws StopRequested (platform_error.h) when the user asks the host
 // to stop the program, for example by closing its window; the program then
-// closes the back end and ends at once. pump() and present() may throw
+// closes the back end and ends at once. pump() and present() throw
+// DisplayLost when the display went away under the show (its server ended);
+// the program then closes the back end, finishes its recording with what it
+// has and ends with the message. pump() and present() may throw
 // std::bad_alloc, which the show reports as its out-of-memory failure at the
 // step that waited. Neither throws anything else.
 //
@@ -84,7 +87,8 @@ public:
     // queue. When none is waiting, waits up to timeout_ms for the first one
     // (0: do not wait; wait_forever_ms: no limit). Returns early on any host
     // event, not only on a key; the caller looks at the queue. Throws
-    // StopRequested when the user asks the host to stop the program.
+    // StopRequested when the user asks the host to stop the program, and
+    // DisplayLost when the display went away.
     virtual void pump(KeyQueue& keys, int timeout_ms) = 0;
 
     // The local time of day, to the hundredth of a second, with the
