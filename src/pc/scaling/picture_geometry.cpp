@@ -71,31 +71,45 @@ Rect picture_rect(Size output, Size picture, bool keep_aspect) {
     return centred(output, largest.width_px, largest.height_px);
 }
 
-Size window_size(Size picture, bool keep_aspect, int scale) {
-    const int height = picture.height_px * scale;
-    const int width = shown_width(picture, keep_aspect, height);
-    // A window too narrow for every picture column is widened to the
-    // picture's width, with the height that keeps the shape. Only a 4:3
-    // picture of a mode with tall pixels can be narrower than the mode.
-    if (width < picture.width_px) {
-        return {picture.width_px, picture.width_px * aspect_height / aspect_width};
-    }
-    return {width, height};
+Size show_window_size(bool keep_aspect, int scale) {
+    const int s = std::clamp(scale, min_scale, max_scale);
+    const int height = keep_aspect ? every_mode.width_px * aspect_height / aspect_width : every_mode.height_px;
+    return {every_mode.width_px * s, height * s};
 }
 
-int fitting_scale(Size picture, bool keep_aspect, Size usable) {
-    for (int scale = max_scale; scale > 1; --scale) {
-        if (fits(window_size(picture, keep_aspect, scale), usable)) return scale;
+Size fitted_show_window(bool keep_aspect, int scale, Size room) {
+    if (scale >= min_scale) {
+        const Size asked = show_window_size(keep_aspect, scale);
+        if (fits(asked, room)) return asked;
     }
-    return 1;
-}
-
-Size fitted_window_size(Size picture, bool keep_aspect, int scale, Size room) {
-    for (int s = std::clamp(scale, 1, max_scale); s >= 1; --s) {
-        const Size size = window_size(picture, keep_aspect, s);
+    if (keep_aspect) {
+        const Size largest = show_window_size(true, max_scale);
+        const Size within{std::min(room.width_px, largest.width_px), std::min(room.height_px, largest.height_px)};
+        return largest_of_shape(within, static_cast<double>(aspect_width) / aspect_height);
+    }
+    for (int s = max_scale; s >= min_scale; --s) {
+        const Size size = show_window_size(false, s);
         if (fits(size, room)) return size;
     }
-    return largest_of_shape(room, shown_shape(picture, keep_aspect));
+    return largest_of_shape(room, static_cast<double>(every_mode.width_px) / every_mode.height_px);
+}
+
+Rect page_rect(Size output, Size picture, bool keep_aspect) {
+    if (output.width_px <= 0 || output.height_px <= 0 || picture.width_px <= 0 || picture.height_px <= 0) {
+        return {};
+    }
+    if (keep_aspect) {
+        const Size largest = largest_of_shape(output, static_cast<double>(aspect_width) / aspect_height);
+        return centred(output, largest.width_px, largest.height_px);
+    }
+    // Exact in integers while a whole scale fits; a fraction only below one.
+    const int whole = std::min(output.width_px / every_mode.width_px, output.height_px / every_mode.height_px);
+    if (whole >= 1) return centred(output, picture.width_px * whole, picture.height_px * whole);
+    const double scale = std::min(static_cast<double>(output.width_px) / every_mode.width_px,
+                                  static_cast<double>(output.height_px) / every_mode.height_px);
+    const int width = std::max(1, static_cast<int>(std::lround(picture.width_px * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(picture.height_px * scale)));
+    return centred(output, std::min(width, output.width_px), std::min(height, output.height_px));
 }
 
 Rect kept_within(Rect window, Rect area) {

@@ -1,11 +1,18 @@
-// Where the picture goes in the window: pure arithmetic over sizes, no SDL.
+// Where the picture goes on a modern display: pure arithmetic over sizes, no SDL.
 //
 // With the aspect kept, every mode is shown as 4:3, the shape of the monitor it
 // was made for (720 x 400 and 640 x 350 have tall pixels, 640 x 480 square
-// ones); without it, pixels are square. Pixels stay sharp: the picture is
-// scaled by a whole number of window rows per picture row wherever one fits
-// without losing picture columns, and centred with black borders around it.
+// ones); without it, pixels are square.
+//
+// Two rules. picture_rect, for the terminal and the web page, keeps pixels
+// sharp by a whole number of rows per picture row wherever one fits. The
+// window has one size for the whole show, as a monitor showed every mode on
+// the same screen: with the aspect kept each page fills the window's 4:3
+// area; with square pixels every page is shown at the same whole scale,
+// centred on black (see show_window_size and page_rect).
 #pragma once
+
+#include <array>
 
 #include "pc/vga/geometry.h"
 #include "platform/frame.h"
@@ -20,6 +27,11 @@ using vga::Size;
 inline constexpr int min_scale = 1;
 inline constexpr int max_scale = 8;
 
+// The show's three modes at their native sizes: text mode, mode 12, mode 9.
+inline constexpr std::array<Size, 3> mode_pictures{{{720, 400}, {640, 480}, {640, 350}}};
+// The smallest screen that holds each of them whole.
+inline constexpr Size every_mode{720, 480};
+
 // The frame's picture at its native size: 720 x 400 for text mode (9-dot
 // cells), the pixel size for the graphics modes.
 Size native_size(const platform::Frame& frame);
@@ -28,19 +40,26 @@ Size native_size(const platform::Frame& frame);
 // of size `output`.
 Rect picture_rect(Size output, Size picture, bool keep_aspect);
 
-// The window for a picture at `scale` window rows per picture row; at least as
-// wide as the picture, so that no column is lost.
-Size window_size(Size picture, bool keep_aspect, int scale);
+// The window for the whole show at `scale` (1 to max_scale): the smallest in
+// which every page has at least `scale` window pixels for each of its pixels
+// both ways. With the aspect kept it is 4:3, 720 x 540 times the scale;
+// with square pixels it holds every mode at that scale, 720 x 480 times it.
+Size show_window_size(bool keep_aspect, int scale);
 
-// The largest scale from 1 to max_scale at which the window for `picture`
-// fits in `usable`, the desktop's free area; 1 when none does.
-int fitting_scale(Size picture, bool keep_aspect, Size usable);
+// The window the show opens with, within `room` (the desktop's usable area
+// less the window's frame): the one `scale` asks for where it fits (0: no
+// scale asked for); else, with the aspect kept, the largest 4:3 window that
+// fits (at most the one at max_scale), and with square pixels the one at the
+// largest whole scale that fits, or below scale 1 the largest of its shape.
+// At least 1 x 1.
+Size fitted_show_window(bool keep_aspect, int scale, Size room);
 
-// The window for `picture` at the largest scale from `scale` down to 1 that
-// fits in `room`; when even scale 1 does not, the largest window of the
-// picture's shown shape that does, the picture then drawn smaller than its
-// native size. At least 1 x 1.
-Size fitted_window_size(Size picture, bool keep_aspect, int scale, Size room);
+// Where the window shows a page of native size `picture` in its drawable
+// area `output`, centred: with the aspect kept, the largest 4:3 rectangle
+// there; with square pixels, the page at the largest whole scale at which
+// every mode fits in `output` (a fraction of one where even scale 1 does not
+// fit), so that every page has the same scale. Empty for an empty output.
+Rect page_rect(Size output, Size picture, bool keep_aspect);
 
 // `window` moved as little as it takes to lie within `area`; one larger than
 // the area keeps its top left corner in it.

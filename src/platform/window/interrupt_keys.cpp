@@ -1,9 +1,9 @@
 #include "platform/window/interrupt_keys.h"
 
-#include <SDL_events.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -16,7 +16,6 @@ namespace torveld::platform::window {
 namespace {
 
 constexpr char interrupt_byte = 'i';
-constexpr char stop_byte = 's';
 
 // The pipe the handler writes into. A signal handler can reach nothing but
 // such a plain value, so this one piece of state lives outside any object.
@@ -26,7 +25,7 @@ void on_interrupt(int /*signal*/) {
     const int saved_errno = errno;
     const int fd = handler_fd;
     if (fd >= 0) {
-        // The write end does not block; when the pipe is full an interrupt is
+        // The write end does not block; when the pipe is full, interrupts are
         // already waiting and this one may be lost.
         [[maybe_unused]] const ssize_t written = ::write(fd, &interrupt_byte, 1);
     }
@@ -35,20 +34,13 @@ void on_interrupt(int /*signal*/) {
 
 }  // namespace
 
-InterruptKeys::InterruptKeys(std::uint32_t sdl_event_type) : event_type_(sdl_event_type) {
+InterruptKeys::InterruptKeys() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    // Neither end blocks: the handler must never wait, and take() only
+    // empties what is there.
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     read_fd_ = fds[0];
     write_fd_ = fds[1];
-    ::fcntl(write_fd_, F_SETFL, O_NONBLOCK);
-    try {
-        forwarder_ = std::thread([this] { forward_interrupts(); });
-    } catch (...) {
-        // No destructor runs for an object that was never made.
-        ::close(read_fd_);
-        ::close(write_fd_);
-        throw;
-    }
     handler_fd = write_fd_;
 
     struct sigaction action {};
@@ -61,23 +53,17 @@ InterruptKeys::InterruptKeys(std::uint32_t sdl_event_type) : event_type_(sdl_eve
 InterruptKeys::~InterruptKeys() {
     sigaction(SIGINT, &previous_, nullptr);
     handler_fd = -1;
-    // The stop byte may have to wait for room in the pipe: the reader empties it.
-    int flags = ::fcntl(write_fd_, F_GETFL);
-    ::fcntl(write_fd_, F_SETFL, flags & ~O_NONBLOCK);
-    host::retry_interrupted([&] { return ::write(write_fd_, &stop_byte, 1); });
-    forwarder_.join();
     ::close(read_fd_);
     ::close(write_fd_);
 }
 
-void InterruptKeys::forward_interrupts() const {
+int InterruptKeys::take() {
+    int count = 0;
+    std::array<char, 64> bytes{};
     for (;;) {
-        char byte = 0;
-        const ssize_t got = host::retry_interrupted([&] { return ::read(read_fd_, &byte, 1); });
-        if (got <= 0 || byte == stop_byte) return;
-        SDL_Event event{};
-        event.type = event_type_;
-        SDL_PushEvent(&event);
+        const ssize_t got = host::retry_interrupted([&] { return ::read(read_fd_, bytes.data(), bytes.size()); });
+        if (got <= 0) return count;
+        count += static_cast<int>(got);
     }
 }
 

@@ -2,35 +2,34 @@
 // from) becomes a Ctrl+C key press like the one typed in the window: it ends a
 // pause and never stops the show.
 //
-// The signal handler only writes a byte into a pipe; a small thread reads it
-// and posts an SDL event of the given type, which wakes the window's wait.
+// The signal handler only writes a byte into a pipe; the window's wait watches
+// the pipe's read end beside the display's events, and take() counts what came.
 // Only one instance may exist at a time.
 #pragma once
 
 #include <csignal>
-#include <cstdint>
-#include <thread>
 
 namespace torveld::platform::window {
 
 class InterruptKeys {
 public:
-    // Takes over SIGINT; throws std::runtime_error (or std::system_error for
-    // the thread) when it cannot, and then holds nothing.
-    explicit InterruptKeys(std::uint32_t sdl_event_type);
+    // Takes over SIGINT; throws std::runtime_error when it cannot, and then
+    // holds nothing.
+    InterruptKeys();
     // Gives SIGINT back its former handling.
     ~InterruptKeys();
     InterruptKeys(const InterruptKeys&) = delete;
     InterruptKeys& operator=(const InterruptKeys&) = delete;
 
-private:
-    void forward_interrupts() const;
+    // Readable while interrupts wait to be taken.
+    [[nodiscard]] int descriptor() const { return read_fd_; }
+    // How many interrupts came since the last call; never waits.
+    int take();
 
-    std::uint32_t event_type_;
+private:
     int read_fd_ = -1;
     int write_fd_ = -1;
     struct sigaction previous_ {};
-    std::thread forwarder_;
 };
 
 }  // namespace torveld::platform::window

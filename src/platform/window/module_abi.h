@@ -34,7 +34,7 @@ struct WindowOptions {
 
 // Raised by hand when what the two sides exchange changes in a way the digest
 // cannot see: what a call means or promises rather than the types it takes.
-inline constexpr std::uint32_t window_module_abi_version = 1;
+inline constexpr std::uint32_t window_module_abi_version = 2;
 
 // The handshake. Its first two members stay as they are in every version, so
 // that a module of any version can be asked which one it is.

@@ -1,5 +1,7 @@
-// The window back end over SDL2: one window showing the screen scaled into it
-// with nearest sampling, from a texture per blink phase (see phase_textures.h).
+// The window back end over SDL2: one window of one size for the whole show,
+// the page drawn into it by the window itself (window_canvas.h), its events
+// waited for to the microsecond (event_wait.h) on the X connection
+// (x_connection.h).
 #include <SDL.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -23,15 +26,16 @@
 #include "pc/vga/rasterise.h"
 #include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
-#include "platform/wait_in_parts.h"
 #include "platform/window/console_streams.h"
 #include "platform/window/display_server.h"
+#include "platform/window/event_wait.h"
 #include "platform/window/interrupt_keys.h"
 #include "platform/window/key_translation.h"
-#include "platform/window/phase_textures.h"
 #include "platform/window/screen_file.h"
+#include "platform/window/window_canvas.h"
 #include "platform/window/window_manager.h"
 #include "platform/window/window_platform.h"
+#include "platform/window/x_connection.h"
 
 namespace torveld::platform {
 
@@ -43,13 +47,28 @@ using scaling::Size;
 constexpr const char* window_title = "torveld";
 constexpr std::uint8_t ctrl_c = 3;
 
-// The pictures of the three modes, to choose a window that fits them all.
-constexpr std::array<Size, 3> mode_pictures{{{720, 400}, {640, 480}, {640, 350}}};
-constexpr Size first_picture = mode_pictures[0];
+// The window's size before it is fitted to the desktop.
+constexpr Size first_size = scaling::every_mode;
 // Room left on the desktop for the window's title bar and frame while the
 // window manager has not yet told their size.
 constexpr int decoration_allowance_px = 64;
-constexpr std::uint32_t error_pause_ms = 50;
+// How long a window manager may take to show the window before the window
+// counts as one that cannot be had: one that is stopped, or keeps the window
+// to itself, never does.
+constexpr std::chrono::milliseconds map_limit{3000};
+// Where no descriptor of the display is known (a video driver other than
+// X11), SDL waits for its events, this long at most at a time, so that an
+// interrupt is seen soon after it comes.
+constexpr int driver_wait_slice_ms = 10;
+
+// Video drivers of SDL that show nothing anyone can see or type into: a
+// window there is no window.
+constexpr std::array<const char*, 3> invisible_drivers{"dummy", "offscreen", "evdev"};
+
+bool shows_nothing(const char* driver) {
+    return driver != nullptr && std::any_of(invisible_drivers.begin(), invisible_drivers.end(),
+                                            [&](const char* name) { return SDL_strcasecmp(driver, name) == 0; });
+}
 
 // The display servers named in the environment, as SDL video drivers. SDL
 // alone would fall back to drawing off screen, where nobody sees the window.
@@ -73,18 +92,26 @@ bool choose_video_drivers() {
 void set_hints() {
     // Ctrl+C is a key of the show; SDL must not turn SIGINT into a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
 }
 
-// SDL's own software renderer, drawing straight into the window's frame
-// buffer, unless the user asks for another: the show redraws only on a change
-// or a blink turn, a few times a second, so a GPU driver buys nothing and
-// costs tens of MiB and a dozen threads (more where its GL is done on the CPU).
-SDL_Renderer* make_renderer(SDL_Window* window) {
-    if (environment_names("SDL_RENDER_DRIVER")) return SDL_CreateRenderer(window, -1, 0);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+// The window draws into its own frame buffer, which X11 keeps in memory
+// shared with the server: the show changes a few rectangles a few times a
+// second, so a GPU renderer buys nothing and costs tens of MiB and a dozen
+// threads (more where its GL is done on the CPU). A renderer the user names
+// in SDL_RENDER_DRIVER gets the frame buffer as its texture instead; other
+// video drivers choose for themselves.
+void choose_frame_buffer() {
+    if (environment_names("SDL_RENDER_DRIVER")) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    } else if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+}
+
+void quit_video() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 // Starts SDL's video on the display server the environment names; the
@@ -95,40 +122,47 @@ std::string start_video() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return std::string("no display server can be reached for a window (") + SDL_GetError() + ")";
     }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver)) {
+        std::string why = std::string("the SDL video driver ") + driver + " (SDL_VIDEODRIVER) shows no window";
+        quit_video();
+        return why;
+    }
+    choose_frame_buffer();
     return {};
+}
+
+// The name of the display server, for messages.
+std::string display_named() {
+    if (environment_names("DISPLAY")) return std::string("the display server ") + std::getenv("DISPLAY");
+    if (environment_names("WAYLAND_DISPLAY")) return std::string("the display server ") + std::getenv("WAYLAND_DISPLAY");
+    return "the display server";
 }
 
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
-struct RendererDeleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
 
 // Everything the window back end keeps from open() to close(), which puts it
-// back as it was made. The window comes before its renderer and the renderer
-// before its textures, which close() lets go of in the opposite order.
+// back as it was made. The window comes before its connection, which close()
+// lets go of first.
 struct WindowState {
     bool video_started = false;
     std::unique_ptr<SDL_Window, WindowDeleter> window;
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
-    window::PhaseTextures textures;
+    std::unique_ptr<window::XConnection> connection;  // on X11 only
+    window::WindowCanvas canvas;
     std::unique_ptr<window::InterruptKeys> interrupts;
-    std::uint32_t interrupt_event = 0;
     std::uint64_t opened_ms = 0;   // the blink clock's start
 
     std::optional<Frame> frame;    // the last frame presented
     bool blinks = false;           // whether that frame has blinking characters
-    Size picture = first_picture;  // its native size
     bool shown_blink_visible = true;
-    int scale = 1;
     Size requested_size;           // the window size last asked for
     bool user_sized = false;       // the window was resized by hand: keep its size
     bool drop_text = false;        // the next text event belongs to a key already handled
     bool managed = true;           // a window manager frames, places and fills the screen with the window
     bool own_full_screen = false;  // the window covers the screen by itself, with no window manager to do it
     bool frame_settled = false;    // the window was fitted to its real frame, once the window manager told it
-    bool refit_after_full_screen = false;  // fit the window anew once it is back from full screen
+    bool refit_after_full_screen = false;  // give the window its size again once it is back from full screen
     Rect before_full_screen;       // where it was before that
 };
 
@@ -152,23 +186,24 @@ public:
 
 private:
     void take_over();
+    void show_window();
     [[nodiscard]] std::uint64_t elapsed_ms() const { return SDL_GetTicks64() - state_.opened_ms; }
     [[nodiscard]] bool full_screen() const;
-    int choose_scale() const;
     [[nodiscard]] Rect client_area() const;
     [[nodiscard]] Size room() const;
-    [[nodiscard]] Size fitted(Size picture) const;
+    [[nodiscard]] Size fitted() const;
     void place(Size size);
+    void throw_if_lost() const;
 
     bool take_waiting_events(KeyQueue& keys);
-    bool wait_part(KeyQueue& keys, int wait_ms);
+    void wait_for_host(std::chrono::steady_clock::time_point until, bool forever);
+    [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> next_blink_turn() const;
     void handle(const SDL_Event& event, KeyQueue& keys);
     void handle_key_down(const SDL_KeyboardEvent& event, KeyQueue& keys);
     void handle_text(const char* utf8, KeyQueue& keys);
     void handle_window_event(const SDL_WindowEvent& event);
     void show_blink_turn();
     void show();
-    void follow_mode(Size picture);
     void toggle_full_screen();
     void toggle_own_full_screen();
     void settle_frame();
@@ -192,46 +227,48 @@ void WindowPlatform::take_over() {
     // Made hidden, so that it is shown only once it has a size and place
     // that fit the desktop it is on.
     state_.window.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                         first_picture.width_px, first_picture.height_px,
+                                         first_size.width_px, first_size.height_px,
                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!state_.window) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_Window* window = state_.window.get();
+    state_.connection = window::XConnection::of(window);
     state_.managed = window::has_window_manager(window);
-    state_.scale = choose_scale();
-    state_.requested_size = fitted(first_picture);
+    state_.requested_size = fitted();
     const Rect area = client_area();
     SDL_SetWindowSize(window, state_.requested_size.width_px, state_.requested_size.height_px);
     SDL_SetWindowPosition(window, area.x + (area.width_px - state_.requested_size.width_px) / 2,
                           area.y + (area.height_px - state_.requested_size.height_px) / 2);
-    SDL_ShowWindow(window);
-    state_.renderer.reset(make_renderer(window));
-    if (!state_.renderer) throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
+    show_window();
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        throw PlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
+    }
     if (!charset::cp437_available()) {
         throw PlatformError("cannot read typed text as code page 437: iconv has no CP437 conversion");
     }
-    state_.interrupt_event = SDL_RegisterEvents(1);
-    if (state_.interrupt_event != static_cast<std::uint32_t>(-1)) {
-        state_.interrupts = std::make_unique<window::InterruptKeys>(state_.interrupt_event);
-    }
+    state_.interrupts = std::make_unique<window::InterruptKeys>();
     SDL_StartTextInput();
     state_.opened_ms = SDL_GetTicks64();
     show();
+    throw_if_lost();
 }
 
-int WindowPlatform::choose_scale() const {
-    if (options_.scale >= 1) return std::min(options_.scale, scaling::max_scale);
-    int scale = scaling::max_scale;
-    for (const Size picture : mode_pictures) {
-        scale = std::min(scale, scaling::fitting_scale(picture, options_.keep_aspect, room()));
+// SDL shows a window on X11 only once the window manager has mapped it, and
+// waits for that without limit; the window is mapped first here, with a time
+// limit, so that SDL finds it mapped.
+void WindowPlatform::show_window() {
+    if (state_.connection && !state_.connection->map_within(map_limit)) {
+        if (state_.connection->lost()) throw PlatformError(display_named() + " went away");
+        throw PlatformError("the window manager did not show the window (waited " +
+                            std::to_string(map_limit.count()) + " ms)");
     }
-    return scale;
+    SDL_ShowWindow(state_.window.get());
 }
 
 // The part of the desktop the window's own area may take: the usable bounds
 // of its display (without panels) less its frame.
 Rect WindowPlatform::client_area() const {
     const int display = std::max(SDL_GetWindowDisplayIndex(state_.window.get()), 0);
-    SDL_Rect usable{0, 0, first_picture.width_px, first_picture.height_px};
+    SDL_Rect usable{0, 0, first_size.width_px, first_size.height_px};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
     int top = 0;
     int left = 0;
@@ -251,10 +288,10 @@ Size WindowPlatform::room() const {
     return {area.width_px, area.height_px};
 }
 
-// The window for a picture at the show's scale, or the largest smaller one
-// that fits the desktop.
-Size WindowPlatform::fitted(Size picture) const {
-    return scaling::fitted_window_size(picture, options_.keep_aspect, state_.scale, room());
+// The one window of the whole show: as --scale asks, or the largest that
+// fits the desktop.
+Size WindowPlatform::fitted() const {
+    return scaling::fitted_show_window(options_.keep_aspect, options_.scale, room());
 }
 
 // Gives the window `size` and moves it as little as it takes to keep it
@@ -269,26 +306,21 @@ void WindowPlatform::place(Size size) {
     if (kept.x != x || kept.y != y) SDL_SetWindowPosition(state_.window.get(), kept.x, kept.y);
 }
 
+// After the connection broke nothing more is asked of SDL: the show is told.
+void WindowPlatform::throw_if_lost() const {
+    if (state_.connection && state_.connection->lost()) throw DisplayLost(display_named() + " went away");
+}
+
 void WindowPlatform::present(const Frame& frame) {
     if (!state_.window) return;
+    throw_if_lost();
     // The screen as it is already shown.
     if (state_.frame && state_.frame->generation == frame.generation) return;
     state_.frame = frame;
     state_.blinks = vga::frame_blinks(frame);
-    const Size picture = scaling::native_size(frame);
-    if (picture != state_.picture) {
-        state_.picture = picture;
-        follow_mode(picture);
-    }
+    // A new mode keeps the window as it is: each page fills it.
     show();
-}
-
-// A new mode gets the window of its own size at the same scale (or smaller,
-// to fit the desktop), as a monitor follows the mode, unless the user has
-// sized the window or it fills the screen.
-void WindowPlatform::follow_mode(Size picture) {
-    if (state_.user_sized || full_screen()) return;
-    place(fitted(picture));
+    throw_if_lost();
 }
 
 bool WindowPlatform::full_screen() const {
@@ -297,63 +329,97 @@ bool WindowPlatform::full_screen() const {
 }
 
 void WindowPlatform::show() {
-    if (!state_.renderer) return;
-    SDL_Renderer* r = state_.renderer.get();
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    if (state_.frame) {
-        // A screen without blinking characters looks the same in both
-        // phases, and is kept in one.
-        state_.shown_blink_visible = !state_.blinks || vga::blink_visible(elapsed_ms());
-        // The drawable area in pixels, larger than the window's size on HiDPI.
-        int width = 0;
-        int height = 0;
-        SDL_GetRendererOutputSize(r, &width, &height);
-        const Rect place = scaling::picture_rect({width, height}, state_.picture, options_.keep_aspect);
-        state_.textures.draw(r, *state_.frame, state_.shown_blink_visible, place);
+    if (!state_.window) return;
+    if (!state_.frame) {
+        state_.canvas.draw_blank(state_.window.get());
+        return;
     }
-    SDL_RenderPresent(r);
+    // A screen without blinking characters looks the same in both phases,
+    // and is kept in one.
+    state_.shown_blink_visible = !state_.blinks || vga::blink_visible(elapsed_ms());
+    state_.canvas.draw(state_.window.get(), *state_.frame, state_.shown_blink_visible, options_.keep_aspect);
 }
 
 void WindowPlatform::show_blink_turn() {
     if (state_.blinks && vga::blink_visible(elapsed_ms()) != state_.shown_blink_visible) show();
 }
 
-void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
-    if (!state_.window) return;
-    const bool had_events = take_waiting_events(keys);
-    settle_frame();
-    show_blink_turn();
-    if (had_events || timeout_ms == 0) return;
-    // Wake for the next blink turn too, so that blinking goes on while the
-    // show waits.
-    wait_in_parts(
-        timeout_ms, [] { return std::chrono::steady_clock::now(); },
-        [this] { return state_.blinks ? static_cast<int>(vga::ms_to_next_blink(elapsed_ms())) : -1; },
-        [this, &keys](int wait_ms) { return wait_part(keys, wait_ms); });
+// When the next blink turn is due, for a screen that blinks.
+std::optional<std::chrono::steady_clock::time_point> WindowPlatform::next_blink_turn() const {
+    if (!state_.blinks) return std::nullopt;
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(vga::ms_to_next_blink(elapsed_ms()));
 }
 
-// One part of a wait: true when an event came, which ends it.
-bool WindowPlatform::wait_part(KeyQueue& keys, int wait_ms) {
-    SDL_Event event;
-    // SDL takes a timeout of 0 as "do not wait" and -1 as "no limit".
-    if (SDL_WaitEventTimeout(&event, wait_ms < 0 ? -1 : std::max(wait_ms, 1)) == 1) {
-        handle(event, keys);
-        take_waiting_events(keys);
+void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
+    if (!state_.window) return;
+    throw_if_lost();
+    const auto start = std::chrono::steady_clock::now();
+    const bool forever = timeout_ms == wait_forever_ms;
+    const auto until = start + (forever ? std::chrono::nanoseconds(0)
+                                        : window::wait_length(window::realtime_ns(), timeout_ms));
+    bool any = false;
+    for (;;) {
+        // Acting first, then taking the events, leaves none read from the
+        // connection and unseen while the wait sleeps on its descriptor.
         settle_frame();
         show_blink_turn();
-        return true;
+        any = take_waiting_events(keys) || any;
+        throw_if_lost();
+        if (any || timeout_ms == 0) return;
+        if (!forever && std::chrono::steady_clock::now() >= until) return;
+        // Blinking goes on while the show waits.
+        const auto turn = next_blink_turn();
+        if (forever && !turn) {
+            wait_for_host(until, true);
+        } else {
+            wait_for_host(!turn ? until : forever ? *turn : std::min(until, *turn), false);
+        }
     }
-    // A wait without limit ends only with an event; ending without one is
-    // an error of the display, and a pause keeps the wait from spinning.
-    if (wait_ms < 0) SDL_Delay(error_pause_ms);
-    show_blink_turn();
-    return false;
+}
+
+// Sleeps until the display or an interrupt has something, or until `until`
+// (unless `forever`).
+void WindowPlatform::wait_for_host(std::chrono::steady_clock::time_point until, bool forever) {
+    const auto left = [&] {
+        return forever ? std::chrono::nanoseconds(-1)
+                       : std::max(std::chrono::nanoseconds(0), until - std::chrono::steady_clock::now());
+    };
+    const int interrupts = state_.interrupts ? state_.interrupts->descriptor() : -1;
+    if (state_.connection) {
+        const std::array<int, 2> descriptors{state_.connection->descriptor(), interrupts};
+        window::wait_readable(descriptors, left());
+        return;
+    }
+    // No descriptor of the display is known: SDL waits for its events, in
+    // slices; the part of a millisecond at the end is waited for exactly.
+    const std::chrono::nanoseconds rest = left();
+    const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(rest).count();
+    if (rest.count() < 0 || whole_ms >= 1) {
+        const int slice = rest.count() < 0 ? driver_wait_slice_ms
+                                           : static_cast<int>(std::min<std::int64_t>(whole_ms, driver_wait_slice_ms));
+        SDL_WaitEventTimeout(nullptr, slice);
+        return;
+    }
+    const std::array<int, 1> descriptors{interrupts};
+    window::wait_readable(descriptors, rest);
 }
 
 bool WindowPlatform::take_waiting_events(KeyQueue& keys) {
     bool any = false;
+    if (state_.interrupts) {
+        for (int n = state_.interrupts->take(); n > 0; --n) {
+            keys.push({ctrl_c, 0});
+            any = true;
+        }
+    }
     SDL_Event event;
+    // Each poll may read more from the connection; the last empty one has
+    // read all it holds.
+    while (SDL_PollEvent(&event) == 1) {
+        handle(event, keys);
+        any = true;
+    }
+    SDL_PumpEvents();
     while (SDL_PollEvent(&event) == 1) {
         handle(event, keys);
         any = true;
@@ -362,22 +428,12 @@ bool WindowPlatform::take_waiting_events(KeyQueue& keys) {
 }
 
 void WindowPlatform::handle(const SDL_Event& event, KeyQueue& keys) {
-    if (event.type == state_.interrupt_event) {
-        keys.push({ctrl_c, 0});
-        return;
-    }
     switch (event.type) {
         case SDL_QUIT: throw StopRequested{};
         case SDL_KEYDOWN: handle_key_down(event.key, keys); return;
         case SDL_KEYUP: state_.drop_text = false; return;
         case SDL_TEXTINPUT: handle_text(event.text.text, keys); return;
         case SDL_WINDOWEVENT: handle_window_event(event.window); return;
-        case SDL_RENDER_DEVICE_RESET:
-            // The textures went with the old device; show() makes new ones.
-            state_.textures.forget();
-            show();
-            return;
-        case SDL_RENDER_TARGETS_RESET: show(); return;
         default: return;
     }
 }
@@ -410,9 +466,11 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE: throw StopRequested{};
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A new size has a new surface, drawn whole.
+            state_.canvas.forget();
             if (state_.refit_after_full_screen && !full_screen()) {
                 state_.refit_after_full_screen = false;
-                follow_mode(state_.picture);
+                if (!state_.user_sized) place(state_.requested_size);
             } else if (!full_screen() &&
                        (event.data1 != state_.requested_size.width_px ||
                         event.data2 != state_.requested_size.height_px)) {
@@ -423,6 +481,9 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
             show();
             return;
         case SDL_WINDOWEVENT_EXPOSED:
+            // The server lost what the window showed; it is all still drawn.
+            if (!state_.canvas.repaint(state_.window.get())) show();
+            return;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: show(); return;
         default: return;
@@ -438,8 +499,8 @@ void WindowPlatform::toggle_full_screen() {
     const bool leaving = full_screen();
     SDL_SetWindowFullscreen(state_.window.get(), leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // The window manager gives the window back a size of its choosing a
-    // moment later; the window is fitted to the mode (which may have changed
-    // while the screen was full) once that size has come.
+    // moment later; the window is given its own size again once that has
+    // come.
     state_.refit_after_full_screen = leaving;
     show();
 }
@@ -457,7 +518,7 @@ void WindowPlatform::settle_frame() {
     if (top + left + bottom + right == 0) return;
     state_.frame_settled = true;
     if (state_.user_sized || full_screen()) return;
-    place(fitted(state_.picture));
+    place(fitted());
 }
 
 // Without a window manager a full-screen request is not carried out (the
@@ -468,8 +529,7 @@ void WindowPlatform::toggle_own_full_screen() {
         state_.own_full_screen = false;
         const Rect& before = state_.before_full_screen;
         SDL_SetWindowPosition(state_.window.get(), before.x, before.y);
-        // The mode may have changed while the screen was full.
-        place(state_.user_sized ? Size{before.width_px, before.height_px} : fitted(state_.picture));
+        place({before.width_px, before.height_px});
         return;
     }
     const int display = std::max(SDL_GetWindowDisplayIndex(state_.window.get()), 0);
@@ -503,13 +563,20 @@ TimeOfDay WindowPlatform::time_of_day() { return host::local_time_of_day(); }
 
 void WindowPlatform::close() {
     if (!state_.video_started) return;
-    SDL_StopTextInput();
     state_.interrupts.reset();
-    state_.textures.forget();
-    state_.renderer.reset();
+    if (state_.connection && state_.connection->lost()) {
+        // Destroying the window or quitting SDL would wait for the server
+        // without end: what SDL holds of a display that has gone is left to
+        // the end of the process, which follows.
+        [[maybe_unused]] SDL_Window* abandoned = state_.window.release();
+        state_.connection.reset();
+        state_ = WindowState{};
+        return;
+    }
+    SDL_StopTextInput();
+    state_.connection.reset();
     state_.window.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    quit_video();
     state_ = WindowState{};
 }
 
@@ -521,18 +588,18 @@ bool window_works(char* reason, std::size_t reason_size) {
         return false;
     };
     if (const std::string why = start_video(); !why.empty()) return fail(why);
-    // A server may accept SDL yet offer nothing it can draw on; only a
-    // window with its renderer tells.
+    // A server may accept SDL yet offer nothing it can draw on (a visual of
+    // 8 bits a pixel); only a window with its frame buffer tells.
     std::string why;
-    SDL_Window* window = SDL_CreateWindow(window_title, 0, 0, first_picture.width_px, first_picture.height_px,
-                                          SDL_WINDOW_HIDDEN);
-    SDL_Renderer* renderer = window != nullptr ? make_renderer(window) : nullptr;
-    if (window == nullptr) why = std::string("cannot open a window: ") + SDL_GetError();
-    else if (renderer == nullptr) why = std::string("cannot draw in a window on this display (") + SDL_GetError() + ")";
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    SDL_Window* window =
+        SDL_CreateWindow(window_title, 0, 0, first_size.width_px, first_size.height_px, SDL_WINDOW_HIDDEN);
+    if (window == nullptr) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+    } else if (SDL_GetWindowSurface(window) == nullptr) {
+        why = std::string("cannot draw in a window on this display (") + SDL_GetError() + ")";
+    }
     if (window != nullptr) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    quit_video();
     return why.empty() || fail(why);
 }
 

@@ -12,7 +12,10 @@
 namespace torveld::platform {
 
 // The window back end. open() throws PlatformError when no window can be
-// opened; pump() throws StopRequested when the user closes the window.
+// opened; an open() after one that succeeded does nothing, so that the
+// program may open the window while it chooses the display. pump() throws
+// StopRequested when the user closes the window, and pump() and present()
+// throw DisplayLost when the X server goes away.
 std::unique_ptr<Platform> make_window_platform(const WindowOptions& options);
 
 // What torveld_window_works does (module_abi.h).

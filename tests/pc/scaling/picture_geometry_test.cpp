@@ -1,6 +1,7 @@
-// Where the picture lands in the window, and how big the window starts.
+// Where the picture lands on a display, and how big the window is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,67 +64,102 @@ TEST(PictureGeometry, PictureIsScaledSharplyAndCentred) {
     }
 }
 
-TEST(PictureGeometry, WindowSizeForAScale) {
-    EXPECT_EQ(window_size(text, false, 1), (Size{720, 400}));
-    EXPECT_EQ(window_size(text, false, 3), (Size{2160, 1200}));
-    EXPECT_EQ(window_size(mode12, true, 2), (Size{1280, 960}));
-    EXPECT_EQ(window_size(text, true, 2), (Size{1067, 800}));
-    EXPECT_EQ(window_size(mode9, true, 2), (Size{933, 700}));
-    // At scale 1 a 4:3 text or mode 9 picture would lose columns; the window
-    // is as wide as the picture instead.
-    EXPECT_EQ(window_size(text, true, 1), (Size{720, 540}));
-    EXPECT_EQ(window_size(mode9, true, 1), (Size{640, 480}));
-    // Each window shows its picture whole.
-    for (const Size picture : {text, mode12, mode9}) {
-        for (const bool keep_aspect : {false, true}) {
-            for (int scale = 1; scale <= max_scale; ++scale) {
-                const Size window = window_size(picture, keep_aspect, scale);
-                const Rect place = picture_rect(window, picture, keep_aspect);
-                EXPECT_EQ(place, (Rect{0, 0, window.width_px, window.height_px}))
-                    << picture.width_px << "x" << picture.height_px << " scale " << scale;
+TEST(PictureGeometry, OneWindowForTheWholeShowAtAScale) {
+    EXPECT_EQ(show_window_size(true, 1), (Size{720, 540}));
+    EXPECT_EQ(show_window_size(true, 2), (Size{1440, 1080}));
+    EXPECT_EQ(show_window_size(false, 1), (Size{720, 480}));
+    EXPECT_EQ(show_window_size(false, 3), (Size{2160, 1440}));
+    EXPECT_EQ(show_window_size(true, 99), show_window_size(true, max_scale));
+    // At scale N every page has at least N window pixels per pixel both ways,
+    // and with square pixels exactly N, the window's whole area used by the
+    // widest and by the tallest mode.
+    for (const bool keep_aspect : {false, true}) {
+        for (int scale = 1; scale <= max_scale; ++scale) {
+            const Size window = show_window_size(keep_aspect, scale);
+            int widest = 0;
+            int tallest = 0;
+            for (const Size picture : mode_pictures) {
+                const Rect place = page_rect(window, picture, keep_aspect);
+                const std::string what = std::to_string(picture.width_px) + "x" +
+                                         std::to_string(picture.height_px) + " at scale " + std::to_string(scale);
+                EXPECT_GE(place.width_px, picture.width_px * scale) << what;
+                EXPECT_GE(place.height_px, picture.height_px * scale) << what;
+                if (!keep_aspect) {
+                    EXPECT_EQ(place.width_px, picture.width_px * scale) << what;
+                }
+                widest = std::max(widest, place.width_px);
+                tallest = std::max(tallest, place.height_px);
             }
+            EXPECT_EQ((Size{widest, tallest}), window) << "scale " << scale;
         }
     }
 }
 
-TEST(PictureGeometry, FittingScaleLeavesTheWindowOnTheDesktop) {
-    EXPECT_EQ(fitting_scale(mode12, true, {1920, 1016}), 2);
-    EXPECT_EQ(fitting_scale(mode12, true, {3840, 2096}), 4);
-    EXPECT_EQ(fitting_scale(text, false, {3840, 2096}), 5);
-    EXPECT_EQ(fitting_scale(mode12, true, {1280, 960}), 2);
-    EXPECT_EQ(fitting_scale(mode12, true, {1279, 960}), 1);
-    // Nothing fits: the smallest window all the same.
-    EXPECT_EQ(fitting_scale(mode12, true, {320, 200}), 1);
-    // Never beyond the largest scale.
-    EXPECT_EQ(fitting_scale(mode12, true, {100000, 100000}), max_scale);
-}
-
-struct FitCase {
+struct ShowFitCase {
     std::string name;
-    Size picture;
     bool keep_aspect;
     int scale;
     Size room;
     Size expected;
 };
 
-TEST(PictureGeometry, FittedWindowAlwaysFitsTheRoom) {
-    const std::vector<FitCase> cases{
-        {"room to spare: the scale asked for", text, true, 2, {1600, 1136}, {1067, 800}},
-        {"a smaller whole scale where the one asked for does not fit", mode12, true, 3, {1600, 1136}, {1280, 960}},
-        {"scale 1 where it fits", mode12, true, 1, {640, 480}, {640, 480}},
-        // Even scale 1 does not fit: smaller than the picture, 4:3 kept.
-        {"text on a 640 x 480 desktop", text, true, 1, {640, 480}, {640, 480}},
-        {"text on 640 x 480 less a title bar", text, true, 1, {640, 416}, {555, 416}},
-        {"text on a 320 x 200 desktop", text, true, 1, {320, 200}, {267, 200}},
-        {"mode 12 on a 320 x 200 desktop", mode12, true, 4, {320, 200}, {267, 200}},
-        {"mode 9 on a narrow desktop", mode9, true, 1, {400, 600}, {400, 300}},
-        {"square pixels keep the mode's shape", text, false, 1, {360, 600}, {360, 200}},
-        {"no room at all", text, true, 1, {0, 0}, {1, 1}},
+TEST(PictureGeometry, TheShowsWindowFitsTheRoom) {
+    const std::vector<ShowFitCase> cases{
+        {"the scale asked for, with room to spare", true, 2, {1600, 1136}, {1440, 1080}},
+        {"a scale too large: the largest 4:3 that fits", true, 3, {1600, 1136}, {1515, 1136}},
+        {"no scale: the largest 4:3 on a 1280 x 1024 desktop less the title", true, 0, {1280, 960}, {1280, 960}},
+        {"no scale, with a real frame", true, 0, {1278, 998}, {1278, 959}},
+        {"no scale, full HD less a panel", true, 0, {1920, 1016}, {1355, 1016}},
+        {"no scale, at most the largest scale", true, 0, {100000, 100000}, {5760, 4320}},
+        {"640 x 480 less a title bar", true, 0, {640, 416}, {555, 416}},
+        {"320 x 200", true, 1, {320, 200}, {267, 200}},
+        {"square pixels: the largest whole scale", false, 0, {1600, 1136}, {1440, 960}},
+        {"square pixels: a scale too large gives the largest that fits", false, 3, {1600, 1136}, {1440, 960}},
+        {"square pixels: the scale asked for", false, 1, {1600, 1136}, {720, 480}},
+        {"square pixels below scale 1: the shape of every mode", false, 0, {700, 500}, {700, 467}},
+        {"no room at all", true, 0, {0, 0}, {1, 1}},
     };
-    for (const FitCase& c : cases) {
-        const Size size = fitted_window_size(c.picture, c.keep_aspect, c.scale, c.room);
-        EXPECT_EQ(size, c.expected) << c.name;
+    for (const ShowFitCase& c : cases) {
+        EXPECT_EQ(fitted_show_window(c.keep_aspect, c.scale, c.room), c.expected) << c.name;
+    }
+    for (const bool keep_aspect : {false, true}) {
+        for (int width = 100; width <= 4000; width += 300) {
+            for (int height = 100; height <= 3000; height += 250) {
+                const Size size = fitted_show_window(keep_aspect, 0, {width, height});
+                EXPECT_TRUE(size.width_px <= width && size.height_px <= height) << width << "x" << height;
+            }
+        }
+    }
+}
+
+struct PageCase {
+    std::string name;
+    Size output;
+    Size picture;
+    bool keep_aspect;
+    Rect expected;
+};
+
+TEST(PictureGeometry, EveryPageFillsTheOneWindow) {
+    const std::vector<PageCase> cases{
+        {"4:3: text fills it", {1440, 1080}, text, true, {0, 0, 1440, 1080}},
+        {"4:3: mode 12 fills it", {1440, 1080}, mode12, true, {0, 0, 1440, 1080}},
+        {"4:3: mode 9 fills it", {1440, 1080}, mode9, true, {0, 0, 1440, 1080}},
+        {"4:3: a window sized by hand, letterboxed", {1200, 1000}, text, true, {0, 50, 1200, 900}},
+        {"4:3: full HD, pillarboxed", {1920, 1080}, mode9, true, {240, 0, 1440, 1080}},
+        {"square: text in the window of every mode", {720, 480}, text, false, {0, 40, 720, 400}},
+        {"square: mode 12 there", {720, 480}, mode12, false, {40, 0, 640, 480}},
+        {"square: mode 9 there", {720, 480}, mode9, false, {40, 65, 640, 350}},
+        {"square: text at scale 2", {1440, 960}, text, false, {0, 80, 1440, 800}},
+        {"square: full HD, every page at scale 2", {1920, 1080}, text, false, {240, 140, 1440, 800}},
+        {"square: full HD, mode 12 at scale 2", {1920, 1080}, mode12, false, {320, 60, 1280, 960}},
+        {"square: a whole scale only", {1439, 1000}, mode12, false, {399, 260, 640, 480}},
+        {"square: below scale 1, the same fraction for all", {300, 200}, text, false, {0, 16, 300, 167}},
+        {"square: below scale 1, mode 12", {300, 200}, mode12, false, {16, 0, 267, 200}},
+        {"minimised", {0, 0}, text, true, {0, 0, 0, 0}},
+    };
+    for (const PageCase& c : cases) {
+        EXPECT_EQ(page_rect(c.output, c.picture, c.keep_aspect), c.expected) << c.name;
     }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The window on small desktops, with and without a window manager: it always
 # fits the usable desktop and lies on it (scaled below its native size where
-# it must, 4:3 kept), full screen covers the screen and draws to the size the
-# window really has, and a second Alt+Enter brings the window back at its
-# size. Window geometry from xwininfo, pictures from ImageMagick's import.
+# it must, 4:3 kept), keeps its size from page to page, full screen covers the
+# screen and draws to the size the window really has, and a second Alt+Enter
+# brings the window back at its size. Window geometry from xwininfo, pictures
+# from ImageMagick's import.
 #
 #   small_desktops.sh TORVELD
 #
@@ -80,13 +81,15 @@ if start_show; then
   end_show
 fi
 
-# --- A mode taller than the one before, where the window's place leaves no
-# room below it: the window moves up to stay whole on the desktop.
+# --- Square pixels at scale 1: one window that holds every mode, in the
+# middle, which a taller mode does not change.
 start_xvfb 800x500x24
 if start_show --scale=1 --aspect=off; then
-  check "800 x 500: text page at 720 x 400 in the middle" geometry_becomes "40 50 720 400"
+  check "800 x 500: the window of every mode, 720 x 480, in the middle" geometry_becomes "40 10 720 480"
+  check "800 x 500: the text page in the middle of it" wait_for 5 eval 'notice_at 40 50 && notice_at 759 449'
   xdotool key space
-  check "800 x 500, the map: 640 x 480, moved up onto the desktop" wait_for 5 eval 'read -r _ y w h <<<"$(geometry)"; [ "$w $h" = "640 480" ] && on_screen 800 500'
+  check "800 x 500, the map: drawn in the same window" wait_for 5 eval '! notice_at 40 50'
+  check "800 x 500, the map: the window as it was" geometry_is "40 10 720 480"
   end_show
 fi
 

@@ -40,8 +40,12 @@ colours() { convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 -unique-colors txt
 has_colour() { colours "$1" "$2" "$3" "$4" "$5" | grep -qx "$6"; }
 only_colour() { [ "$(colours "$1" "$2" "$3" "$4" "$5")" = "$6" ]; }
 
-# A text cell's rectangle at scale 1 without aspect: 9 x 16 pixels.
-cell() { echo "$((($2 - 1) * 9)) $((($1 - 1) * 16)) 9 16"; }
+# A text cell's rectangle at scale 1 without aspect: 9 x 16 pixels, in the
+# window of every mode (720 x 480), where the text page lies 40 rows down.
+page_top=40
+cell() { echo "$((($2 - 1) * 9)) $((($1 - 1) * 16 + page_top)) 9 16"; }
+# The text page in a screenshot of that window, as the recording has it.
+text_page() { convert "$1" -crop 720x400+0+$page_top +repage "$2"; }
 
 blue='#0000AA'
 light_cyan='#55FFFF'
@@ -63,7 +67,9 @@ focus() { xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowf
 start_show --scale=1 --aspect=off --record="$work/record"
 wait_for_notice
 geometry=$(identify -format '%wx%h' "$work/notice.png")
-[ "$geometry" = 720x400 ] && pass "window at its native size" || fail "window is $geometry, not 720x400"
+[ "$geometry" = 720x480 ] && pass "the window of every mode at scale 1" || fail "window is $geometry, not 720x480"
+only_colour "$work/notice.png" 0 0 720 "$page_top" "$black" && only_colour "$work/notice.png" 0 440 720 40 "$black" &&
+  pass "black above and below the text page" || fail "around the text page: $(colours "$work/notice.png" 0 0 720 40)"
 [ "$(xdotool getwindowname "$window_id")" = torveld ] && pass "title" || fail "window title"
 only_colour "$work/notice.png" $(cell 1 1) "$blue" && pass "blank cell is blue" || fail "blank cell"
 { has_colour "$work/notice.png" $(cell 3 9) "$light_cyan" && has_colour "$work/notice.png" $(cell 3 9) "$blue"; } &&
@@ -86,10 +92,12 @@ done
 # Ctrl+F5 saves the screen at its native size; it and Alt+Enter belong to the
 # window and do not end the pause. Links planted under the names of the next
 # half minute (a loaded machine may take seconds to deliver the key) are taken
-# names: never followed, never replaced.
+# names: never followed, never replaced. The clock is read once, so that no
+# second of the half minute is left out however long the loop takes.
 echo kept >"$work/victim"
+now=$(date +%s)
 for s in $(seq 0 29); do
-  ln -s "$work/victim" "$run_dir/torveld-$(date -d "+$s seconds" +%Y%m%d-%H%M%S).png"
+  ln -s "$work/victim" "$run_dir/torveld-$(date -d "@$((now + s))" +%Y%m%d-%H%M%S).png"
 done
 focus
 xdotool key ctrl+F5
@@ -101,7 +109,7 @@ for _ in $(seq 30); do
 done
 if [ -n "$saved" ] && [ -s "$saved" ]; then
   [ "$(identify -format '%wx%h' "$saved")" = 720x400 ] && pass "Ctrl+F5 saved $(basename "$saved")" || fail "saved screen size"
-  only_colour "$saved" $(cell 1 1) "$blue" && pass "saved screen shows the notice" || fail "saved screen contents"
+  only_colour "$saved" $(page_top=0; cell 1 1) "$blue" && pass "saved screen shows the notice" || fail "saved screen contents"
   case "$saved" in
     *-2.png) pass "Ctrl+F5 took the next number beside a link" ;;
     *) fail "Ctrl+F5 saved as $(basename "$saved"), not beside the link" ;;
@@ -133,7 +141,8 @@ await_show 5
 matched=no
 if [ -f "$work/record/pause-01.png" ]; then
   for shot_file in "$work"/blink-*.png; do
-    if [ "$(compare -metric AE "$shot_file" "$work/record/pause-01.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
+    text_page "$shot_file" "$work/page.png"
+    if [ "$(compare -metric AE "$work/page.png" "$work/record/pause-01.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
   done
 fi
 [ $matched = yes ] && pass "window matches the recorded pause-01.png" || fail "no window screenshot equals pause-01.png"
@@ -169,7 +178,9 @@ else
 fi
 
 # --- Scaled: at scale 2 without aspect every screen pixel is a 2 x 2 block,
-# so the window sampled back to native size is the recording exactly.
+# so the text page (80 rows down in a window of 1440 x 960) sampled back to
+# native size is the recording exactly.
+page_top=80
 start_show --scale=2 --aspect=off --record="$work/record2"
 wait_for_notice
 for n in $(seq 20); do shot "$work/scaled-$n.png" || true; sleep 0.05; done
@@ -178,20 +189,22 @@ xdotool key space
 for _ in $(seq 50); do [ -f "$work/record2/pause-01.png" ] && break; sleep 0.1; done
 matched=no
 for shot_file in "$work"/scaled-*.png; do
-  [ "$(identify -format '%wx%h' "$shot_file")" = 1440x800 ] || continue
-  convert "$shot_file" -sample 720x400 "$work/sampled.png"
+  [ "$(identify -format '%wx%h' "$shot_file")" = 1440x960 ] || continue
+  convert "$shot_file" -crop 1440x800+0+80 +repage -sample 720x400 "$work/sampled.png"
   if [ "$(compare -metric AE "$work/sampled.png" "$work/record2/pause-01.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
 done
 [ $matched = yes ] && pass "the window at scale 2 is the recording scaled" || fail "no scaled screenshot equals pause-01.png"
 "$close_window" "$window_id"
 await_show 5
 
-# --- 4:3 by default, sharp: scale 2 is two window rows per text row; a window
-# resized by hand keeps its size and the picture is centred in it.
+# --- 4:3 by default: at scale 2 every page has at least two window pixels
+# for each of its own, 1440 x 1080; a window resized by hand keeps its size and
+# the page fills the largest 4:3 area in it, centred.
+page_top=0
 start_show --scale=2
 wait_for_notice
 geometry=$(identify -format '%wx%h' "$work/notice.png")
-[ "$geometry" = 1067x800 ] && pass "4:3 window at scale 2" || fail "4:3 window at scale 2 is $geometry"
+[ "$geometry" = 1440x1080 ] && pass "4:3 window at scale 2" || fail "4:3 window at scale 2 is $geometry"
 xdotool windowsize "$window_id" 1200 1000
 for _ in $(seq 30); do
   shot "$work/resized.png" || continue
@@ -200,10 +213,10 @@ for _ in $(seq 30); do
 done
 sleep 0.3
 shot "$work/resized.png"
-# The picture: 1067 x 800 at (66, 100), black around it.
-{ only_colour "$work/resized.png" 0 0 66 1000 "$black" && only_colour "$work/resized.png" 1133 0 67 1000 "$black" &&
-  only_colour "$work/resized.png" 0 0 1200 100 "$black" && only_colour "$work/resized.png" 0 900 1200 100 "$black" &&
-  only_colour "$work/resized.png" 66 100 18 32 "$blue"; } &&
+# The picture: 1200 x 900 at (0, 50), black above and below it; its first
+# cell (15 x 36 window pixels) blank and blue.
+{ only_colour "$work/resized.png" 0 0 1200 50 "$black" && only_colour "$work/resized.png" 0 950 1200 50 "$black" &&
+  only_colour "$work/resized.png" 0 50 15 36 "$blue"; } &&
   pass "resized window: picture centred, letterboxed" || fail "resized window picture"
 "$close_window" "$window_id"
 await_show 5

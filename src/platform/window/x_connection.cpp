@@ -1,0 +1,90 @@
+#include "platform/window/x_connection.h"
+
+#include <SDL_syswm.h>
+#include <time.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
+namespace torveld::platform::window {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+namespace {
+
+constexpr timespec map_poll_interval{0, 10'000'000};
+
+// Xlib calls the process-wide handler first, then the display's exit
+// handler, and ends the process only when that one does not return.
+int on_io_error(Display* /*display*/) { return 0; }
+
+}  // namespace
+
+struct XConnection::Handles {
+    Display* display = nullptr;
+    Window window = 0;
+    XIOErrorHandler previous = nullptr;
+    bool lost = false;
+};
+
+std::unique_ptr<XConnection> XConnection::of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    auto handles = std::make_unique<Handles>();
+    handles->display = info.info.x11.display;
+    handles->window = info.info.x11.window;
+    handles->previous = XSetIOErrorHandler(on_io_error);
+    // The connection broke: the show is told through lost(), and Xlib's
+    // calls on it return at once from now on.
+    XSetIOErrorExitHandler(
+        handles->display, [](Display* /*display*/, void* self) { static_cast<Handles*>(self)->lost = true; },
+        handles.get());
+    return std::unique_ptr<XConnection>(new XConnection(std::move(handles)));
+}
+
+XConnection::XConnection(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
+
+XConnection::~XConnection() {
+    // Xlib's own handling again; a broken connection is asked nothing more,
+    // so it never runs for this one.
+    XSetIOErrorExitHandler(handles_->display, nullptr, nullptr);
+    XSetIOErrorHandler(handles_->previous);
+}
+
+int XConnection::descriptor() const { return ConnectionNumber(handles_->display); }
+
+bool XConnection::lost() const { return handles_->lost; }
+
+bool XConnection::map_within(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    XMapRaised(handles_->display, handles_->window);
+    XFlush(handles_->display);
+    for (;;) {
+        XWindowAttributes attributes{};
+        // Mapped, though perhaps not viewable (on another desktop of the
+        // window manager's): what SDL waits for.
+        if (XGetWindowAttributes(handles_->display, handles_->window, &attributes) != 0 &&
+            attributes.map_state != IsUnmapped) {
+            return !handles_->lost;
+        }
+        if (handles_->lost || std::chrono::steady_clock::now() >= deadline) return false;
+        nanosleep(&map_poll_interval, nullptr);
+    }
+}
+
+#else
+
+struct XConnection::Handles {};
+
+std::unique_ptr<XConnection> XConnection::of(SDL_Window* /*window*/) { return nullptr; }
+XConnection::XConnection(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
+XConnection::~XConnection() = default;
+int XConnection::descriptor() const { return -1; }
+bool XConnection::lost() const { return false; }
+bool XConnection::map_within(std::chrono::milliseconds /*limit*/) { return true; }
+
+#endif
+
+}  // namespace torveld::platform::window
