@@ -52,14 +52,20 @@ std::unique_ptr<torveld::platform::Platform> make_window(const torveld::app::Opt
 }
 
 // The window where one can be shown, else the terminal: a display server is
-// named, answers within the probe's time limit and lets a window be drawn.
+// named, answers within the probe's time limit and lets a window be drawn,
+// and the window opens. It is opened here, so that one that cannot be had
+// after all (the module went away since the probe, the window manager never
+// shows it) leaves the show to the terminal; the show's own open() then finds
+// it open.
 std::unique_ptr<torveld::platform::Platform> make_automatic(const torveld::app::Options& options) {
     using namespace torveld::platform;
     if (display_server_named() && probe_window().works) {
         try {
-            return make_window(options);
+            std::unique_ptr<Platform> window = make_window(options);
+            window->open();
+            return window;
         } catch (const PlatformError&) {
-            // The module went away since the probe: the terminal.
+            // Given back by open() itself: the terminal.
         }
     }
     return make_terminal(options);
