@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,6 +26,9 @@ namespace {
 
 constexpr const char* module_file_name = "torveld-window.so";
 constexpr std::size_t reason_capacity = 512;
+// How long the probe waits for its child to end once it has answered or been
+// killed.
+constexpr std::chrono::milliseconds probe_reap_limit{1000};
 
 std::string module_named(const std::filesystem::path& module) { return "the window module " + module.string(); }
 
@@ -130,6 +134,22 @@ bool read_answer(int from, std::chrono::steady_clock::time_point deadline, std::
     }
 }
 
+// Reaps the child within `limit`; false when it has not ended by then. A
+// killed process ends only once the kernel lets go of it, which a process
+// held in an uninterruptible wait (a page of the module read from a busy
+// disk) may take long to do: the program does not wait for that, and such a
+// child is reaped by no one until the program ends.
+bool reap_within(pid_t child, int& status, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    constexpr timespec pause{0, 1'000'000};
+    for (;;) {
+        const pid_t reaped = host::retry_interrupted([&] { return ::waitpid(child, &status, WNOHANG); });
+        if (reaped == child) return true;
+        if (reaped < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 std::string display_named() {
     if (environment_names("DISPLAY")) return std::string("the display server ") + std::getenv("DISPLAY");
     if (environment_names("WAYLAND_DISPLAY")) return std::string("the display server ") + std::getenv("WAYLAND_DISPLAY");
@@ -166,15 +186,16 @@ WindowProbe probe_window(const std::filesystem::path& module, int limit_ms) {
     std::string reply;
     const bool answered = read_answer(answer[0], deadline, reply);
     ::close(answer[0]);
-    // A child that has not answered is stuck on the server: it is ended, and
-    // always reaped.
+    // A child that has not answered is stuck on the server: it is ended.
     if (!answered) ::kill(child, SIGKILL);
     int status = 0;
-    host::retry_interrupted([&] { return ::waitpid(child, &status, 0); });
+    const bool reaped = reap_within(child, status, probe_reap_limit);
     if (!answered) {
         return {false, display_named() + " does not answer (waited " + std::to_string(limit_ms) + " ms)"};
     }
-    if (!reply.empty() && reply[0] == '1' && WIFEXITED(status) && WEXITSTATUS(status) == 0) return {true, {}};
+    if (!reply.empty() && reply[0] == '1' && reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return {true, {}};
+    }
     if (reply.size() > 1) return {false, reply.substr(1)};
     return {false, "no window can be shown on " + display_named() + " (the attempt ended abnormally)"};
 }

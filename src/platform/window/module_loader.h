@@ -28,8 +28,9 @@ struct WindowProbe {
 
 // Whether a window can be shown, tried in a child process that loads the
 // module and opens a window on the display server, so that a server that
-// accepts the connection but never answers costs at most `limit_ms`, and
-// this process maps nothing of SDL when the answer is no. Nothing the child
+// accepts the connection but never answers costs at most `limit_ms` (and at
+// most a second more to see the child end), and this process maps nothing
+// of SDL when the answer is no. Nothing the child
 // writes reaches standard output or error. The module is the installed one,
 // or the one at `module`.
 WindowProbe probe_window(int limit_ms = window_probe_limit_ms);

@@ -2,10 +2,11 @@
 # How torveld picks its display, as a user meets it: the program links no
 # display or sound library and maps none in a terminal or headless show; the
 # window module is tried with a time limit, so that a display server that
-# does not answer, one SDL cannot draw on, or a missing or broken module
-# ends a window asked for with a message and status 2, and lets the show
-# fall back to the terminal by default; so does a module from another build
-# of torveld, whose handshake differs from the program's.
+# does not answer, an SDL video driver that shows nothing, a window manager
+# that never shows the window, one SDL cannot draw on, or a missing or
+# broken module ends a window asked for with a message and status 2, and
+# lets the show fall back to the terminal by default; so does a module from
+# another build of torveld, whose handshake differs from the program's.
 #
 #   display_choice.sh TORVELD WINDOW_MODULE STALE_WINDOW_MODULE
 #
@@ -39,15 +40,37 @@ start_in_terminal() {
 }
 notice_in_terminal() { tmux_ capture-pane -p -t show 2>/dev/null | grep -q SHAREWARE; }
 
-# Runs `torveld --display=window` with the environment given; sets status,
-# elapsed_ms and leaves its output in $work/stdout and $work/stderr.
+# The state of process $1 and of every process under it: what each waits in.
+process_state() {
+  local pid
+  for pid in $1 $(pgrep -P "$1" 2>/dev/null) $(pgrep -g "$(ps -o pgid= -p "$1" 2>/dev/null | tr -d ' ')" 2>/dev/null); do
+    [ -d "/proc/$pid" ] || continue
+    ps -o pid=,ppid=,stat=,wchan:32=,etime=,args= -p "$pid" 2>/dev/null | sed 's/^/    /'
+    echo "      syscall: $(cat "/proc/$pid/syscall" 2>/dev/null)"
+  done | sort -u
+}
+
+# Runs `torveld --display=window` with the environment given, for at most
+# 20 s; sets status (timeout when it had to be killed), elapsed_ms and leaves
+# its output in $work/stdout and $work/stderr. A run that times out has the
+# state of the program and its children recorded first, in $work/state.
 status=
 elapsed_ms=
 run_window() {
-  local started
+  local started pid
   started=$(date +%s%N)
   status=0
-  timeout 20 env "$@" "$torveld" --display=window </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+  : >"$work/state"
+  # In a process group of its own, so that its children are found and ended
+  # with it.
+  setsid env "$@" "$torveld" --display=window </dev/null >"$work/stdout" 2>"$work/stderr" &
+  pid=$!
+  wait_for 20 eval '! kill -0 '"$pid"' 2>/dev/null' || {
+    status=timeout
+    { echo "  still running after 20 s:"; process_state "$pid"; } >"$work/state"
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  }
+  if [ "$status" = timeout ]; then wait "$pid" 2>/dev/null || true; else wait "$pid" || status=$?; fi
   elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 }
 
@@ -61,17 +84,22 @@ refused() {
     pass "$what: status 2 after $elapsed_ms ms: $(cat "$work/stderr")"
   else
     fail "$what: status $status after $elapsed_ms ms: $(cat "$work/stderr" "$work/stdout")"
+    cat "$work/state"
   fi
 }
 
-# By default the show falls back to the terminal, and maps nothing of SDL.
+# By default the show falls back to the terminal, and maps nothing of SDL
+# (unless lean=no: a window that was opened and then failed leaves its
+# libraries loaded).
 falls_back() {
   local what=$1
   shift
   start_in_terminal "$@" "$torveld"
-  if wait_for 8 notice_in_terminal; then
+  if wait_for 15 notice_in_terminal; then
     pass "$what: the show falls back to the terminal"
-    check "$what: the terminal show maps no display or sound library" maps_are_lean "$show_pid"
+    if [ "${lean:-yes}" = yes ]; then
+      check "$what: the terminal show maps no display or sound library" maps_are_lean "$show_pid"
+    fi
   else
     fail "$what: no notice page in the terminal"; tmux_ capture-pane -p -t show || true; cat "$work/stderr"
   fi
@@ -119,6 +147,36 @@ kill -STOP "$xvfb_pid"
 refused "stopped server" "does not answer" DISPLAY="$stopped_display"
 check "stopped server: given up within 3 s" [ "$elapsed_ms" -lt 3000 ]
 falls_back "stopped server" DISPLAY="$stopped_display"
+
+# --- Video drivers of SDL that show nothing anyone can see or type into,
+# asked for with no display server: no window.
+for driver in dummy offscreen evdev; do
+  refused "SDL_VIDEODRIVER=$driver" "video driver $driver (SDL_VIDEODRIVER) shows no window" \
+    -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver"
+  falls_back "SDL_VIDEODRIVER=$driver" -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver"
+done
+
+# --- A window manager that never maps the window (a stopped one): the
+# server answers, the probe's hidden window is made, but the window is never
+# shown. Given up after its time limit.
+if command -v openbox >/dev/null && command -v xprop >/dev/null; then
+  start_xvfb 800x600x24
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  own_pids+=("$!")
+  openbox_pid=$!
+  # Openbox names its theme on the root window once it has taken over the
+  # screen (and with it the requests to map windows), not before.
+  if wait_for 10 eval 'xprop -root _OB_THEME 2>/dev/null | grep -q "\""'; then
+    kill -STOP "$openbox_pid"
+    refused "stopped window manager" "the window manager did not show the window" DISPLAY="$DISPLAY"
+    check "stopped window manager: given up within 6 s" [ "$elapsed_ms" -lt 6000 ]
+    lean=no falls_back "stopped window manager" DISPLAY="$DISPLAY"
+  else
+    fail "openbox did not start"
+  fi
+else
+  echo "SKIP: a stopped window manager (openbox and xprop are not installed)"
+fi
 
 # --- A server whose only visual SDL cannot draw on (8 bits a pixel).
 start_xvfb 800x600x8
