@@ -27,8 +27,8 @@ namespace torveld::platform {
 struct WindowOptions {
     // Every mode shown as 4:3, the monitor's shape; false: square pixels.
     bool keep_aspect = true;
-    // Window rows per picture row at the start, 1 to 8; 0: the largest at
-    // which every mode's window fits on the desktop.
+    // The window's scale, 1 to 8: at least that many window pixels for each
+    // pixel of every page; 0: the largest window that fits on the desktop.
     int scale = 0;
 };
 
