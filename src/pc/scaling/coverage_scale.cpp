@@ -54,6 +54,13 @@ private:
         for (int x = 0; x < width_; ++x) {
             const CoverageAxis::Span& span = columns_.span(first_column_ + x);
             const std::uint16_t* shares = columns_.shares(span);
+            if (span.count == 1) {
+                const Channels& c = colours_[source[span.first] & 0x0F];
+                out[static_cast<std::size_t>(x)] = {static_cast<std::uint16_t>(c.r * coverage_whole),
+                                                    static_cast<std::uint16_t>(c.g * coverage_whole),
+                                                    static_cast<std::uint16_t>(c.b * coverage_whole)};
+                continue;
+            }
             std::uint32_t r = 0;
             std::uint32_t g = 0;
             std::uint32_t b = 0;
@@ -171,6 +178,18 @@ void scale_covering(const vga::IndexedImage& image, Size size, Rect part, std::u
                 const Channels& c = row[x];
                 out[x] = word(c.r * std::uint32_t{coverage_whole}, c.g * std::uint32_t{coverage_whole},
                               c.b * std::uint32_t{coverage_whole});
+            }
+            continue;
+        }
+        if (span.count == 2) {
+            // Between two rows, as most blended rows of a scale up are.
+            const Channels* upper = scaled.row(span.first);
+            const Channels* lower = scaled.row(span.first + 1);
+            const std::uint32_t a = shares[0];
+            const std::uint32_t b = shares[1];
+            for (int x = 0; x < part.width_px; ++x) {
+                out[x] = word(a * upper[x].r + b * lower[x].r, a * upper[x].g + b * lower[x].g,
+                              a * upper[x].b + b * lower[x].b);
             }
             continue;
         }
