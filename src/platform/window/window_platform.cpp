@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/local_clock.h"
@@ -56,6 +57,10 @@ constexpr int decoration_allowance_px = 64;
 // counts as one that cannot be had: one that is stopped, or keeps the window
 // to itself, never does.
 constexpr std::chrono::milliseconds map_limit{3000};
+// How long the window, and the probe for it, try to reach an X server that
+// is resetting itself, and how often: within the probe's time limit.
+constexpr std::chrono::milliseconds server_reset_limit{1500};
+constexpr std::chrono::milliseconds server_reset_retry{20};
 // Where no descriptor of the display is known (a video driver other than
 // X11), SDL waits for its events, this long at most at a time, so that an
 // interrupt is seen soon after it comes.
@@ -114,18 +119,23 @@ void quit_video() {
     SDL_Quit();
 }
 
-// Starts SDL's video on the display server the environment names; the
-// reason when it cannot, else empty.
-std::string start_video() {
-    if (!choose_video_drivers()) return no_display_server_reason;
+// Why SDL's video could not be started, if it could not.
+struct VideoStart {
+    std::string why;               // empty when it started
+    bool server_unreached = false;  // the display server did not take the connection
+};
+
+// Starts SDL's video on the display server the environment names.
+VideoStart start_video() {
+    if (!choose_video_drivers()) return {no_display_server_reason};
     set_hints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return std::string("no display server can be reached for a window (") + SDL_GetError() + ")";
+        return {std::string("no display server can be reached for a window (") + SDL_GetError() + ")", true};
     }
     if (const char* driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver)) {
         std::string why = std::string("the SDL video driver ") + driver + " (SDL_VIDEODRIVER) shows no window";
         quit_video();
-        return why;
+        return {why};
     }
     choose_frame_buffer();
     return {};
@@ -221,8 +231,22 @@ void WindowPlatform::open() {
     open_or_give_back("cannot open a window", [this] { take_over(); }, [this] { close(); });
 }
 
+// Starts SDL's video for the window or the probe. An X server that has no
+// client left resets itself, and refuses the connections that come while it
+// does: the probe's child may have been its last client a moment ago, or a
+// program that has just ended. So a start that the server did not take is
+// tried again for a short while.
+std::string start_video_for_window() {
+    const auto deadline = std::chrono::steady_clock::now() + server_reset_limit;
+    for (;;) {
+        VideoStart start = start_video();
+        if (!start.server_unreached || std::chrono::steady_clock::now() >= deadline) return start.why;
+        std::this_thread::sleep_for(server_reset_retry);
+    }
+}
+
 void WindowPlatform::take_over() {
-    if (const std::string why = start_video(); !why.empty()) throw PlatformError(why);
+    if (const std::string why = start_video_for_window(); !why.empty()) throw PlatformError(why);
     state_.video_started = true;
     // Made hidden, so that it is shown only once it has a size and place
     // that fit the desktop it is on.
@@ -587,7 +611,7 @@ bool window_works(char* reason, std::size_t reason_size) {
         std::snprintf(reason, reason_size, "%s", why.c_str());
         return false;
     };
-    if (const std::string why = start_video(); !why.empty()) return fail(why);
+    if (const std::string why = start_video_for_window(); !why.empty()) return fail(why);
     // A server may accept SDL yet offer nothing it can draw on (a visual of
     // 8 bits a pixel); only a window with its frame buffer tells.
     std::string why;
