@@ -54,11 +54,19 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Starts a private Xvfb server with the screen $1 (WIDTHxHEIGHTxDEPTH), sets
 # DISPLAY to it and xvfb_pid to its process. Xvfb picks a free number itself
-# and tells it on a descriptor: never a fixed one, others run Xvfb too.
+# and tells it on a descriptor: never a fixed one, others run Xvfb too. It
+# does not reset itself when its last client leaves (-noreset), as an X
+# server does by default and a desktop's never does, its window manager and
+# panels staying: between two shows of a test the server has no client, and
+# a reset refuses the connections that come while it runs. (A test of the
+# program against a server that resets sets xvfb_resets=yes.)
 start_xvfb() {
   local name="$work/display-${#own_pids[@]}"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$name" >"$name.log" 2>&1 &
+  local reset=-noreset
+  [ "${xvfb_resets:-no}" = yes ] && reset=
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp $reset 3>"$name" >"$name.log" 2>&1 &
   xvfb_pid=$!
+  xvfb_log="$name.log"
   own_pids+=("$xvfb_pid")
   for _ in $(seq 100); do [ -s "$name" ] && break; sleep 0.1; done
   [ -s "$name" ] || { cat "$name.log"; echo "Xvfb did not start"; exit 1; }
@@ -76,6 +84,16 @@ window_id=
 start_show() {
   (cd "$run_dir" && exec "$torveld" --display=window "$@" </dev/null >"$work/stdout" 2>"$work/stderr") &
   show_pid=$!
-  window_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^torveld$' | head -n 1) || true
-  [ -n "$window_id" ] || { fail "no window appeared for: $*"; cat "$work/stderr"; return 1; }
+  # Looked for again and again rather than with xdotool's own --sync, which
+  # gives up at once when a busy server does not take its connection.
+  window_id=
+  wait_for 10 eval 'window_id=$(xdotool search --onlyvisible --name "^torveld\$" 2>/dev/null | head -n 1); [ -n "$window_id" ]' || true
+  [ -n "$window_id" ] || { fail "no window appeared for: $*"; cat "$work/stderr"; x_server_state; return 1; }
+}
+
+# What became of the X server last started, for a check that failed.
+x_server_state() {
+  if kill -0 "$xvfb_pid" 2>/dev/null; then echo "  the X server $DISPLAY runs; its log ends:"
+  else echo "  the X server $DISPLAY has ended; its log ends:"; fi
+  tail -n 5 "$xvfb_log" | sed 's/^/    /'
 }

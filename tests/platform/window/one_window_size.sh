@@ -65,7 +65,12 @@ follow_show() {
   size="$width $height"
   extents=$(frame)
   local n=0
-  timeout 5 import -window "$window_id" "$work/shots/notice.png" 2>/dev/null || true
+  # The notice page blinks: photographs over more than one blink phase hold
+  # the one its recording shows, the blinking words visible.
+  for phase in 1 2 3 4 5 6; do
+    timeout 5 import -window "$window_id" "$work/shots/notice-$phase.png" 2>/dev/null || true
+    sleep 0.1
+  done
   for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$window_id" 2>/dev/null || true
     xdotool key space 2>/dev/null || true
