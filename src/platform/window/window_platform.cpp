@@ -234,13 +234,17 @@ void WindowPlatform::open() {
 // Starts SDL's video for the window or the probe. An X server that has no
 // client left resets itself, and refuses the connections that come while it
 // does: the probe's child may have been its last client a moment ago, or a
-// program that has just ended. So a start that the server did not take is
-// tried again for a short while.
+// program that has just ended. So a start that a listening server did not
+// take is tried again for a short while; one with no server at all fails at
+// once.
 std::string start_video_for_window() {
     const auto deadline = std::chrono::steady_clock::now() + server_reset_limit;
     for (;;) {
         VideoStart start = start_video();
-        if (!start.server_unreached || std::chrono::steady_clock::now() >= deadline) return start.why;
+        if (!start.server_unreached || !window::local_x_server_listening(std::getenv("DISPLAY")) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return start.why;
+        }
         std::this_thread::sleep_for(server_reset_retry);
     }
 }

@@ -1,7 +1,16 @@
 #include "platform/window/x_connection.h"
 
 #include <SDL_syswm.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -86,5 +95,38 @@ bool XConnection::lost() const { return false; }
 bool XConnection::map_within(std::chrono::milliseconds /*limit*/) { return true; }
 
 #endif
+
+namespace {
+
+// Whether a stream socket at `path` (in the abstract namespace, where
+// `abstract`) takes connections. A full queue of connections still listens.
+bool socket_listening(const std::string& path, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset + 1 > sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    const bool listening = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 || errno == EAGAIN;
+    ::close(fd);
+    return listening;
+}
+
+}  // namespace
+
+bool local_x_server_listening(const char* display) {
+    if (display == nullptr) return false;
+    std::string_view name(display);
+    if (name.starts_with("unix:")) name.remove_prefix(4);
+    if (name.size() < 2 || name[0] != ':') return false;
+    name.remove_prefix(1);
+    const std::string_view number = name.substr(0, name.find('.'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    // Where Xlib looks for a server of this machine, the abstract name first.
+    const std::string path = "/tmp/.X11-unix/X" + std::string(number);
+    return socket_listening(path, true) || socket_listening(path, false);
+}
 
 }  // namespace torveld::platform::window

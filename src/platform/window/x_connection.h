@@ -47,4 +47,11 @@ private:
     std::unique_ptr<Handles> handles_;
 };
 
+// Whether the X server of this machine that `display` names (":N" or
+// "unix:N", with or without a screen) listens on its socket. A server that
+// listens and yet refuses a connection is resetting itself, and takes one
+// again in a moment; a display of another host, or with nothing listening,
+// gives false.
+bool local_x_server_listening(const char* display);
+
 }  // namespace torveld::platform::window

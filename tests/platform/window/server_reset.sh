@@ -3,7 +3,8 @@
 # a bare server does (the probe's child may be that client, a moment before
 # the window connects): a fixture makes the server reset over and over, and
 # every one of the window's starts must still find it and open, never fail
-# with "no display server can be reached".
+# with "no display server can be reached"; a display with no server at all
+# is still refused at once.
 #
 #   server_reset.sh TORVELD RESET_SERVER
 #
@@ -44,5 +45,16 @@ for run in $(seq "$runs"); do
   show_pid=
 done
 check "every window start of $runs reached the resetting server" [ "$refused" = 0 ]
+
+# A display with no server at all is not waited for: refused at once, well
+# within the 1.5 s a resetting server is given.
+absent=$((${DISPLAY#:} + 500))
+while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent + 1)); done
+started=$(date +%s%N)
+status=0
+DISPLAY=":$absent" "$torveld" --display=window </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+check "no server on :$absent: status 2 after $elapsed_ms ms" [ "$status" = 2 ]
+check "no server on :$absent: not waited for" [ "$elapsed_ms" -lt 1200 ]
 
 finish "server reset"
