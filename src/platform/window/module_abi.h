@@ -60,7 +60,7 @@ using torveld_make_window_fn = torveld::platform::Platform* (*)(const torveld::p
 inline constexpr const char* torveld_make_window_name = "torveld_make_window";
 
 // Whether a window can be shown: SDL starts its video on the display server
-// named in the environment, and a window with a renderer can be made there.
+// named in the environment, and a window with its frame buffer can be made there.
 // On failure, a message saying why is written to `reason` (at most
 // `reason_size` bytes, with its terminating zero).
 using torveld_window_works_fn = bool (*)(char* reason, std::size_t reason_size);
