@@ -90,7 +90,7 @@ int print_and_close(std::string_view text, bool standard_output_was_closed) {
     if (error == 0 && !torveld::host::write_all(torveld::host::standard_output_fd, text)) error = errno;
     // A file system may tell of a failed write only when the file is closed.
     if (error == 0 && ::close(torveld::host::standard_output_fd) != 0) error = errno;
-    if (error == 0) return 0;
+    if (error == 0) return torveld::exit_status_orderly;
     std::fprintf(stderr, "torveld: cannot write to standard output: %s\n", std::strerror(error));
     return torveld::exit_status_internal;
 }

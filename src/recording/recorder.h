@@ -48,7 +48,8 @@ public:
 
     // Creates the directory if needed and checks, before the show starts,
     // what can be checked then: that a file can be made in it, and that none
-    // of the names the recording writes (frames.txt, final.png, pause-NN.png)
+    // of the names the recording writes (frames.txt, final.png, pause-NN.png,
+    // show.gif)
     // is taken by anything but a regular file, such as a symbolic link or a
     // FIFO. Throws RecordError naming the directory or the file, and the
     // cause. A directory given as a symbolic link is followed: it is the

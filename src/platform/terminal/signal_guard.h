@@ -19,7 +19,8 @@
 //     gives the terminal back and stops the process; when it continues, the
 //     terminal is taken again and a byte on the same pipe has it redrawn.
 // One guard may be armed at a time: a signal handler can reach only static
-// storage, so the record it restores from is the one static of the back end.
+// storage, so the record it restores from, and whether a guard is armed, are
+// the back end's only statics.
 #pragma once
 
 #include <csignal>

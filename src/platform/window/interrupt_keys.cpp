@@ -36,6 +36,9 @@ void on_interrupt(int /*signal*/) {
 }  // namespace
 
 InterruptKeys::InterruptKeys(std::uint32_t sdl_event_type) : event_type_(sdl_event_type) {
+    // The handler knows one pipe: a second instance would take it from the
+    // first, whose end would then put back the wrong SIGINT handling.
+    if (handler_fd >= 0) throw std::runtime_error("interrupts are already taken over");
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     read_fd_ = fds[0];

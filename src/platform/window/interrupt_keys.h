@@ -4,7 +4,7 @@
 //
 // The signal handler only writes a byte into a pipe; a small thread reads it
 // and posts an SDL event of the given type, which wakes the window's wait.
-// Only one instance may exist at a time.
+// Only one instance may exist at a time; a second is refused.
 #pragma once
 
 #include <csignal>
@@ -16,7 +16,8 @@ namespace torveld::platform::window {
 class InterruptKeys {
 public:
     // Takes over SIGINT; throws std::runtime_error (or std::system_error for
-    // the thread) when it cannot, and then holds nothing.
+    // the thread) when it cannot, or when another InterruptKeys holds it, and
+    // then holds nothing.
     explicit InterruptKeys(std::uint32_t sdl_event_type);
     // Gives SIGINT back its former handling.
     ~InterruptKeys();
