@@ -12,7 +12,8 @@
 #   --for=test      also what the tests run: tmux, Xvfb, openbox, xterm,
 #                   kitty, ImageMagick, valgrind, man, lintian, the desktop
 #                   and AppStream validators, the locales (and --for=package)
-#   --for=web       also emscripten, which builds the web page
+#   --for=web       also emscripten, which builds the web page, and Python,
+#                   whose web server scripts/web.sh starts
 #   --for=web-test  also headless Chromium and Python's DevTools client and
 #                   PNG reader, which test the web page
 #   --for=bench     also Xvfb, on which scripts/bench-latency.sh measures the
@@ -44,7 +45,7 @@ test_packages=(
   groff-base man-db bsdextrautils
   lintian desktop-file-utils appstream
 )
-web_packages=(emscripten)
+web_packages=(emscripten python3)
 web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
 bench_packages=(xvfb)
 fuzz_packages=(clang libclang-rt-14-dev)
