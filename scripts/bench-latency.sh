@@ -25,6 +25,7 @@
 # and its screenshot files, saying so in one line (the build's output is
 # shown only when it fails, status 1), and ends with the harness's status.
 set -euo pipefail
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 # Only the words before a "--" are looked at for -h or --help.

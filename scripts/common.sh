@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the scripts in this folder share; each one sources this file. Not a
 # script of its own.
 #

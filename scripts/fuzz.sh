@@ -12,6 +12,7 @@
 # and says in one line what it does; the build's output is shown only when it
 # fails (status 1). Status 1 also when a target found a crash.
 set -euo pipefail
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 read_only_help "$@"

@@ -27,6 +27,7 @@
 # everything asked for is installed, 1 when apt-get failed, 2 for a bad
 # command line.
 set -euo pipefail
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 run_packages=(

@@ -11,6 +11,7 @@
 # unless TORVELD names a program to record with as it stands, as the tests
 # do.
 set -euo pipefail
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 read_only_help "$@"

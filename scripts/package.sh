@@ -11,6 +11,7 @@
 # and of CPack is shown only when one fails (status 1).
 # Installing the package:  sudo apt-get install ./build/torveld_*.deb
 set -euo pipefail
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 read_only_help "$@"

@@ -16,6 +16,7 @@
 # and so does "kill PID" from another shell. The status is the show's own
 # (man torveld), or 1 when installing or building failed.
 set -euo pipefail
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 # Only the words before a "--" are looked at: -h, or --help or any start of

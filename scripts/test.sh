@@ -17,6 +17,7 @@
 # failed, 1 otherwise, 2 for a bad command line. CMAKE_BUILD_PARALLEL_LEVEL
 # sets how many jobs build and test at once (default: one a core, at most 6).
 set -uo pipefail
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 read_only_help "$@"
@@ -33,7 +34,7 @@ fi
 jobs=$(build_jobs)
 # The builds are the presets of CMakePresets.json, which CMake reads from the
 # source folder.
-cd "$root"
+cd "$root" || exit 1
 
 passed=0
 failed=0

@@ -18,6 +18,7 @@
 # file://. It says in one line what it does; a build's output is shown only
 # when it fails (status 1).
 set -euo pipefail
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 port=8000

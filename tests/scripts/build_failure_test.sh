@@ -5,6 +5,7 @@
 # having said first that it builds, and starts nothing after it.
 #
 # Usage: build_failure_test.sh SOURCE_DIR
+# shellcheck source=script_fixture.sh
 source "$(dirname "$0")/script_fixture.sh"
 # Real CMake here, and as few jobs as will do: the machine may be busy.
 rm "$stubs/cmake" "$stubs/ctest" "$stubs/cpack"

@@ -8,6 +8,7 @@
 # skipping in each of its three builds.
 #
 # Usage: closing_line_test.sh SOURCE_DIR
+# shellcheck source=script_fixture.sh
 source "$(dirname "$0")/script_fixture.sh"
 rm "$stubs/cmake" "$stubs/ctest" "$stubs/cpack"
 cp "$(dirname "$0")"/test_sh_project/* "$tree/"

@@ -5,6 +5,7 @@
 # a message that names it, doing nothing either.
 #
 # Usage: help_test.sh SOURCE_DIR
+# shellcheck source=script_fixture.sh
 source "$(dirname "$0")/script_fixture.sh"
 # Here every command a script could run fails, so that one run by mistake
 # shows in the log.

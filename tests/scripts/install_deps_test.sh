@@ -6,6 +6,7 @@
 # output when apt-get fails.
 #
 # Usage: install_deps_test.sh SOURCE_DIR
+# shellcheck source=script_fixture.sh
 source "$(dirname "$0")/script_fixture.sh"
 program_stub build/bin/torveld
 program_stub build/bin/torveld_latency
@@ -15,7 +16,9 @@ asked_for() {
   sed -n 's/^apt-get install -y -qq --no-install-recommends //p' "$calls" | tr ' ' '\n' | sort
 }
 
-# Packages that only the tests, the web page or the fuzzers need.
+# Packages that only the tests, the web page or the fuzzers need; the table
+# below names these sets, expanded by eval.
+# shellcheck disable=SC2034
 tests_only="tmux xvfb xdotool imagemagick openbox xterm kitty valgrind lintian desktop-file-utils appstream"
 web_only="emscripten"
 web_tests_only="chromium-headless-shell python3-websocket python3-pil"

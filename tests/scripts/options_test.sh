@@ -5,6 +5,7 @@
 # every form and serves on that port, and refuses a port that is none.
 #
 # Usage: options_test.sh SOURCE_DIR
+# shellcheck source=script_fixture.sh
 source "$(dirname "$0")/script_fixture.sh"
 program_stub build/bin/torveld
 program_stub build/bin/torveld_latency

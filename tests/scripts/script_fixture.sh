@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the tests of the scripts share (sourced, with the source tree as $1):
 # a tree that holds a copy of the scripts, and stand-ins for the commands the
 # scripts run, each of which writes one line to $calls: its name and its

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # One step of the stand-in project: step.sh build|pass|test|skip PRESET.
 case $1 in
   build)
