@@ -246,7 +246,8 @@ TEST_F(TorveldImageTest, BadFilesFailWithAMessage) {
 }
 
 TEST_F(TorveldImageTest, ABadCommandLineIsAUsageError) {
-    for (const char* arguments : {"", "convert a b", "to-png onlyone", "from-png a", "from-png --sharpen a b", "info"}) {
+    for (const char* arguments : {"", "convert a b", "to-png onlyone", "from-png a", "from-png --sharpen a b", "info",
+                                  "--help extra", "--version extra"}) {
         const ToolRun run = tool(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("usage: torveld-image"), std::string::npos) << arguments;
@@ -254,6 +255,17 @@ TEST_F(TorveldImageTest, ABadCommandLineIsAUsageError) {
     const ToolRun help = tool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("from-png [--dither] IN.png OUT"), std::string::npos);
+}
+
+TEST_F(TorveldImageTest, ShowsTheVersionOfTheShowItBelongsTo) {
+    const ToolRun version = tool("--version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_TRUE(version.err.empty()) << version.err;
+    const std::string command = std::string("'") + TORVELD_PROGRAM + "' --version >'" + in_scratch("show") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string show_version = slurp(in_scratch("show"));
+    ASSERT_TRUE(show_version.starts_with("torveld ")) << show_version;
+    EXPECT_EQ(version.out, "torveld-image " + show_version.substr(std::string("torveld ").size()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //                                              a memory-image file from any PNG, each pixel
 //                                              the nearest of the sixteen mode-9 colours
 //   torveld-image info FILE                    the header and the block's size
+//   torveld-image -h|--help|--version
 //
 // Exit status: 0 done, 1 failure (with a message), 2 a bad command line.
 #include <iostream>
@@ -27,16 +28,31 @@ constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
 
 constexpr const char* usage_text =
-    "usage: torveld-image to-png FILE OUT.png\n"
+    "usage: torveld-image info FILE\n"
+    "       torveld-image to-png FILE OUT.png\n"
     "       torveld-image from-png [--dither] IN.png OUT\n"
-    "       torveld-image info FILE\n"
-    "       torveld-image --help\n"
+    "       torveld-image -h|--help|--version\n"
+    "Makes and reads the screenshot files of torveld's last page, fmkit.sc1 and\n"
+    "fmkit.sc2: memory-image files, a 7-byte header and an image block of four\n"
+    "bit planes.\n"
     "\n"
-    "to-png    writes the image block of a memory-image file as a PNG in the mode-9 colours\n"
-    "from-png  makes a memory-image file from a PNG of at most 640 x 350 pixels whose block\n"
-    "          fits in 32000 bytes; --dither spreads the colour error (Floyd-Steinberg)\n"
     "info      prints the file's header and the size of its block\n"
-    "--help    shows this help\n";
+    "to-png    writes the block as a picture in the mode-9 colours\n"
+    "from-png  makes a memory-image file from a PNG, every pixel the nearest of\n"
+    "          the sixteen colours; --dither spreads the colour error instead\n"
+    "          (Floyd-Steinberg error diffusion). It refuses a picture wider\n"
+    "          than 640 or taller than 350 pixels, or one whose block would not\n"
+    "          fit the 32,000-byte image buffer; for the page, a first picture\n"
+    "          of at most 90 rows and a second of at most 89 fit above the\n"
+    "          framed box\n"
+    "-h, --help  shows this help\n"
+    "--version   shows the version\n"
+    "\n"
+    "A screenshot of one's own on the page: torveld-image from-png --dither\n"
+    "shot.png fmkit.sc1, then torveld in that folder.\n"
+    "\n"
+    "Exit status: 0 done, 1 after a failure, with its message, 2 for a bad\n"
+    "command line.\n";
 
 int usage_error(const std::string& why) {
     std::cerr << "torveld-image: " << torveld::charset::printable_text(why) << "\n" << usage_text;
@@ -59,8 +75,14 @@ void from_png(const std::string& in, const std::string& out, bool dither) {
 int run(const std::vector<std::string>& args) {
     if (args.empty()) return usage_error("no command given");
     const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") {
+    const bool help = command == "--help" || command == "-h" || command == "help";
+    if ((help || command == "--version") && args.size() > 1) return usage_error(command + " takes no argument");
+    if (help) {
         std::cout << usage_text;
+        return exit_ok;
+    }
+    if (command == "--version") {
+        std::cout << "torveld-image " TORVELD_VERSION "\n";
         return exit_ok;
     }
     if (command == "to-png") {
