@@ -17,7 +17,8 @@
 #                automatic choice of graphics is half blocks), the heading and
 #                the comments as characters; keys until the show ends: 0
 #   missing_file no fmkit.sc1: the report and the prompt on the screen, a key
-#                ends the show with 255, the report also on standard error
+#                ends the show with 255, the report (not the prompt) also on
+#                standard error
 #   stop_continue kill -TSTP gives the terminal back while the show is
 #                stopped; kill -CONT takes it again and redraws the page
 #   sigterm sighup sigquit sigsegv sigabrt
@@ -321,6 +322,7 @@ case "$scenario" in
         expect_terminal_given_back
         grep -qF "File not found in module TORVELD  at address " "$work/stderr" ||
             fail "the report was not kept on standard error"
+        ! grep -qF "Hit any key" "$work/stderr" || fail "the key prompt was copied to standard error"
         ;;
     sigint) expect_ignored INT ;;
     sigxfsz) expect_ignored XFSZ ;;
