@@ -87,6 +87,7 @@ struct TerminalPlatform::Impl {
     TerminalOptions options;
     int fd = -1;
     termios saved_modes{};
+    termios show_modes{};
     bool taken = false;
     bool input_is_console = false;
     bool output_is_console = false;
@@ -192,7 +193,29 @@ struct TerminalPlatform::Impl {
 
     void send(std::string_view bytes) {
         if (bytes.empty()) return;
-        if (!host::write_all(fd, bytes)) terminal_gone();
+        terminal::SignalGuard::writing(true);
+        const bool written = host::write_all(fd, bytes);
+        terminal::SignalGuard::writing(false);
+        if (!written) terminal_gone();
+    }
+
+    // After a stop the terminal may still be lent to the job that had it
+    // meanwhile (the process went on in the background): its modes and the
+    // alternate screen are taken again, and it is redrawn whole. In the
+    // background, setting the modes stops the process (SIGTTOU) until it is
+    // in the foreground again, as it stops any full-screen program.
+    void take_back() {
+        bool taken_back = false;
+        while (terminal::SignalGuard::lent()) {
+            terminal::SignalGuard::mark_taken_back();
+            if (host::retry_interrupted([&] { return tcsetattr(fd, TCSADRAIN, &show_modes); }) != 0) terminal_gone();
+            send(terminal::codes::take_over);
+            taken_back = true;
+        }
+        if (!taken_back) return;
+        writer->forget();
+        if (pictures) pictures->forget();
+        redraw();
     }
 
     // Sends what changed, in the colours and the characters this terminal has.
@@ -214,6 +237,7 @@ struct TerminalPlatform::Impl {
     }
 
     void take_resize() {
+        take_back();
         signals.drain_resize_pipe();
         int c = 0;
         int r = 0;
@@ -305,9 +329,11 @@ struct TerminalPlatform::Impl {
         input_is_console = is_same_terminal(STDIN_FILENO, *terminal);
         output_is_console = is_same_terminal(STDOUT_FILENO, *terminal);
         if (tcgetattr(fd, &saved_modes) != 0) throw PlatformError(system_error("cannot read the terminal's modes"));
-        signals.arm(fd, saved_modes);
-        const termios raw = raw_modes(saved_modes);
-        if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+        show_modes = raw_modes(saved_modes);
+        signals.arm(fd, saved_modes, show_modes);
+        // From the background this stops the program (SIGTTOU) until it is
+        // brought to the foreground, as any full-screen program is stopped.
+        if (host::retry_interrupted([&] { return tcsetattr(fd, TCSANOW, &show_modes); }) != 0) {
             throw PlatformError(system_error("cannot put the terminal into raw mode"));
         }
         taken = true;
@@ -333,12 +359,16 @@ struct TerminalPlatform::Impl {
         const sigset_t previous_mask = terminal::SignalGuard::block();
         terminal::SignalGuard::terminal_given_back();
         taken = false;
-        // Errors are of no use here: a terminal that is gone cannot be restored.
-        if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
-            host::write_all(fd, terminal::kitty_delete());
+        // A terminal lent for a stop was given back then; one that another
+        // job has in the foreground is that job's.
+        if (!terminal::SignalGuard::lent() && terminal::owns_terminal(fd)) {
+            // Errors are of no use here: a terminal that is gone cannot be restored.
+            if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
+                host::write_all(fd, terminal::kitty_delete());
+            }
+            host::write_all(fd, terminal::codes::give_back);
+            tcsetattr(fd, TCSADRAIN, &saved_modes);
         }
-        host::write_all(fd, terminal::codes::give_back);
-        tcsetattr(fd, TCSADRAIN, &saved_modes);
         signals.disarm();
         ::close(fd);
         fd = -1;
@@ -361,6 +391,7 @@ void TerminalPlatform::present(const Frame& frame) {
     Impl& m = *impl_;
     if (!m.taken) return;
     m.last_frame = frame;
+    m.take_back();
     m.redraw();
 }
 
@@ -370,6 +401,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
     const bool forever = timeout_ms < 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
     for (;;) {
+        m.take_back();
         if (m.read_keys(keys) > 0) return;
 
         // Wait for the deadline, or for the rest of a held sequence. The last

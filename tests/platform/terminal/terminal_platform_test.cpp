@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -118,9 +119,13 @@ TEST_F(PseudoTerminal, TakesTheTerminalOverAndGivesItBackAsItWas) {
     platform.close();
     EXPECT_TRUE(same_modes(modes(), before));
     const std::string given = output();
-    for (const std::string_view restore : {"\x1b[?2026l", "\x1b[0m", "\x1b[?7h", "\x1b[?25h", "\x1b[?1049l"}) {
+    for (const std::string_view restore : {"\x1b[0m", "\x1b[?7h", "\x1b[?25h", "\x1b[?1049l"}) {
         EXPECT_NE(given.find(restore), std::string::npos) << restore.substr(1);
     }
+    // Every update ended the synchronized output it began: ending it again
+    // makes terminals complain (kitty logs a stop while not in pending mode).
+    EXPECT_EQ(given.find("\x1b[?2026l"), std::string::npos);
+    EXPECT_EQ(given.find('\x18'), std::string::npos);
     platform.close();  // a second close changes nothing
     EXPECT_EQ(output(), "");
 }
@@ -603,6 +608,62 @@ TEST_F(PseudoTerminal, SigtermGivesTheTerminalBackAndKills) {
     EXPECT_TRUE(same_modes(modes(), before));
     const std::string written = output();
     EXPECT_TRUE(written.ends_with("\x1b[?1049l")) << testing::PrintToString(written);
+    // Nothing was being written: nothing to cancel, no update to end.
+    EXPECT_EQ(written.find("\x1b[?2026l"), std::string::npos) << testing::PrintToString(written);
+}
+
+// A graphics frame whose every cell differs from its neighbours, so that the
+// terminal gets a colour change with every cell: far more than a
+// pseudo-terminal holds unread.
+Frame busy_graphics_frame() {
+    Frame f = graphics_frame();
+    for (std::size_t i = 0; i < f.pixels.size(); ++i) {
+        const std::size_t x = i % 640;
+        const std::size_t y = i / 640;
+        f.pixels[i] = static_cast<std::uint8_t>((x + 3 * y) % 16);
+    }
+    return f;
+}
+
+TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
+    // A terminal whose other side reads nothing fills up, and the write of a
+    // large frame waits part-way: SIGTERM then comes in the middle of an
+    // update, maybe of a control sequence.
+    TearDown();
+    open_pty(300, 100);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TerminalOptions o = options();
+        o.colour_depth = terminal::ColourDepth::true_colour;
+        TerminalPlatform platform(o);
+        platform.open();
+        platform.present(busy_graphics_frame());
+        _exit(0);
+    }
+    // Until the terminal holds the most it takes: the child waits in its write.
+    int unread = 0;
+    int status = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int last = -1; unread != last || unread == 0; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the terminal never filled up";
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the whole frame was written: no write waited";
+        last = unread;
+        ASSERT_EQ(ioctl(master, FIONREAD, &unread), 0);
+    }
+    kill(child, SIGTERM);
+    std::string written;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up + std::chrono::seconds(10)) << "the child did not end";
+        written += output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    written += output();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    // CAN ends a sequence the write cut, and the update it began is ended.
+    EXPECT_TRUE(written.ends_with("\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"))
+        << testing::PrintToString(written.substr(written.size() - std::min<std::size_t>(written.size(), 80)));
 }
 
 }  // namespace
