@@ -396,10 +396,14 @@ void TerminalPlatform::present(const Frame& frame) {
 }
 
 void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
+    pump_us(keys, timeout_ms < 0 ? wait_forever_us : std::int64_t{timeout_ms} * 1000);
+}
+
+void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
     Impl& m = *impl_;
     if (!m.taken) return;
-    const bool forever = timeout_ms < 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
+    const bool forever = timeout_us < 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(forever ? 0 : timeout_us);
     for (;;) {
         m.take_back();
         if (m.read_keys(keys) > 0) return;
@@ -409,7 +413,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
         // The wait is timed to the nanosecond (ppoll), so that it ends on the
         // deadline, not up to a millisecond after it.
         const Clock::time_point now = Clock::now();
-        const bool last_pass = timeout_ms == 0 || (!forever && now >= deadline);
+        const bool last_pass = timeout_us == 0 || (!forever && now >= deadline);
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
             wait = forever ? std::nullopt : std::optional(platform::first_wait(deadline - now));

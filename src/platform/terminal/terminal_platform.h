@@ -65,6 +65,8 @@ public:
     void open() override;
     void present(const Frame& frame) override;
     void pump(KeyQueue& keys, int timeout_ms) override;
+    // Waits to the nanosecond.
+    void pump_us(KeyQueue& keys, std::int64_t timeout_us) override;
     TimeOfDay time_of_day() override;
     [[nodiscard]] bool standard_input_is_console() const override;
     [[nodiscard]] bool standard_output_is_console() const override;
