@@ -32,6 +32,9 @@
 #                started in the background (&) from an interactive shell, the
 #                show stops at once, the terminal untouched; kill -TERM then
 #                kill -CONT end it by SIGTERM (143), still untouched
+#   forced_sixel --graphics=sixel inside tmux, which answers that it has no
+#                sixels: one warning on standard error before the show, which
+#                then runs as usual
 #   ignored_usr1 ignored_hup ignored_term ignored_segv
 #                a signal ignored when the show started (trap '' SIG, nohup)
 #                stays ignored: sent from outside, it does not end the show
@@ -100,13 +103,15 @@ ended() { [ -f "$work/status" ]; }
 # when it stops, the wrapper waits for a file "continue" and then brings it
 # back with fg, as a user would. With "background" it is started in the
 # background (&) of an interactive shell, which writes its status when it
-# ends. The signals named in $ignored are ignored when it starts.
+# ends. The signals named in $ignored are ignored when it starts; the show
+# takes the options in $arguments.
 ignored=""
+arguments=""
 start() {
     local columns=$1 rows=$2 colorterm=$3 stdout=$4 mode=${5:-stay}
     {
-        printf 'work=%q torveld=%q colorterm=%q stdout=%q mode=%q ignored=%q\n' \
-            "$work" "$torveld" "$colorterm" "$stdout" "$mode" "$ignored"
+        printf 'work=%q torveld=%q colorterm=%q stdout=%q mode=%q ignored=%q arguments=%q\n' \
+            "$work" "$torveld" "$colorterm" "$stdout" "$mode" "$ignored" "$arguments"
         cat <<'SCRIPT'
 cd "$work"
 [ "$mode" = outlive_terminal ] && trap 'echo hangup > wrapper_hangup' HUP
@@ -114,9 +119,9 @@ cd "$work"
 ulimit -c 0
 stty -g > before
 # The characters the show writes follow the locale; these scenarios read UTF-8.
-show='[ -z "$1" ] || trap "" $1; echo $$ > pid; exec "$0" --display=terminal'
+show='[ -z "$1" ] || trap "" $1; echo $$ > pid; exec "$0" --display=terminal $2'
 if [ "$mode" = job_control ]; then
-    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" >"$stdout" 2>stderr
+    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" "$arguments" >"$stdout" 2>stderr
     status=$?
     # 148 to 150: the show stopped (128 + SIGTSTP, SIGTTIN or SIGTTOU); it
     # goes on in the foreground when told to, or is continued from outside.
@@ -141,7 +146,7 @@ if [ "$mode" = job_control ]; then
     done
     echo $status > status.tmp
 elif [ "$mode" = background ]; then
-    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" >"$stdout" 2>stderr &
+    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" "$arguments" >"$stdout" 2>stderr &
     job=$!
     # wait returns at once while the job is stopped; bash keeps the status of
     # a job that has ended for the wait after.
@@ -153,7 +158,7 @@ elif [ "$mode" = background ]; then
     wait $job
     echo $? > status.tmp
 else
-    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" >"$stdout" 2>stderr
+    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" "$arguments" >"$stdout" 2>stderr
     echo $? > status.tmp
 fi
 stty -g > after 2>/dev/null
@@ -369,6 +374,17 @@ case "$scenario" in
         ! grep -qF "Hit any key" "$work/stderr" || fail "the key prompt was copied to standard error"
         ;;
     sigint) expect_ignored INT ;;
+    forced_sixel)
+        arguments=--graphics=sixel
+        start 80 25 "" /dev/tty
+        wait_for_notice_page
+        expected="torveld: --graphics=sixel: tmux or screen, which the show runs in, answers that it has no sixels, so"
+        [ "$(grep -c . "$work/stderr")" = 1 ] && grep -qF "$expected" "$work/stderr" ||
+            fail "not the one warning on standard error"
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
+        ;;
     ignored_usr1) expect_ignored USR1 USR1 ;;
     ignored_hup) expect_ignored HUP HUP ;;
     ignored_term) expect_ignored TERM TERM ;;
