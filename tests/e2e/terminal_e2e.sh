@@ -388,7 +388,12 @@ case "$scenario" in
     ignored_usr1) expect_ignored USR1 USR1 ;;
     ignored_hup) expect_ignored HUP HUP ;;
     ignored_term) expect_ignored TERM TERM ;;
-    ignored_segv) expect_ignored SEGV SEGV ;;
+    ignored_segv)
+        # The address sanitizer would put its own SIGSEGV handler in place of
+        # the ignored one, before the program looks.
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0"
+        expect_ignored SEGV SEGV
+        ;;
     sigxfsz) expect_ignored XFSZ ;;
     window_killed)
         start 80 25 "" /dev/tty outlive_terminal
