@@ -283,6 +283,34 @@ TEST_F(PseudoTerminal, KeysArriveAsPcKeys) {
     for (const KeyPress& k : expected) EXPECT_EQ(keys.pop(), k);
 }
 
+// A string the terminal sends is no key, whole, however it ends; its
+// introducer alone, as Alt+P or Alt+] send it, is that key once the Escape
+// delay is over.
+TEST_F(PseudoTerminal, AStringFromTheTerminalIsNoKeyAndItsIntroducerAloneIsAnAltKey) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<KeyPress> keys;
+    };
+    const Case cases[] = {
+        {"version answer", "\x1bP>|xterm(388)\x1b\\", {}},
+        {"colour answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\a", {}},
+        {"Alt+P", "\x1bP", {{0, 0x19}}},
+        {"Alt+]", "\x1b]", {{0, 0x1B}}},
+    };
+    TerminalPlatform platform(options());
+    platform.open();
+    for (const Case& c : cases) {
+        type(c.bytes);
+        KeyQueue keys;
+        // Three waits, each longer than the Escape delay.
+        for (int i = 0; i < 3 && keys.size() < c.keys.size() + 1; ++i) platform.pump(keys, 60);
+        std::vector<KeyPress> got;
+        while (!keys.empty()) got.push_back(keys.pop());
+        EXPECT_EQ(got, c.keys) << c.name;
+    }
+}
+
 TEST_F(PseudoTerminal, ALoneEscapeIsTheEscapeKeyAfterTheDelay) {
     TerminalPlatform platform(options());
     platform.open();
