@@ -44,6 +44,9 @@ torveld::platform::terminal::GraphicsChoice terminal_graphics(torveld::app::Grap
 std::unique_ptr<torveld::platform::Platform> make_terminal(const torveld::app::Options& options) {
     torveld::platform::TerminalOptions terminal;
     terminal.graphics = terminal_graphics(options.graphics);
+    terminal.warn = [](const std::string& warning) {
+        torveld::host::write_all(torveld::host::standard_error_fd, "torveld: " + warning + "\n");
+    };
     return std::make_unique<torveld::platform::TerminalPlatform>(terminal);
 }
 

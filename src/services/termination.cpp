@@ -86,9 +86,11 @@ void Termination::write_output(std::string_view bytes) {
     }
 }
 
+void Termination::write_prompt(std::string_view bytes) { screen_.write_console(bytes); }
+
 void Termination::key_prompt() {
-    write_output(line_break);
-    write_output(messages_.lookup(message::hit_any_key));
+    write_prompt(line_break);
+    write_prompt(messages_.lookup(message::hit_any_key));
     // Each wait is a frame boundary, as in a pause: the screen is presented,
     // then the host is pumped once.
     display_.refresh();
@@ -100,7 +102,7 @@ void Termination::key_prompt() {
         keyboard_.wait_for_key(platform::wait_forever_ms);
     }
     keyboard_.discard_waiting();
-    write_output(line_break);
+    write_prompt(line_break);
 }
 
 void Termination::close_and_exit(int status) {

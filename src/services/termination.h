@@ -52,9 +52,10 @@ public:
     // 0 while no failure is being reported.
     [[nodiscard]] ErrorCode current_error_code() const { return current_error_; }
     [[nodiscard]] const MessageTable& messages() const { return messages_; }
-    // A copy of everything written to the console while the program ended: it
-    // goes to standard error once the display is given back, so that it
-    // outlives a screen that close() takes away.
+    // A copy of the failure report as it was written to the console: it goes
+    // to standard error once the display is given back, so that it outlives
+    // a screen that close() takes away. The key prompt after it is not
+    // copied: once the program has ended it asks for nothing.
     [[nodiscard]] const std::string& kept_report() const { return kept_report_; }
     // The errno of the first write of a report to output_fd that failed (a
     // full disk, a closed standard output); 0 when every write went through.
@@ -62,6 +63,8 @@ public:
 
 private:
     void write_output(std::string_view bytes);
+    // Writes to the console only, never to standard output or the copy.
+    void write_prompt(std::string_view bytes);
     void key_prompt();
     [[noreturn]] void close_and_exit(int status);
 

@@ -79,6 +79,11 @@ TEST(Report, OnTheConsoleShowsOnScreenAndWaitsForAKeyPressedAfterThePrompt) {
     EXPECT_EQ(screen_row(f, 5), "");
     EXPECT_EQ(screen_row(f, 6), "Hit any key to return to system");
     EXPECT_EQ(run.services.screen.state().cursor.row, 7);
+    // What is kept to be copied to standard error once the display is given
+    // back is the report alone: the prompt asked for a key that was pressed.
+    EXPECT_EQ(run.services.termination.kept_report(),
+              "\r\nIllegal function call in module TORVELD  at address " + format_location({"notice_page.cpp", 9}) +
+                  "\r\n");
 }
 
 TEST(Report, ThePromptsBriefDelayDropsEveryKeyThatComesDuringIt) {
