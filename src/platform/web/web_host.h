@@ -46,6 +46,11 @@ int torveld_host_take_key(char* code, int code_size, char* key, int key_size);
 // (waiting = 1) or ended (waiting = 0).
 void torveld_host_pause(int number, int waiting);
 
+// The show's words as a wait begins, in UTF-8 lines joined by line feeds:
+// those new on the screen, for the live region, and every line of the screen
+// as it stands, for the text of the page.
+void torveld_host_text(const char* new_lines_utf8, const char* page_lines_utf8);
+
 // Keeps a copy of the canvas as it is now: the last screen before the display
 // is given back.
 void torveld_host_final_screen();
@@ -54,9 +59,8 @@ void torveld_host_final_screen();
 void torveld_host_ended(int status);
 
 // Called by the page (and by the back end): places the picture in the page's
-// room by the rule every display shares (4:3, a whole number of device pixels
-// per picture row where one fits). Safe to call at any time but during a
-// wait, when the page wakes the back end to call it instead.
+// room, as large as the room holds at 4:3. Safe to call at any time but
+// during a wait, when the page wakes the back end to call it instead.
 void torveld_fit_picture();
 }
 

@@ -56,6 +56,10 @@ mergeInto(LibraryManager.library, {
     torveldPage.pause(number, waiting !== 0);
   },
 
+  torveld_host_text: function (newLines, pageLines) {
+    torveldPage.text(UTF8ToString(newLines), UTF8ToString(pageLines));
+  },
+
   torveld_host_final_screen: function () {
     torveldPage.keepFinalScreen();
   },

@@ -144,6 +144,10 @@ void WebPlatform::close() {
 
 void WebPlatform::announce_pause(int number, bool waiting) { torveld_host_pause(number, waiting ? 1 : 0); }
 
+void WebPlatform::announce_text(const std::string& new_lines, const std::string& page_lines) {
+    torveld_host_text(new_lines.c_str(), page_lines.c_str());
+}
+
 void WebPlatform::keep_final_screen() { torveld_host_final_screen(); }
 
 void WebPlatform::announce_end(int status) { torveld_host_ended(status); }
@@ -151,9 +155,10 @@ void WebPlatform::announce_end(int status) { torveld_host_ended(status); }
 }  // namespace torveld::platform::web
 
 extern "C" EMSCRIPTEN_KEEPALIVE void torveld_fit_picture() {
-    namespace scaling = torveld::scaling;
-    const scaling::Size room{torveld_host_room_width_px(), torveld_host_room_height_px()};
-    const scaling::Size picture{torveld_host_picture_width_px(), torveld_host_picture_height_px()};
-    const scaling::Rect place = scaling::picture_rect(room, picture, true);
+    // The browser scales the canvas, and a phone's screen has no room to
+    // spare: the picture takes all the room it has at 4:3.
+    const torveld::scaling::Size place = torveld::scaling::largest_picture(
+        {torveld_host_room_width_px(), torveld_host_room_height_px()},
+        {torveld_host_picture_width_px(), torveld_host_picture_height_px()}, true);
     torveld_host_place(place.width_px, place.height_px);
 }

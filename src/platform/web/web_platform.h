@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/frame.h"
 #include "platform/platform.h"
@@ -35,9 +36,12 @@ public:
 
     // Beside the interface (platform.h), for the page and the tests that
     // watch it, told by the web program's observer, never by the services:
-    // a pause began or ended, and the last screen before the display is given
-    // back. They hold nothing, so they are the page's, not a back end's.
+    // a pause began or ended, the words on the screen, and the last screen
+    // before the display is given back. They hold nothing, so they are the page's, not a back end's.
     static void announce_pause(int number, bool waiting);
+    // The words on the screen as a wait begins, in lines joined by line
+    // feeds: those new since the last wait, and all of the screen's.
+    static void announce_text(const std::string& new_lines, const std::string& page_lines);
     static void keep_final_screen();
     // The show ended with this exit status; the page offers to run it again.
     static void announce_end(int status);
