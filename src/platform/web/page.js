@@ -225,6 +225,16 @@ var torveldPage = (function () {
     box.hidden = false;
   }
 
+  // The script comes in the page's head, so that it runs while the rest of
+  // the page is read; the program, which opens the page's elements as it
+  // starts, waits for them.
+  if (!Module.preRun) Module.preRun = [];
+  Module.preRun.push(function () {
+    if (document.readyState !== 'loading') return;
+    addRunDependency('the page');
+    document.addEventListener('DOMContentLoaded', function () { removeRunDependency('the page'); });
+  });
+
   window.addEventListener('error', function (event) {
     showProblem(event.message || 'an error in the page');
   });
@@ -243,15 +253,21 @@ var torveldPage = (function () {
       page.canvas.focus();
     },
 
-    setScreen: function (visible, hidden, width, height, blinkRect) {
+    // A screen arrives in its visible phase; one that blinks gets its hidden
+    // phase (setHidden) before the canvas first shows that.
+    setScreen: function (visible, width, height, blinkRect) {
       var canvas = page.canvas;
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
       phases.visible = new ImageData(new Uint8ClampedArray(visible), width, height);
-      phases.hidden = hidden ? new ImageData(new Uint8ClampedArray(hidden), width, height) : phases.visible;
+      phases.hidden = phases.visible;
       phases.blinkRect = blinkRect;
+    },
+
+    setHidden: function (hidden) {
+      phases.hidden = new ImageData(new Uint8ClampedArray(hidden), phases.visible.width, phases.visible.height);
     },
 
     // A blink turn puts only the rectangle that blinks, so that the browser

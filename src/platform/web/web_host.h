@@ -10,12 +10,15 @@ extern "C" {
 void torveld_host_open();
 
 // Gives the page a new screen: width_px x height_px RGBA pixels (row by row)
-// with blinking characters shown, and the same with them hidden (nullptr when
-// nothing blinks), and the rectangle in which the two differ. The page keeps
-// copies; the canvas takes that size and the page scales it.
-void torveld_host_set_screen(const std::uint8_t* visible_rgba, const std::uint8_t* hidden_rgba, int width_px,
-                             int height_px, int blink_x_px, int blink_y_px, int blink_width_px,
-                             int blink_height_px);
+// with blinking characters shown, and the rectangle in which its blink
+// phases differ (width 0 when nothing blinks). The page keeps a copy; the
+// canvas takes that size and the page scales it.
+void torveld_host_set_screen(const std::uint8_t* visible_rgba, int width_px, int height_px, int blink_x_px,
+                             int blink_y_px, int blink_width_px, int blink_height_px);
+
+// Gives the page the screen set last with its blinking characters hidden,
+// before the canvas first shows that phase.
+void torveld_host_set_hidden(const std::uint8_t* hidden_rgba);
 
 // Puts the screen on the canvas in one blink phase: all of it (whole = 1), or
 // only the rectangle that blinks, for a blink turn.

@@ -5,11 +5,14 @@ mergeInto(LibraryManager.library, {
     torveldPage.open();
   },
 
-  torveld_host_set_screen: function (visible, hidden, width, height, blinkX, blinkY, blinkWidth, blinkHeight) {
-    var size = width * height * 4;
-    torveldPage.setScreen(HEAPU8.subarray(visible, visible + size),
-                          hidden ? HEAPU8.subarray(hidden, hidden + size) : null, width, height,
+  torveld_host_set_screen: function (visible, width, height, blinkX, blinkY, blinkWidth, blinkHeight) {
+    torveldPage.setScreen(HEAPU8.subarray(visible, visible + width * height * 4), width, height,
                           { x: blinkX, y: blinkY, width: blinkWidth, height: blinkHeight });
+  },
+
+  torveld_host_set_hidden: function (hidden) {
+    var size = torveldPage.pictureSize();
+    torveldPage.setHidden(HEAPU8.subarray(hidden, hidden + size.width * size.height * 4));
   },
 
   torveld_host_show: function (blinkVisible, whole) {

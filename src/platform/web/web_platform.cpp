@@ -74,10 +74,10 @@ void WebPlatform::present(const Frame& frame) {
     state_.blinks = blinking.width_px > 0;
     // A screen without blinking characters looks the same in both phases and
     // is kept in one.
-    const std::vector<std::uint8_t> hidden_rgba =
-        state_.blinks ? to_rgba(vga::render_frame(frame, false)) : std::vector<std::uint8_t>{};
-    torveld_host_set_screen(visible_rgba.data(), state_.blinks ? hidden_rgba.data() : nullptr, visible.width_px,
-                            visible.height_px, blinking.x, blinking.y, blinking.width_px, blinking.height_px);
+    state_.hidden_to_draw.reset();
+    if (state_.blinks) state_.hidden_to_draw = frame;
+    torveld_host_set_screen(visible_rgba.data(), visible.width_px, visible.height_px, blinking.x, blinking.y,
+                            blinking.width_px, blinking.height_px);
     state_.shown_generation = frame.generation;
     state_.have_frame = true;
     // The picture's size may have changed with the mode.
@@ -86,6 +86,10 @@ void WebPlatform::present(const Frame& frame) {
 }
 
 void WebPlatform::show_phase(bool blink_visible, bool whole) {
+    if (!blink_visible && state_.hidden_to_draw) {
+        torveld_host_set_hidden(to_rgba(vga::render_frame(*state_.hidden_to_draw, false)).data());
+        state_.hidden_to_draw.reset();
+    }
     torveld_host_show(blink_visible ? 1 : 0, whole ? 1 : 0);
     state_.shown_blink_visible = blink_visible;
 }

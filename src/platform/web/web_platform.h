@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/frame.h"
@@ -20,6 +21,10 @@ struct WebState {
     bool blinks = false;              // the screen has blinking characters
     bool shown_blink_visible = true;  // the phase on the canvas
     double opened_ms = 0;             // the blink's start
+    // A blinking screen whose hidden phase the page has not been given yet:
+    // it is drawn when the canvas first shows it, so that a screen's first
+    // frame waits for nothing it does not show.
+    std::optional<Frame> hidden_to_draw;
 };
 
 class WebPlatform : public Platform {

@@ -4,7 +4,7 @@ At the start of each pause and at the end the page's canvas must equal, pixel
 for pixel, the PNG files that the native headless show records at the same
 points; keys typed into the page end the pauses, and a key held down on
 "Run again" starts the show once; the canvas takes the room beside the
-controls at 4:3; a site without fmkit.sc1 shows the failure report and its
+controls at 4:3; the site asks for its files at once; a site without fmkit.sc1 shows the failure report and its
 prompt; the single-file page runs from file://.
 
     web_show_test.py --torveld=build/bin/torveld --site=build-web/site \
@@ -282,6 +282,17 @@ class WebShowTest(unittest.TestCase):
         self.assertEqual(browser.evaluate("torveld.status"), 255)
         errors = [text for kind, text in browser.console if kind == "error"]
         self.assertIn(report_line, errors)
+
+    def test_the_site_asks_for_its_files_at_once_and_for_each_once(self):
+        browser = self.browser
+        browser.navigate(ARGS.site_url + "index.html")
+        browser.wait_for(WAITING_IN % 1)
+        fetched = browser.evaluate("performance.getEntriesByType('resource')"
+                                   ".map(e => [e.name.split('/').pop(), e.initiatorType])")
+        # Asked for by the page's head as it is read (the preload links), not
+        # by the script once it has run; and the script's own requests took
+        # those answers: no file twice.
+        self.assertEqual(sorted(fetched), [["index.data", "link"], ["index.js", "link"], ["index.wasm", "link"]])
 
     def test_the_single_file_page_runs_from_file_urls(self):
         browser = self.browser
