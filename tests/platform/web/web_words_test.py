@@ -179,7 +179,8 @@ class WordsTest(unittest.TestCase):
         pressed = 0
         deadline = time.monotonic() + 60
         while not browser.evaluate("!!(window.torveld && torveld.keyWait)"):
-            self.assertLess(time.monotonic() - deadline, 0, "the prompt never came; the page says %s" % self.spoken())
+            if time.monotonic() > deadline:
+                self.fail("the prompt never came; the page says %s" % self.spoken())
             waiting = browser.evaluate("window.torveld && torveld.waiting && torveld.pause")
             if waiting and waiting > pressed:
                 browser.press_space()
