@@ -1,15 +1,16 @@
 // torveld in a web page: the same show on the page's canvas, its words told
 // to the page as text. The page calls torveld_run again for its "Run again"
-// button.
+// button. Nothing here or below writes through iostreams, which would more
+// than double the size of the page's wasm.
 #include <emscripten.h>
 
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "app/run_observed_show.h"
+#include "host/write_all.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -54,7 +55,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void torveld_run() {
         // root, the program's current folder.
         status = torveld::app::run_observed_show(platform, torveld::ServiceOptions{}, &announcer);
     } catch (const std::exception& e) {
-        std::cerr << "torveld: internal error: " << e.what() << '\n';
+        torveld::host::write_all(torveld::host::standard_error_fd,
+                                 std::string("torveld: internal error: ") + e.what() + '\n');
     }
     WebPlatform::announce_end(status);
 }
