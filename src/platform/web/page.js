@@ -37,8 +37,8 @@ var torveldPage = (function () {
 
   var page = null;  // the page's elements, once the show opens
   var context = null;
-  // The screen as ImageData in each blink phase, and where they differ.
-  var phases = { visible: null, hidden: null, blinkRect: null };
+  // Where the screen's two blink phases differ.
+  var blinking = null;
   var keys = [];
   var wakeUp = null;
   var timer = null;
@@ -253,28 +253,21 @@ var torveldPage = (function () {
       page.canvas.focus();
     },
 
-    // A screen arrives in its visible phase; one that blinks gets its hidden
-    // phase (setHidden) before the canvas first shows that.
-    setScreen: function (visible, width, height, blinkRect) {
+    setScreen: function (width, height, blinkRect) {
       var canvas = page.canvas;
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
-      phases.visible = new ImageData(new Uint8ClampedArray(visible), width, height);
-      phases.hidden = phases.visible;
-      phases.blinkRect = blinkRect;
+      blinking = blinkRect;
     },
 
-    setHidden: function (hidden) {
-      phases.hidden = new ImageData(new Uint8ClampedArray(hidden), phases.visible.width, phases.visible.height);
-    },
-
-    // A blink turn puts only the rectangle that blinks, so that the browser
-    // draws no more than that again.
-    show: function (blinkVisible, whole) {
-      var image = blinkVisible ? phases.visible : phases.hidden;
-      var r = phases.blinkRect;
+    // Puts the pixels of one blink phase: all of them, or for a blink turn
+    // only the rectangle that blinks, so that the browser draws no more than
+    // that again.
+    show: function (pixels, whole) {
+      var image = new ImageData(pixels, page.canvas.width, page.canvas.height);
+      var r = blinking;
       if (whole) {
         context.putImageData(image, 0, 0);
       } else {

@@ -9,20 +9,17 @@ extern "C" {
 // Makes the canvas ready and gives it the keyboard focus.
 void torveld_host_open();
 
-// Gives the page a new screen: width_px x height_px RGBA pixels (row by row)
-// with blinking characters shown, and the rectangle in which its blink
-// phases differ (width 0 when nothing blinks). The page keeps a copy; the
-// canvas takes that size and the page scales it.
-void torveld_host_set_screen(const std::uint8_t* visible_rgba, int width_px, int height_px, int blink_x_px,
-                             int blink_y_px, int blink_width_px, int blink_height_px);
+// Gives the page a new screen's size, and the rectangle in which its blink
+// phases differ (width 0 when nothing blinks); the canvas takes that size and
+// the page scales it.
+void torveld_host_set_screen(int width_px, int height_px, int blink_x_px, int blink_y_px, int blink_width_px,
+                             int blink_height_px);
 
-// Gives the page the screen set last with its blinking characters hidden,
-// before the canvas first shows that phase.
-void torveld_host_set_hidden(const std::uint8_t* hidden_rgba);
-
-// Puts the screen on the canvas in one blink phase: all of it (whole = 1), or
-// only the rectangle that blinks, for a blink turn.
-void torveld_host_show(int blink_visible, int whole);
+// Puts the screen on the canvas in one blink phase, from width_px x
+// height_px RGBA pixels (row by row) that the page reads where they are and
+// does not keep: all of it (whole = 1), or only the rectangle that blinks,
+// for a blink turn.
+void torveld_host_show(const std::uint8_t* rgba, int whole);
 
 // Waits until a key comes, the page changes size, or timeout_ms milliseconds
 // pass (timeout_ms < 0: no limit); returns at once when a key is already

@@ -5,18 +5,15 @@ mergeInto(LibraryManager.library, {
     torveldPage.open();
   },
 
-  torveld_host_set_screen: function (visible, width, height, blinkX, blinkY, blinkWidth, blinkHeight) {
-    torveldPage.setScreen(HEAPU8.subarray(visible, visible + width * height * 4), width, height,
-                          { x: blinkX, y: blinkY, width: blinkWidth, height: blinkHeight });
+  torveld_host_set_screen: function (width, height, blinkX, blinkY, blinkWidth, blinkHeight) {
+    torveldPage.setScreen(width, height, { x: blinkX, y: blinkY, width: blinkWidth, height: blinkHeight });
   },
 
-  torveld_host_set_hidden: function (hidden) {
+  // The pixels are read in the program's memory, without a copy: a view made
+  // for this one call, since the memory may move when it grows.
+  torveld_host_show: function (rgba, whole) {
     var size = torveldPage.pictureSize();
-    torveldPage.setHidden(HEAPU8.subarray(hidden, hidden + size.width * size.height * 4));
-  },
-
-  torveld_host_show: function (blinkVisible, whole) {
-    torveldPage.show(blinkVisible !== 0, whole !== 0);
+    torveldPage.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, size.width * size.height * 4), whole !== 0);
   },
 
   // The program sleeps here (asyncify) while the browser runs; the page wakes

@@ -43,9 +43,9 @@ scaling::Rect blinking_rect(const Frame& frame, const vga::IndexedImage& picture
             (last_column - first_column + 1) * cell_width_px, (last_row - first_row + 1) * cell_height_px};
 }
 
-// The picture as the canvas takes it: RGBA, opaque.
-std::vector<std::uint8_t> to_rgba(const vga::IndexedImage& image) {
-    std::vector<std::uint8_t> rgba(image.pixels.size() * 4);
+// The picture as the canvas takes it, RGBA and opaque, into `rgba`.
+void to_rgba(const vga::IndexedImage& image, std::vector<std::uint8_t>& rgba) {
+    rgba.resize(image.pixels.size() * 4);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         const Rgb c = image.palette[image.pixels[i] & 0x0F];
         rgba[i * 4] = c.r;
@@ -53,7 +53,6 @@ std::vector<std::uint8_t> to_rgba(const vga::IndexedImage& image) {
         rgba[i * 4 + 2] = c.b;
         rgba[i * 4 + 3] = 255;
     }
-    return rgba;
 }
 
 }  // namespace
@@ -69,15 +68,15 @@ double WebPlatform::elapsed_ms() const { return std::max(0.0, emscripten_get_now
 void WebPlatform::present(const Frame& frame) {
     if (state_.have_frame && frame.generation == state_.shown_generation) return;
     const vga::IndexedImage visible = vga::render_frame(frame, true);
-    const std::vector<std::uint8_t> visible_rgba = to_rgba(visible);
+    to_rgba(visible, state_.visible_rgba);
     const scaling::Rect blinking = blinking_rect(frame, visible);
     state_.blinks = blinking.width_px > 0;
     // A screen without blinking characters looks the same in both phases and
     // is kept in one.
     state_.hidden_to_draw.reset();
     if (state_.blinks) state_.hidden_to_draw = frame;
-    torveld_host_set_screen(visible_rgba.data(), visible.width_px, visible.height_px, blinking.x, blinking.y,
-                            blinking.width_px, blinking.height_px);
+    torveld_host_set_screen(visible.width_px, visible.height_px, blinking.x, blinking.y, blinking.width_px,
+                            blinking.height_px);
     state_.shown_generation = frame.generation;
     state_.have_frame = true;
     // The picture's size may have changed with the mode.
@@ -87,10 +86,11 @@ void WebPlatform::present(const Frame& frame) {
 
 void WebPlatform::show_phase(bool blink_visible, bool whole) {
     if (!blink_visible && state_.hidden_to_draw) {
-        torveld_host_set_hidden(to_rgba(vga::render_frame(*state_.hidden_to_draw, false)).data());
+        to_rgba(vga::render_frame(*state_.hidden_to_draw, false), state_.hidden_rgba);
         state_.hidden_to_draw.reset();
     }
-    torveld_host_show(blink_visible ? 1 : 0, whole ? 1 : 0);
+    const std::vector<std::uint8_t>& phase = blink_visible || !state_.blinks ? state_.visible_rgba : state_.hidden_rgba;
+    torveld_host_show(phase.data(), whole ? 1 : 0);
     state_.shown_blink_visible = blink_visible;
 }
 

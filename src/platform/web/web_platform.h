@@ -7,15 +7,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/frame.h"
 #include "platform/platform.h"
 
 namespace torveld::platform::web {
 
-// Everything the back end keeps. The page holds the screen's pictures in both
-// blink phases; this says which of them the canvas shows.
+// Everything the back end keeps: the screen's picture in both blink phases,
+// which the page puts on the canvas straight from this memory, and which of
+// them the canvas shows.
 struct WebState {
+    std::vector<std::uint8_t> visible_rgba;
+    std::vector<std::uint8_t> hidden_rgba;
     std::uint64_t shown_generation = 0;
     bool have_frame = false;
     bool blinks = false;              // the screen has blinking characters
