@@ -25,9 +25,9 @@ struct WebState {
     bool blinks = false;              // the screen has blinking characters
     bool shown_blink_visible = true;  // the phase on the canvas
     double opened_ms = 0;             // the blink's start
-    // A blinking screen whose hidden phase the page has not been given yet:
-    // it is drawn when the canvas first shows it, so that a screen's first
-    // frame waits for nothing it does not show.
+    // A blinking screen whose hidden phase is not drawn yet: it is drawn when
+    // the canvas first shows it, so that a screen's first frame waits for
+    // nothing it does not show.
     std::optional<Frame> hidden_to_draw;
 };
 
@@ -46,7 +46,8 @@ public:
     // Beside the interface (platform.h), for the page and the tests that
     // watch it, told by the web program's observer, never by the services:
     // a pause began or ended, the words on the screen, and the last screen
-    // before the display is given back. They hold nothing, so they are the page's, not a back end's.
+    // before the display is given back. They hold nothing, so they are the
+    // page's, not a back end's.
     static void announce_pause(int number, bool waiting);
     // The words on the screen as a wait begins, in lines joined by line
     // feeds: those new since the last wait, and all of the screen's.

@@ -125,6 +125,17 @@ class WordsTest(unittest.TestCase):
                                     " s.selectAllChildren(document.getElementById('page-words'));"
                                     " return s.toString(); })()")
         self.assertEqual(selected, "\n".join(WORDS[0]))
+        # A click into the text is no key to the show, and neither is Ctrl+C
+        # there, which copies.
+        words = browser.evaluate("(() => { const r = document.getElementById('page-words').getBoundingClientRect();"
+                                 " return [r.left + 20, r.top + 5]; })()")
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.call("Input.dispatchMouseEvent", type=kind, x=words[0], y=words[1], button="left", clickCount=1)
+        self.assertEqual(self.focused(), "page-text")
+        browser.press_key("c", "KeyC", 67, modifiers=2)
+        self.assertTrue(browser.evaluate(WAITING_IN % 1), "a click or Ctrl+C in the page's text ended the pause")
+        self.press_tab(shift=True)
+        self.assertEqual(self.focused(), "text-button")
         # Back to the show with Shift+Tab: a key ends the pause, and the
         # text follows the screen.
         self.press_tab(shift=True)
