@@ -1,7 +1,6 @@
 #include "app/run_observed_show.h"
 
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
@@ -33,8 +32,9 @@ void print_kept_report(const std::string& report) {
 void tell_about_report(const Termination& termination) {
     print_kept_report(termination.kept_report());
     if (const int error = termination.report_write_error(); error != 0) {
-        std::cerr << "torveld: the failure report could not be written to standard output: " << std::strerror(error)
-                  << '\n';
+        host::write_all(host::standard_error_fd,
+                        std::string("torveld: the failure report could not be written to standard output: ") +
+                            std::strerror(error) + '\n');
     }
 }
 
@@ -57,7 +57,7 @@ int run_observed_show(platform::Platform& platform, const ServiceOptions& servic
         platform.open();
     } catch (const platform::PlatformError& e) {
         platform.close();
-        std::cerr << "torveld: " << charset::printable_text(e.what()) << '\n';
+        host::write_all(host::standard_error_fd, "torveld: " + charset::printable_text(e.what()) + '\n');
         return exit_status_environment;
     } catch (const std::bad_alloc&) {
         // Still before the first page: the display is given back untouched.

@@ -89,7 +89,10 @@ Recorder::Recorder(std::filesystem::path directory)
 }
 
 bool Recorder::is_recording_name(std::string_view name) {
-    if (name == timeline_name || name == final_name || name == animation_name) return true;
+    if (name == timeline_name || name == final_name || name == animation_name || name == Transcript::transcript_name ||
+        name == Transcript::captions_name) {
+        return true;
+    }
     constexpr std::string_view prefix = "pause-";
     constexpr std::string_view suffix = ".png";
     if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
@@ -116,6 +119,7 @@ void Recorder::pause_begins(const platform::Frame& frame, double now_s) {
     try {
         write_pending();
         pauses_.push_back({pause_file_name(pauses_.size() + 1), to_hundredths(now_s), std::nullopt});
+        transcript_.pause_begins();
         pending_ = vga::render_frame(frame, true);
         if (vga::frame_blinks(frame)) pending_hidden_ = vga::render_frame(frame, false);
     } catch (const std::exception& e) {
@@ -130,6 +134,7 @@ void Recorder::pause_ends(double now_s) {
     // The clock restarts from 0 at midnight.
     if (duration < 0) duration += platform::hundredths_per_day;
     pause.duration_hundredths = duration;
+    transcript_.pause_ends(duration);
     try {
         write_pending();
     } catch (const std::exception& e) {
@@ -146,9 +151,14 @@ void Recorder::final_screen(const platform::Frame& frame) {
         write_picture(directory_ / final_name, final_picture);
         write_timeline();
         write_animation(final_picture);
+        transcript_.write(directory_, final_hold_hundredths);
     } catch (const std::exception& e) {
         fail(e.what());
     }
+}
+
+void Recorder::text_appears(const ShownText& text, double /*now_s*/) {
+    if (error_.empty() && !finished_) transcript_.text_appears(text);
 }
 
 void Recorder::write_pending() {

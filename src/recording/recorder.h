@@ -6,6 +6,7 @@
 //   DIR/final.png                         the last screen
 //   DIR/frames.txt                        file 'pause-01.png' / duration 99 / ...
 //   DIR/show.gif                          the whole show as one animated GIF
+//   DIR/transcript.txt, DIR/show.vtt      its words as text (transcript.h)
 //
 //   ffmpeg -f concat -i DIR/frames.txt show.mp4
 //
@@ -30,6 +31,7 @@
 
 #include "pc/vga/image.h"
 #include "recording/show_animation.h"
+#include "recording/transcript.h"
 #include "services/display.h"
 
 namespace torveld::recording {
@@ -49,7 +51,7 @@ public:
     // Creates the directory if needed and checks, before the show starts,
     // what can be checked then: that a file can be made in it, and that none
     // of the names the recording writes (frames.txt, final.png, pause-NN.png,
-    // show.gif)
+    // show.gif, transcript.txt, show.vtt)
     // is taken by anything but a regular file, such as a symbolic link or a
     // FIFO. Throws RecordError naming the directory or the file, and the
     // cause. A directory given as a symbolic link is followed: it is the
@@ -59,6 +61,7 @@ public:
     void pause_begins(const platform::Frame& frame, double now_s) override;
     void pause_ends(double now_s) override;
     void final_screen(const platform::Frame& frame) override;
+    void text_appears(const ShownText& text, double now_s) override;
 
     // The first failure while recording, empty while there is none: a full
     // disk, a name taken meanwhile by something that is not a regular file.
@@ -91,6 +94,7 @@ private:
     // Its blinking characters hidden, when it has any.
     std::optional<vga::IndexedImage> pending_hidden_;
     ShowAnimation animation_;
+    Transcript transcript_;
     bool finished_ = false;
     std::string error_;
 };

@@ -39,6 +39,7 @@ void Screen::reset_to_text_mode() {
     f.pixels.clear();
     f.printed.clear();
     f.palette = vga::default_palette(info.mode);
+    text_record_.cleared();
     state_.changed();
 }
 
@@ -69,6 +70,7 @@ void Screen::set_screen_mode(int mode, CallSite site) {
     state_.graphics_cursor = {static_cast<std::int16_t>(info->width_px / 2),
                               static_cast<std::int16_t>(info->height_px / 2)};
     state_.drawing_colour = 15;
+    text_record_.cleared();
     state_.changed();
 }
 
@@ -98,6 +100,7 @@ void Screen::clear_screen(CallSite /*site*/) {
     } else {
         clear_text_rows(1, state_.info.rows);
     }
+    text_record_.cleared();
     state_.cursor = {};
     state_.changed();
 }
@@ -168,6 +171,7 @@ void Screen::put_character(std::uint8_t code) {
 void Screen::put_glyph(int row, int column, std::uint8_t code) {
     platform::Frame& f = state_.contents;
     const auto cell_index = static_cast<std::size_t>((row - 1) * state_.info.columns + (column - 1));
+    text_record_.character_put(row, column);
     if (!state_.is_graphics()) {
         f.cells[cell_index] = {code, static_cast<std::uint8_t>(state_.attribute.foreground),
                                static_cast<std::uint8_t>(state_.attribute.background)};
@@ -205,6 +209,7 @@ void Screen::scroll_up() {
     platform::Frame& f = state_.contents;
     const int bottom = state_.scroll_bottom();
     const auto columns = static_cast<std::size_t>(state_.info.columns);
+    text_record_.scrolled(bottom);
     if (!state_.is_graphics()) {
         std::copy(f.cells.begin() + static_cast<std::ptrdiff_t>(columns),
                   f.cells.begin() + static_cast<std::ptrdiff_t>(columns * static_cast<std::size_t>(bottom)),

@@ -9,6 +9,7 @@
 #include "services/call_site.h"
 #include "services/failure.h"
 #include "services/screen_state.h"
+#include "services/text_record.h"
 
 namespace torveld {
 
@@ -51,6 +52,12 @@ public:
     // 1, 1. Used once at start and when the display is given back.
     void reset_to_text_mode();
 
+    // What the screen holds as text when a wait begins (text_record.h); from
+    // then on only what is printed later is new. Forgetting starts afresh
+    // without reading anything, for a run that nobody watches.
+    ShownText take_shown_text() { return text_record_.take(state_.contents); }
+    void forget_shown_text() { text_record_.forget(); }
+
     [[nodiscard]] const ScreenState& state() const { return state_; }
     // For the other services that draw into the same screen.
     ScreenState& mutable_state() { return state_; }
@@ -65,6 +72,7 @@ private:
 
     Failure& failure_;
     ScreenState state_;
+    TextRecord text_record_;
 };
 
 }  // namespace torveld

@@ -92,8 +92,8 @@ void Termination::key_prompt() {
     write_prompt(line_break);
     write_prompt(messages_.lookup(message::hit_any_key));
     // Each wait is a frame boundary, as in a pause: the screen is presented,
-    // then the host is pumped once.
-    display_.refresh();
+    // with its text told, then the host is pumped once.
+    display_.prompt_begins();
     // Keys typed with or right after the failing step do not end the prompt.
     keyboard_.wait_discarding_keys(prompt_delay_ms);
     keyboard_.discard_waiting();

@@ -187,6 +187,7 @@ TEST(Recorder, RefusesANameTakenByAnythingButARegularFileBeforeTheShow) {
     const Case cases[] = {
         {"frames.txt", true},  {"final.png", true},   {"pause-03.png", true},      {"pause-140.png", true},
         {"show.gif", true},    {"pause-1.png", false}, {"pause-03.png.old", false},
+        {"transcript.txt", true}, {"show.vtt", true},  {"show.vtt~", false},
     };
     for (const Case& c : cases) {
         for (const test::NameTaker& taker : test::name_takers) {

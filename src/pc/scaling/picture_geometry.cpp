@@ -71,6 +71,10 @@ Rect picture_rect(Size output, Size picture, bool keep_aspect) {
     return centred(output, largest.width_px, largest.height_px);
 }
 
+Size largest_picture(Size room, Size picture, bool keep_aspect) {
+    return largest_of_shape(room, shown_shape(picture, keep_aspect));
+}
+
 Size window_size(Size picture, bool keep_aspect, int scale) {
     const int height = picture.height_px * scale;
     const int width = shown_width(picture, keep_aspect, height);

@@ -28,6 +28,10 @@ Size native_size(const platform::Frame& frame);
 // of size `output`.
 Rect picture_rect(Size output, Size picture, bool keep_aspect);
 
+// The largest picture of the shape `picture` is shown in that `room` holds,
+// at any scale; at least 1 x 1.
+Size largest_picture(Size room, Size picture, bool keep_aspect);
+
 // The window for a picture at `scale` window rows per picture row; at least as
 // wide as the picture, so that no column is lost.
 Size window_size(Size picture, bool keep_aspect, int scale);
