@@ -2,6 +2,7 @@
 
 #include <sixel.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -141,18 +142,16 @@ bool is_whole(const SixelImage& image) {
     if (image.pixels.size() != static_cast<std::size_t>(image.width_px) * static_cast<std::size_t>(image.height_px)) {
         return false;
     }
-    for (const std::uint8_t p : image.pixels) {
-        if (p >= image.registers.size()) return false;
-    }
-    return true;
+    return *std::max_element(image.pixels.begin(), image.pixels.end()) < image.registers.size();
 }
 
 }  // namespace
 
 void append_sixels(std::string& out, const SixelImage& image, SixelAllocate allocate) {
     if (!is_whole(image)) throw PictureError("cannot encode a sixel picture whose pixels do not fill its size");
-    // libsixel's interface takes what it only reads as writable.
-    std::vector<unsigned char> pixels(image.pixels.begin(), image.pixels.end());
+    // libsixel only reads the pixels of a picture in registers already; its
+    // interface is not const-correct.
+    auto* pixels = const_cast<unsigned char*>(image.pixels.data());
     std::vector<unsigned char> registers;
     registers.reserve(image.registers.size() * 3);
     for (const Rgb c : image.registers) registers.insert(registers.end(), {c.r, c.g, c.b});
@@ -162,7 +161,7 @@ void append_sixels(std::string& out, const SixelImage& image, SixelAllocate allo
     job.out = &out;
     SixelJob* const outer = current_job;
     current_job = &job;
-    const bool finished = encode_guarded(job, image, pixels.data(), registers.data());
+    const bool finished = encode_guarded(job, image, pixels, registers.data());
     current_job = outer;
     free_every_block(job);
     if (!finished || SIXEL_FAILED(job.status)) {

@@ -26,6 +26,7 @@
 #include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
+#include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/picture_screen.h"
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_charset.h"
@@ -168,7 +169,7 @@ struct TerminalPlatform::Impl {
             if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::PictureProtocol::blocks;
             capabilities.cell = {8, 16};
         }
-        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol);
+        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol, options.sixel_allocate);
     }
 
     // The graphics frame as a picture; false when none fits.
@@ -335,7 +336,7 @@ struct TerminalPlatform::Impl {
         taken = false;
         // Errors are of no use here: a terminal that is gone cannot be restored.
         if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
-            host::write_all(fd, terminal::kitty_delete());
+            host::write_all(fd, terminal::kitty_delete_all);
         }
         host::write_all(fd, terminal::codes::give_back);
         tcsetattr(fd, TCSADRAIN, &saved_modes);

@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/sgr_colour.h"
+#include "platform/terminal/sixel_encoder.h"
 
 namespace torveld::platform {
 
@@ -53,6 +54,9 @@ struct TerminalOptions {
     // The character set the terminal reads and writes; unset: the locale's
     // (terminal_charset.h).
     std::optional<std::string> codeset;
+    // Where libsixel's memory comes from: std::malloc unless a test gives a
+    // stand-in that fails (sixel_encoder.h).
+    terminal::SixelAllocate sixel_allocate = nullptr;
 };
 
 class TerminalPlatform : public Platform {

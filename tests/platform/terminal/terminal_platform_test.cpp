@@ -468,8 +468,9 @@ TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePag
     TerminalPlatform platform(options());
     platform.open();
     platform.present(graphics_frame());
-    // 800 x 400 pixels: 533 x 400 from column 14, 3 pixels into it.
-    EXPECT_NE(written().find("\x1b[1;14H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=3,Y=0"), std::string::npos);
+    // 800 x 400 pixels: 533 x 400 from column 14, 3 pixels into it; smaller
+    // than the screen, so averaged, and sent as RGB.
+    EXPECT_NE(written().find("\x1b[1;14H\x1b_Ga=T,f=24,o=z,s=533,v=400,q=2,C=1,i=1,p=1,X=3,Y=0"), std::string::npos);
     // Twice the cells, twice the pixels: the picture is sent again at its new place.
     winsize size{};
     size.ws_col = 160;
