@@ -13,6 +13,8 @@ namespace torveld::platform::terminal {
 
 namespace {
 
+constexpr int sixel_rows = 6;
+
 // The header of every block handed to libsixel: the list of live blocks,
 // and a size that keeps the block after it aligned for any type.
 struct alignas(std::max_align_t) BlockHeader {
@@ -134,6 +136,17 @@ void free_every_block(SixelJob& job) {
     }
 }
 
+// libsixel starts a picture less than six rows high with a Graphics Next
+// Line, which would draw it six rows lower than its place. The '-' before
+// the first band is taken out: it follows the raster attributes and the
+// register definitions, which hold only digits, '"', '#' and ';'.
+void drop_next_line_before_first_band(std::string& out, std::size_t from) {
+    const std::size_t q = out.find('q', from);
+    if (q == std::string::npos) return;
+    const std::size_t body = out.find_first_not_of("0123456789;#\"", q + 1);
+    if (body != std::string::npos && out[body] == '-') out.erase(body, 1);
+}
+
 bool is_whole(const SixelImage& image) {
     if (image.width_px <= 0 || image.height_px <= 0 || image.registers.empty() ||
         image.registers.size() > static_cast<std::size_t>(max_sixel_registers)) {
@@ -169,6 +182,7 @@ void append_sixels(std::string& out, const SixelImage& image, SixelAllocate allo
         throw PictureError(finished ? "cannot encode the picture as sixels"
                                     : "cannot encode the picture as sixels: out of memory");
     }
+    if (image.height_px < sixel_rows) drop_next_line_before_first_band(out, kept);
 }
 
 }  // namespace torveld::platform::terminal

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/scaling/area_average_scale.h"
 #include "pc/vga/colours.h"
 #include "platform/terminal/picture.h"
 
@@ -18,11 +19,28 @@ struct PlaceCase {
     PicturePlace place;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
+
+static void PrintTo(const PicturePlace& p, std::ostream* os) {
+    *os << "cell (" << p.column << ", " << p.row << ") + (" << p.offset_x_px << ", " << p.offset_y_px << "), "
+        << p.size.width_px << " x " << p.size.height_px;
+}
+
+namespace {
+
 class PlacePicture : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlacePicture, FitsAtFourToThreeCentred) {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(place_picture(c.picture, c.terminal, c.protocol), c.place);
+    const PicturePlace place = place_picture(c.picture, c.terminal, c.protocol);
+    EXPECT_EQ(place, c.place);
+    if (c.protocol != PictureProtocol::sixel || place.size.height_px == 0) return;
+    // Terminals scroll after sixels that reach the last row; the last row
+    // of six is drawn whole.
+    const int sixels_bottom = place.row * c.terminal.cell.height_px + (place.size.height_px + 5) / 6 * 6;
+    EXPECT_LE(sixels_bottom, (c.terminal.rows - 1) * c.terminal.cell.height_px);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,6 +58,25 @@ INSTANTIATE_TEST_SUITE_P(
         {"offset_inside_cell", {640, 480}, {110, 40, {7, 15}, {}}, PictureProtocol::kitty, {9, 4, 2, 0, {640, 480}}},
         {"sixel_scale_2", {640, 480}, {170, 62, {8, 16}, {}}, PictureProtocol::sixel, {5, 0, 0, 0, {1280, 960}}},
         {"unknown_cell_size", {640, 480}, {100, 40, {0, 0}, {}}, PictureProtocol::kitty, {}},
+        // 31 rows: 30 for the picture, the last one free.
+        {"sixel_leaves_the_last_row", {640, 480}, {80, 31, {8, 16}, {}}, PictureProtocol::sixel, {0, 0, 0, 0, {640, 480}}},
+        // 30 rows: 464 pixels above the last, 462 of them whole sixels.
+        {"sixel_above_the_last_row", {640, 480}, {80, 30, {8, 16}, {}}, PictureProtocol::sixel, {1, 0, 0, 0, {616, 462}}},
+        // Centred, the sixels would start in row 1 and their last row of six
+        // would reach the last row of cells (2 + 72 > 72): one row up.
+        {"sixel_moved_up_to_stay_above", {640, 350}, {90, 37, {1, 2}, {}}, PictureProtocol::sixel, {0, 0, 0, 0, {90, 68}}},
+        // Sizes a hostile or odd terminal reports: the picture at most four
+        // times the screen each way, no cell of absurd size believed.
+        {"cell_of_10000_pixels", {640, 480}, {100, 37, {10000, 10000}, {}}, PictureProtocol::kitty, {}},
+        {"window_of_65535_pixels", {640, 480}, {200, 60, {327, 1092}, {}}, PictureProtocol::sixel, {}},
+        {"at_most_four_times", {640, 480}, {1000, 300, {8, 16}, {}}, PictureProtocol::kitty, {340, 90, 0, 0, {2560, 1920}}},
+        {"65535_cells_of_one_pixel", {640, 480}, {65535, 65535, {1, 1}, {}}, PictureProtocol::kitty,
+         {31487, 31807, 0, 0, {2560, 1920}}},
+        // 30000 columns of 64 pixels overflowed an int.
+        {"30000_columns_of_large_cells", {640, 480}, {30000, 24, {64, 128}, {}}, PictureProtocol::sixel,
+         {14980, 4, 0, 0, {2560, 1920}}},
+        {"largest_cell", {640, 480}, {80, 24, {64, 128}, {}}, PictureProtocol::kitty, {20, 4, 0, 64, {2560, 1920}}},
+        {"one_pixel_beyond", {640, 480}, {80, 24, {65, 128}, {}}, PictureProtocol::kitty, {}},
     }),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
@@ -64,6 +101,52 @@ TEST(ScalePicture, RepeatsEachPixelByNearestSampling) {
     EXPECT_EQ(scaled.width_px, 4);
     EXPECT_EQ(scaled.height_px, 3);
     EXPECT_EQ(scaled.pixels, (std::vector<std::uint8_t>{1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
+}
+
+vga::IndexedImage varied(int width_px, int height_px) {
+    vga::IndexedImage image;
+    image.width_px = width_px;
+    image.height_px = height_px;
+    image.palette = vga::default_palette(12);
+    for (int i = 0; i < width_px * height_px; ++i) image.pixels.push_back(static_cast<std::uint8_t>((i * 7 + i / width_px) % 16));
+    return image;
+}
+
+TEST(ScaledPicture, ANarrowPartWithItsColumnsRepeatedIsThePart) {
+    // Once, twice, three times, and 4:3 of 640 x 350 at two rows a row.
+    for (const scaling::Size size : {scaling::Size{64, 48}, scaling::Size{128, 96}, scaling::Size{192, 144},
+                                     scaling::Size{93, 70}}) {
+        const ScaledPicture picture(varied(64, size.width_px == 93 ? 35 : 48), size);
+        ASSERT_TRUE(picture.exact());
+        for (const scaling::Rect rect : {scaling::Rect{0, 0, size.width_px, size.height_px}, scaling::Rect{5, 7, 31, 13},
+                                         scaling::Rect{size.width_px - 1, size.height_px - 1, 1, 1}}) {
+            const PicturePart part = picture.part(rect);
+            const NarrowPart narrow = picture.narrow(rect);
+            std::vector<std::uint8_t> widened;
+            for (int y = 0; y < rect.height_px; ++y) {
+                for (std::size_t x = 0; x < narrow.counts.size(); ++x) {
+                    widened.insert(widened.end(), static_cast<std::size_t>(narrow.counts[x]),
+                                   narrow.indexed.pixels[static_cast<std::size_t>(y) * narrow.counts.size() + x]);
+                }
+            }
+            EXPECT_EQ(widened, part.indexed.pixels) << size.width_px << " x " << size.height_px << " at " << rect.x;
+        }
+    }
+}
+
+TEST(ScaledPicture, SmallerThanTheScreenIsAveragedElseExactPixels) {
+    const vga::IndexedImage image = varied(64, 48);
+    const ScaledPicture same(image, {64, 48});
+    EXPECT_TRUE(same.exact());
+    EXPECT_EQ(same.whole().indexed.pixels, image.pixels);
+    EXPECT_EQ(ScaledPicture(image, {128, 96}).whole().indexed.pixels, scale_picture(image, {128, 96}).pixels);
+    for (const scaling::Size size : {scaling::Size{60, 45}, scaling::Size{64, 47}, scaling::Size{63, 96}}) {
+        const ScaledPicture smaller(image, size);
+        EXPECT_FALSE(smaller.exact()) << size.width_px << " x " << size.height_px;
+        std::vector<std::uint32_t> averaged(static_cast<std::size_t>(size.width_px * size.height_px));
+        scaling::scale_area_average(image, size, averaged.data(), static_cast<std::size_t>(size.width_px));
+        EXPECT_EQ(smaller.whole().colours, averaged);
+    }
 }
 
 TEST(Base64, GivesTheStandardsExamples) {

@@ -44,6 +44,22 @@ TEST(AppendSixels, ThePictureReadsBackPixelForPixel) {
     }
 }
 
+TEST(AppendSixels, APictureLessThanSixRowsHighIsDrawnAtItsPlace) {
+    // libsixel moves such a picture down a band before drawing it.
+    const std::array<Rgb, 16> registers = vga::default_palette(12);
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{5, 1}, {9, 5}, {3, 6}, {4, 7}}) {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < width * height; ++i) pixels.push_back(static_cast<std::uint8_t>(1 + i % 15));
+        std::string out;
+        append_sixels(out, {width, height, pixels, registers});
+        const vga::RgbImage back = test::decode_sixels(out);
+        ASSERT_EQ(back.height_px, height) << width << " x " << height;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            ASSERT_TRUE(close_to(back.pixels[i], registers[pixels[i]])) << width << " x " << height << ", pixel " << i;
+        }
+    }
+}
+
 TEST(AppendSixels, APictureThatIsNotWholeIsRefused) {
     const Fixture f;
     std::vector<std::uint8_t> beyond = f.pixels;
