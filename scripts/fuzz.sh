@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(print_text draw_path drawing image terminal_keys)
+[ "${#targets[@]}" -gt 0 ] || targets=(print_text draw_path drawing image terminal_keys terminal_pictures)
 
 "$root/scripts/install-deps.sh" clang libclang-rt-14-dev
 (cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null)

@@ -23,6 +23,19 @@ int round_up_to_sixels(int height_px) { return (height_px + sixel_rows - 1) / si
 
 }  // namespace
 
+TerminalPixels terminal_pixels(int columns, int rows, scaling::Size window, const TerminalCapabilities& c) {
+    TerminalPixels t{columns, rows, {}, c.sixel_max};
+    if (columns <= 0 || rows <= 0) return t;
+    if (window.width_px > 0 && window.height_px > 0) {
+        t.cell = {window.width_px / columns, window.height_px / rows};
+    } else if (c.cell.width_px > 0) {
+        t.cell = c.cell;
+    } else if (c.area.width_px > 0) {
+        t.cell = {c.area.width_px / columns, c.area.height_px / rows};
+    }
+    return t;
+}
+
 PicturePlace place_picture(scaling::Size picture, const TerminalPixels& t, PictureProtocol protocol) {
     if (!cell_believed(t.cell) || t.columns <= 0 || t.rows <= 0 || picture.width_px <= 0 || picture.height_px <= 0) {
         return {};

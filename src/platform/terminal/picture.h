@@ -34,6 +34,12 @@ struct TerminalPixels {
     friend bool operator==(const TerminalPixels&, const TerminalPixels&) = default;
 };
 
+// The terminal's pixels as the back end learns them: the cell from the
+// size record's pixels (`window`, 0 x 0 when it holds none), else the
+// terminal's answer for the cell, else its answer for the text area divided
+// by the cells; 0 x 0 when none tells.
+TerminalPixels terminal_pixels(int columns, int rows, scaling::Size window, const TerminalCapabilities& capabilities);
+
 // The picture is at most this many terminal pixels per screen pixel each
 // way (sixteen times the screen's pixels): enough for the largest common
 // screens, and a bound on what a terminal that reports absurd sizes can make

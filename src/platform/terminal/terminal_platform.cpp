@@ -119,20 +119,13 @@ struct TerminalPlatform::Impl {
         return true;
     }
 
-    // The text area in pixels: from the terminal's size record where it
-    // holds pixels, else from the terminal's answers; a cell of 0 x 0 when
-    // neither tells.
+    // The text area in pixels (picture.h's terminal_pixels), from the
+    // terminal's size record and its answers.
     [[nodiscard]] terminal::TerminalPixels terminal_pixels() const {
-        terminal::TerminalPixels t{columns, rows, {}, capabilities.sixel_max};
         winsize ws{};
-        if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-            t.cell = {ws.ws_xpixel / columns, ws.ws_ypixel / rows};
-        } else if (capabilities.cell.width_px > 0) {
-            t.cell = capabilities.cell;
-        } else if (capabilities.area.width_px > 0 && columns > 0 && rows > 0) {
-            t.cell = {capabilities.area.width_px / columns, capabilities.area.height_px / rows};
-        }
-        return t;
+        scaling::Size window;
+        if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0) window = {ws.ws_xpixel, ws.ws_ypixel};
+        return terminal::terminal_pixels(columns, rows, window, capabilities);
     }
 
     // Asks the terminal what it can show and waits for DA1's answer, at most

@@ -87,6 +87,20 @@ TEST(PlacePicture, KeepsToTheSixelLimit) {
     EXPECT_EQ(place_picture({640, 480}, t, PictureProtocol::sixel), (PicturePlace{45, 15, 0, 0, {640, 480}}));
 }
 
+TEST(TerminalPixels, TheCellFromTheWindowsPixelsElseTheAnswers) {
+    TerminalCapabilities answers;
+    answers.cell = {10, 20};
+    answers.area = {900, 400};
+    answers.sixel_max = {1000, 800};
+    TerminalCapabilities area_only;
+    area_only.area = {900, 400};
+    EXPECT_EQ(terminal_pixels(100, 40, {800, 640}, answers), (TerminalPixels{100, 40, {8, 16}, {1000, 800}}));
+    EXPECT_EQ(terminal_pixels(100, 40, {}, answers), (TerminalPixels{100, 40, {10, 20}, {1000, 800}}));
+    EXPECT_EQ(terminal_pixels(100, 40, {}, area_only), (TerminalPixels{100, 40, {9, 10}, {}}));
+    EXPECT_EQ(terminal_pixels(100, 40, {}, {}), (TerminalPixels{100, 40, {}, {}}));
+    EXPECT_EQ(terminal_pixels(0, 40, {800, 640}, answers).cell, (scaling::Size{}));
+}
+
 vga::IndexedImage two_by_two() {
     vga::IndexedImage image;
     image.width_px = 2;
