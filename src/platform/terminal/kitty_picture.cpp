@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "pc/codecs/png.h"
@@ -53,7 +54,12 @@ std::string encode_part(const PicturePart& part, const PicturePlace& place, scal
     std::string keys = "a=T,";
     std::string data;
     if (part.exact) {
-        const std::vector<std::uint8_t> png = codecs::encode_png(part.indexed);
+        std::vector<std::uint8_t> png;
+        try {
+            png = codecs::encode_png(part.indexed);
+        } catch (const std::runtime_error& e) {
+            throw PictureError(std::string("cannot encode the picture for kitty: ") + e.what());
+        }
         data = base64(png.data(), png.size());
         keys += "f=100";
     } else {

@@ -20,7 +20,7 @@ std::string encode_kitty(const vga::IndexedImage& scaled, const PicturePlace& pl
 // The bytes that show `rect` of the picture shown at `place`: patch 0 is the
 // picture itself, image 1 (taken off first with kitty_delete); patch k >= 1
 // is image k + 1, placed at z-index k over the picture and the patches
-// before it. Throws PictureError when the part cannot be deflated.
+// before it. Throws PictureError when the part cannot be encoded.
 std::string encode_kitty_part(const ScaledPicture& picture, scaling::Rect rect, const PicturePlace& place,
                               scaling::Size cell, int patch);
 
