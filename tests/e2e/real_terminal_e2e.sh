@@ -15,7 +15,10 @@
 # when the terminal has ended, with what it saw; every screenshot and every
 # wait is bounded.
 #
-# Usage: real_terminal_e2e.sh TORVELD PICTURE_ON_SCREEN xterm|kitty
+# Usage: real_terminal_e2e.sh TORVELD PICTURE_ON_SCREEN xterm|kitty [COLUMNSxROWS]
+# The terminal's size in cells: by default 110 x 40 for xterm, 90 x 32 for
+# kitty, where the pictures are shown at their native size or larger; kitty
+# at 80 x 25 shows them smaller, averaged.
 # Exits 0 when it passes, 1 when it fails, 77 (skipped) when Xvfb, xdotool,
 # xdpyinfo, ImageMagick or the terminal is not installed.
 set -euo pipefail
@@ -23,6 +26,10 @@ set -euo pipefail
 torveld=$(realpath "$1")
 compare=$(realpath "$2")
 terminal=$3
+case "$terminal" in
+    xterm) cells=${4:-110x40} ;;
+    *) cells=${4:-90x32} ;;
+esac
 bin=$(dirname "$torveld")
 background=123456
 tolerance=3
@@ -93,11 +100,11 @@ case "$terminal" in
         # largest picture are made room for.
         xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
             -xrm 'XTerm*maxGraphicSize: 2000x2000' -b 0 -bw 0 -bg "#$background" -fg white \
-            -geometry 110x40+0+0 -title torveld-e2e -e sh -c "$show" >"$work/terminal.log" 2>&1 &
+            -geometry "$cells+0+0" -title torveld-e2e -e sh -c "$show" >"$work/terminal.log" 2>&1 &
         ;;
     kitty)
         LIBGL_ALWAYS_SOFTWARE=1 kitty --config=NONE -o background="#$background" -o window_padding_width=0 \
-            -o remember_window_size=no -o initial_window_width=90c -o initial_window_height=32c \
+            -o remember_window_size=no -o initial_window_width="${cells%x*}c" -o initial_window_height="${cells#*x}c" \
             --title torveld-e2e sh -c "$show" >"$work/terminal.log" 2>&1 &
         ;;
     *) echo "unknown terminal $terminal"; exit 2 ;;
