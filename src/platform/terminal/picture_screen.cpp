@@ -25,7 +25,9 @@ std::string PictureScreen::whole(const ScaledPicture& picture, const PicturePlac
                                  const TerminalPixels& terminal) const {
     const scaling::Rect all{0, 0, place.size.width_px, place.size.height_px};
     if (protocol_ == PictureProtocol::kitty) {
-        return kitty_delete(shown_ ? shown_->patches : 0) + encode_kitty_part(picture, all, place, terminal.cell, 0);
+        // The picture and its patches off; on a new place, hide() did it.
+        const bool here = shown_ && shown_->place == place;
+        return kitty_delete(here ? shown_->patches : 0) + encode_kitty_part(picture, all, place, terminal.cell, 0);
     }
     return encode_sixel_part(picture, all, place, terminal.cell, terminal.sixel_registers, allocate_);
 }
@@ -64,15 +66,19 @@ std::optional<std::string> PictureScreen::show(const Frame& frame, const Termina
                                                GridWriter& writer) {
     const PicturePlace place = place_picture(scaling::native_size(frame), terminal, protocol_);
     if (place.size.width_px <= 0 || place.size.height_px <= 0) return std::nullopt;
-    std::string out;
-    // A picture of another place leaves parts of the old one uncovered.
-    if (shown_ && !(shown_->place == place)) out += hide(writer);
-    // The cells under a picture shown are blank already.
-    if (!shown_) out += writer.update(blank_screen(terminal.columns, terminal.rows));
-    if (shown_ && shown_->generation == frame.generation && shown_->mode == frame.mode) return out;
+    // A picture of another place leaves parts of the old one uncovered: it
+    // is taken off, and the new one sent whole.
+    const bool moved = shown_ && !(shown_->place == place);
+    if (shown_ && !moved && shown_->generation == frame.generation && shown_->mode == frame.mode) return std::string{};
+    // Encoded before anything changes: a picture that cannot be encoded
+    // leaves what is shown, and what is known of it, as it was.
     const ScaledPicture picture(vga::render_frame(frame), place.size);
     int patches = 0;
-    const std::string body = shown_ ? changes(picture, place, terminal, patches) : whole(picture, place, terminal);
+    const std::string body = shown_ && !moved ? changes(picture, place, terminal, patches)
+                                              : whole(picture, place, terminal);
+    std::string out = moved ? hide(writer) : std::string{};
+    // The cells under a picture shown are blank already.
+    if (!shown_) out += writer.update(blank_screen(terminal.columns, terminal.rows));
     if (!body.empty()) {
         out += codes::synchronized_begin;
         out += body;

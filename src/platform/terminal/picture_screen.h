@@ -32,8 +32,9 @@ public:
 
     // The bytes that make the terminal show the graphics frame as a picture;
     // nullopt when no picture fits (the caller shows half blocks instead).
-    // Throws PictureError when the picture cannot be encoded; what was shown
-    // is then as it was.
+    // Throws PictureError when the picture cannot be encoded: nothing is
+    // then changed, neither here nor in the writer, so hide() and the
+    // writer's next update bring the terminal to half blocks.
     std::optional<std::string> show(const Frame& frame, const TerminalPixels& terminal, GridWriter& writer);
 
     // The bytes that take the picture off the screen, if one is shown; the

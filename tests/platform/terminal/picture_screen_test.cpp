@@ -201,5 +201,40 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
+// An allocation function for libsixel that fails while `fail_now` is set.
+bool fail_now = false;
+void* failing_malloc(std::size_t size) { return fail_now ? nullptr : std::malloc(size); }
+
+TEST(PictureScreen, APictureThatCannotBeEncodedChangesNothing) {
+    const TerminalPixels t{100, 37, {8, 16}, {}};
+    GridWriter writer(ColourDepth::true_colour);
+    CellGrid text(100, 37);
+    text.at(3, 4).glyph = "A";
+    writer.update(text);
+    PictureScreen pictures(PictureProtocol::sixel, failing_malloc);
+    Frame frame = busy_frame();
+    // The first picture fails: the writer still knows the text is shown,
+    // and no picture is.
+    fail_now = true;
+    EXPECT_THROW(pictures.show(frame, t, writer), PictureError);
+    EXPECT_EQ(writer.update(text), "");
+    EXPECT_EQ(pictures.hide(writer), "");
+    // Shown, then a change that fails, then the same change: only the change
+    // goes, and the screen is the changed frame.
+    fail_now = false;
+    test::PictureCanvas screen(800, 592, 8, 16);
+    screen.take(pictures.show(frame, t, writer).value());
+    fill(frame, 40, 100, 300, 116, 14);
+    fail_now = true;
+    EXPECT_THROW(pictures.show(frame, t, writer), PictureError);
+    fail_now = false;
+    const std::string change = pictures.show(frame, t, writer).value();
+    EXPECT_EQ(change.find("\x1b[2J"), std::string::npos) << "the screen is not erased";
+    screen.take(change);
+    const PicturePlace place = place_picture({640, 480}, t, PictureProtocol::sixel);
+    const vga::RgbImage shown = screen.pixels(place.column * 8, place.row * 16, 640, 480);
+    EXPECT_EQ(first_difference(shown, expected_picture(frame, place), 2), -1);
+}
+
 }  // namespace
 }  // namespace torveld::platform::terminal
