@@ -8,14 +8,6 @@ namespace torveld::platform::terminal {
 
 namespace {
 
-void append_cursor_move(std::string& out, int row, int column) {
-    out += "\x1b[";
-    out += std::to_string(row + 1);
-    out += ';';
-    out += std::to_string(column + 1);
-    out += 'H';
-}
-
 }  // namespace
 
 std::string style_sequence(const CellStyle& style, ColourDepth depth) {
@@ -53,7 +45,7 @@ std::string GridWriter::update(const CellGrid& grid) {
             TerminalCell& shown = shown_.at(row, column);
             if (wanted == shown) continue;
             if (row != cursor_row || column != cursor_column) {
-                append_cursor_move(body, grid.top + row, grid.left + column);
+                codes::append_cursor_move(body, grid.top + row, grid.left + column);
             }
             if (!pen || *pen != wanted.style) {
                 body += style_sequence(wanted.style, depth_);

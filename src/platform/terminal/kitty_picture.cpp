@@ -7,6 +7,7 @@
 
 #include "pc/codecs/png.h"
 #include "platform/terminal/picture_error.h"
+#include "platform/terminal/terminal_codes.h"
 
 namespace torveld::platform::terminal {
 
@@ -14,10 +15,6 @@ namespace {
 
 // Kitty takes a picture's data in pieces of at most 4096 bytes of base64.
 constexpr std::size_t kitty_chunk = 4096;
-
-void append_cursor_move(std::string& out, int row, int column) {
-    out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-}
 
 // One picture's data in pieces, the keys on the first.
 void append_transfer(std::string& out, const std::string& keys, const std::string& data) {
@@ -75,7 +72,7 @@ std::string encode_part(const PicturePart& part, const PicturePlace& place, scal
     const int y = place.offset_y_px + part.rect.y;
     keys += ",X=" + std::to_string(x % cell.width_px) + ",Y=" + std::to_string(y % cell.height_px);
     std::string out;
-    append_cursor_move(out, place.row + y / cell.height_px, place.column + x / cell.width_px);
+    codes::append_cursor_move(out, place.row + y / cell.height_px, place.column + x / cell.width_px);
     append_transfer(out, keys, data);
     return out;
 }

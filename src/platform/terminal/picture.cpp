@@ -5,14 +5,11 @@
 
 #include "pc/scaling/area_average_scale.h"
 #include "pc/scaling/nearest_scale.h"
+#include "platform/terminal/sixel_encoder.h"
 
 namespace torveld::platform::terminal {
 
 namespace {
-
-// A sixel is six pixel rows high: a sixel picture covers its height rounded
-// up to a multiple of this.
-constexpr int sixel_rows = 6;
 
 bool cell_believed(scaling::Size cell) {
     return cell.width_px > 0 && cell.height_px > 0 && cell.width_px <= max_cell.width_px &&

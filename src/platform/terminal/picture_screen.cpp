@@ -14,9 +14,6 @@ namespace torveld::platform::terminal {
 
 namespace {
 
-// Sixels are drawn in rows of six pixels, the last one whole.
-constexpr int sixel_rows = 6;
-
 std::int64_t area(const scaling::Rect& r) { return std::int64_t{r.width_px} * r.height_px; }
 
 }  // namespace

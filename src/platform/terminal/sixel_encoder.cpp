@@ -13,8 +13,6 @@ namespace torveld::platform::terminal {
 
 namespace {
 
-constexpr int sixel_rows = 6;
-
 // The header of every block handed to libsixel: the list of live blocks,
 // and a size that keeps the block after it aligned for any type.
 struct alignas(std::max_align_t) BlockHeader {

@@ -19,6 +19,10 @@
 
 namespace torveld::platform::terminal {
 
+// A sixel is six pixel rows high: a sixel picture is drawn in bands of six,
+// the last one whole.
+inline constexpr int sixel_rows = 6;
+
 // At most this many colour registers in one picture.
 inline constexpr int max_sixel_registers = 256;
 

@@ -4,21 +4,14 @@
 
 #include "platform/terminal/sixel_registers.h"
 #include "platform/terminal/sixel_widen.h"
+#include "platform/terminal/terminal_codes.h"
 
 namespace torveld::platform::terminal {
-
-namespace {
-
-void append_cursor_move(std::string& out, int row, int column) {
-    out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-}
-
-}  // namespace
 
 std::string encode_sixel_part(const ScaledPicture& picture, scaling::Rect rect, const PicturePlace& place,
                               scaling::Size cell, int registers, SixelAllocate allocate) {
     std::string out;
-    append_cursor_move(out, place.row + rect.y / cell.height_px, place.column + rect.x / cell.width_px);
+    codes::append_cursor_move(out, place.row + rect.y / cell.height_px, place.column + rect.x / cell.width_px);
     if (rect.width_px <= 0 || rect.height_px <= 0) return out;
     if (picture.exact()) {
         const NarrowPart narrow = picture.narrow(rect);
