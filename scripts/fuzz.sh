@@ -23,7 +23,7 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 shift || true
-known_targets=(print_text draw_path drawing image terminal_keys)
+known_targets=(print_text draw_path drawing image terminal_keys terminal_pictures)
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=("${known_targets[@]}")
 for what in "${targets[@]}"; do

@@ -26,6 +26,7 @@
 #include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
+#include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/picture_screen.h"
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_charset.h"
@@ -125,20 +126,13 @@ struct TerminalPlatform::Impl {
         return true;
     }
 
-    // The text area in pixels: from the terminal's size record where it
-    // holds pixels, else from the terminal's answers; a cell of 0 x 0 when
-    // neither tells.
+    // The text area in pixels (picture.h's terminal_pixels), from the
+    // terminal's size record and its answers.
     [[nodiscard]] terminal::TerminalPixels terminal_pixels() const {
-        terminal::TerminalPixels t{columns, rows, {}, capabilities.sixel_max};
         winsize ws{};
-        if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-            t.cell = {ws.ws_xpixel / columns, ws.ws_ypixel / rows};
-        } else if (capabilities.cell.width_px > 0) {
-            t.cell = capabilities.cell;
-        } else if (capabilities.area.width_px > 0 && columns > 0 && rows > 0) {
-            t.cell = {capabilities.area.width_px / columns, capabilities.area.height_px / rows};
-        }
-        return t;
+        scaling::Size window;
+        if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0) window = {ws.ws_xpixel, ws.ws_ypixel};
+        return terminal::terminal_pixels(columns, rows, window, capabilities);
     }
 
     // Asks the terminal what it can show. The answers come while the show
@@ -200,7 +194,7 @@ struct TerminalPlatform::Impl {
             if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::PictureProtocol::blocks;
             capabilities.cell = {8, 16};
         }
-        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol);
+        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol, options.sixel_allocate);
     }
 
     // The graphics frame as a picture; false when none fits.
@@ -417,7 +411,7 @@ struct TerminalPlatform::Impl {
         if (!terminal::SignalGuard::lent() && terminal::owns_terminal(fd)) {
             // Errors are of no use here: a terminal that is gone cannot be restored.
             if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
-                host::write_all(fd, terminal::kitty_delete());
+                host::write_all(fd, terminal::kitty_delete_all);
             }
             host::write_all(fd, terminal::codes::give_back);
             tcsetattr(fd, TCSADRAIN, &saved_modes);

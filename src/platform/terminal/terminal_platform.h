@@ -34,6 +34,7 @@
 #include "platform/platform.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/sgr_colour.h"
+#include "platform/terminal/sixel_encoder.h"
 
 namespace torveld::platform {
 
@@ -62,6 +63,9 @@ struct TerminalOptions {
     // kind chosen is one the terminal's answers say it cannot show. Unset:
     // no warning.
     std::function<void(const std::string&)> warn;
+    // Where libsixel's memory comes from: std::malloc unless a test gives a
+    // stand-in that fails (sixel_encoder.h).
+    terminal::SixelAllocate sixel_allocate = nullptr;
 };
 
 class TerminalPlatform : public Platform {

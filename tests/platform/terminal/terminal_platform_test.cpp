@@ -516,8 +516,9 @@ TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePag
     TerminalPlatform platform(options());
     platform.open();
     platform.present(graphics_frame());
-    // 800 x 400 pixels: 533 x 400 from column 14, 3 pixels into it.
-    EXPECT_NE(written().find("\x1b[1;14H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=3,Y=0"), std::string::npos);
+    // 800 x 400 pixels: 533 x 400 from column 14, 3 pixels into it; smaller
+    // than the screen, so averaged, and sent as RGB.
+    EXPECT_NE(written().find("\x1b[1;14H\x1b_Ga=T,f=24,o=z,s=533,v=400,q=2,C=1,i=1,p=1,X=3,Y=0"), std::string::npos);
     // Twice the cells, twice the pixels: the picture is sent again at its new place.
     winsize size{};
     size.ws_col = 160;
@@ -537,6 +538,86 @@ TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePag
     EXPECT_NE(text.find("\x1b_Ga=d,d=I,i=1"), std::string::npos);
     EXPECT_EQ(text.find("\x1b_Ga=T"), std::string::npos);
 }
+
+void* no_memory(std::size_t) { return nullptr; }
+
+TEST_F(AskingTerminal, ASixelPictureThatCannotBeEncodedFallsBackToHalfBlocks) {
+    set_pixels(800, 400);
+    answer_with({"\x1b[?63;4c"});
+    TerminalOptions o = options();
+    o.sixel_allocate = no_memory;  // every allocation of libsixel fails
+    TerminalPlatform platform(o);
+    platform.open();
+    written();
+    Frame frame = graphics_frame();
+    platform.present(frame);
+    const std::string drawn = written();
+    EXPECT_NE(drawn.find("\xe2\x96\x80"), std::string::npos) << "upper half blocks";
+    EXPECT_EQ(drawn.find("\x1bP"), std::string::npos) << "no sixels";
+    // And so for the rest of the show.
+    std::fill(frame.pixels.begin(), frame.pixels.begin() + 640 * 16, std::uint8_t{15});
+    ++frame.generation;
+    platform.present(frame);
+    const std::string again = written();
+    EXPECT_FALSE(again.empty());
+    EXPECT_EQ(again.find("\x1bP"), std::string::npos);
+}
+
+struct HostileCase {
+    const char* name;
+    unsigned short columns;
+    unsigned short rows;
+    unsigned short width_px;  // the size record's pixels; 0: none
+    unsigned short height_px;
+    std::vector<std::string> answers;
+    bool picture;  // a kitty picture, else half blocks
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileSizes : public AskingTerminal, public ::testing::WithParamInterface<HostileCase> {};
+
+// Sizes a hostile or broken terminal reports: the show goes on, with a
+// picture of bounded size or with half blocks, in bounded memory.
+TEST_P(HostileSizes, ShowABoundedPictureOrHalfBlocks) {
+    const HostileCase& c = GetParam();
+    winsize size{};
+    size.ws_col = c.columns;
+    size.ws_row = c.rows;
+    size.ws_xpixel = c.width_px;
+    size.ws_ypixel = c.height_px;
+    ioctl(slave, TIOCSWINSZ, &size);
+    std::vector<std::string> answers = c.answers;
+    answers.emplace_back("\x1b_Gi=31;OK\x1b\\\x1b[?62c");
+    answer_with(answers);
+    TerminalPlatform platform(options());
+    platform.open();
+    platform.present(text_frame());
+    EXPECT_FALSE(written().empty());
+    platform.present(graphics_frame());
+    const std::string drawn = written();
+    EXPECT_EQ(drawn.find("\x1b_Ga=T") != std::string::npos, c.picture);
+    // Half blocks: cells in the picture's colours (blanks where both halves
+    // are alike).
+    if (!c.picture) {
+        EXPECT_NE(drawn.find("\x1b[0;3"), std::string::npos) << "cells of the picture's colours";
+    }
+    // A picture of at most 2560 x 1920 (its PNG far smaller), or a grid of
+    // at most 640 x 240 cells.
+    EXPECT_LT(drawn.size(), std::size_t{8} << 20);
+    platform.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileSizes,
+    ::testing::ValuesIn(std::vector<HostileCase>{
+        {"window_of_65535_pixels", 200, 60, 65535, 65535, {}, false},
+        {"cell_answer_of_10000_pixels", 100, 37, 0, 0, {"\x1b[6;10000;10000t"}, false},
+        {"65535_cells", 65535, 65535, 0, 0, {"\x1b[6;16;8t"}, true},
+        {"65535_cells_of_one_pixel", 65535, 65535, 65535, 65535, {}, true},
+        {"30000_columns_of_large_cells", 30000, 24, 0, 0, {"\x1b[6;128;64t"}, true},
+    }),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AskingTerminal, AnAnswerThatComesLateAndSplitIsNoKeys) {
     answer_with({});
