@@ -88,15 +88,13 @@ void BM_AnimateBlinkingPage(benchmark::State& state) {
     const Frame f = text_screen();
     const vga::IndexedImage visible = vga::render_frame(f, true);
     const vga::IndexedImage hidden = vga::render_frame(f, false);
-    std::size_t bytes = 0, frames = 0;
+    std::size_t bytes = 0;
     for (auto _ : state) {
         torveld::recording::ShowAnimation animation(720, 480, vga::default_palette(0));
-        animation.add_blinking(visible, hidden, 9'900);
-        const codecs::GifAnimation gif = animation.animation();
-        frames = gif.frames.size();
-        bytes = codecs::encode_gif(gif).size();
+        const auto shown = std::make_shared<const torveld::recording::PackedPicture>(visible);
+        animation.add_blinking(shown, std::make_shared<const torveld::recording::PackedPicture>(hidden), 9'900);
+        bytes = animation.finish(shown, 0).size();
     }
-    state.counters["frames"] = static_cast<double>(frames);
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_AnimateBlinkingPage)->Unit(benchmark::kMillisecond);
