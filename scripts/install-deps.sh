@@ -26,6 +26,11 @@ packages=(
 # still builds and tests everything else; scripts/test.sh then says SKIP.
 web_packages=(emscripten chromium-headless-shell python3-websocket python3-pil)
 
+# What the recording is checked and measured against: ffmpeg runs the
+# README's video recipe, optipng and gifsicle are the benchmark's peers for
+# the PNG and GIF files. Without them that test and those figures say SKIP.
+recording_peer_packages=(ffmpeg optipng gifsicle)
+
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 updated=0
@@ -45,5 +50,7 @@ install_missing() {
 }
 
 install_missing "${packages[@]}"
+install_missing "${recording_peer_packages[@]}" ||
+  echo "install-deps.sh: the recording's peer tools (${recording_peer_packages[*]}) could not be installed" >&2
 install_missing "${web_packages[@]}" ||
   echo "install-deps.sh: the web page's packages (${web_packages[*]}) could not be installed" >&2

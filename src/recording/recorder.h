@@ -7,7 +7,11 @@
 //   DIR/frames.txt                        file 'pause-01.png' / duration 99 / ...
 //   DIR/show.gif                          the whole show as one animated GIF
 //
-//   ffmpeg -f concat -i DIR/frames.txt show.mp4
+//   ffmpeg -f concat -i DIR/frames.txt -vf scale=960:720,setsar=1,format=yuv420p
+//          -movflags +faststart show.mp4
+//
+// (one command: every page scaled to one 4:3 frame, in the 4:2:0 pixels
+// every player takes).
 //
 // The GIF holds each pause's screen for the pause's measured length, a text
 // screen with blinking characters turning between its two blink phases
