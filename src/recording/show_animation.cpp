@@ -51,6 +51,20 @@ public:
         }
     }
 
+    // Whether other lies where this one does with the same colours, so that
+    // their packed rows can be compared as they are.
+    [[nodiscard]] bool lies_like(const Placed& other) const {
+        return picture_->width_px() == other.picture_->width_px() &&
+               picture_->height_px() == other.picture_->height_px() && left_ == other.left_ && top_ == other.top_ &&
+               to_palette_ == other.to_palette_;
+    }
+
+    // The rows the picture covers on the screen, and their packed bytes.
+    [[nodiscard]] int top() const { return top_; }
+    [[nodiscard]] int left() const { return left_; }
+    [[nodiscard]] int height_px() const { return picture_->height_px(); }
+    [[nodiscard]] std::span<const std::uint8_t> packed_row(int y) const { return picture_->packed_row(y - top_); }
+
     // Row y of the screen, screen_width_px numbers, into out.
     void row(int y, std::uint8_t* out) const {
         const auto width = static_cast<std::size_t>(screen_width_px_);
@@ -105,20 +119,42 @@ std::shared_ptr<const ShowAnimation::Placed> ShowAnimation::place(SharedPicture 
 }
 
 vga::Rect ShowAnimation::changed_rectangle(const Placed& screen) const {
-    const auto width = static_cast<std::size_t>(width_px_);
     int left = width_px_, right = -1, top = height_px_, bottom = -1;
-    for_each_row_pair(screen, *shown_, width_px_, 0, height_px_,
-                      [&](int y, const std::uint8_t* after, const std::uint8_t* before) {
-                          if (std::memcmp(before, after, width) == 0) return;
-                          int first = 0;
-                          while (before[first] == after[first]) ++first;
-                          int last = width_px_ - 1;
-                          while (before[last] == after[last]) --last;
-                          left = std::min(left, first);
-                          right = std::max(right, last);
-                          top = std::min(top, y);
-                          bottom = y;
-                      });
+    const auto widen = [&](int y, int first, int last) {
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    };
+    if (screen.lies_like(*shown_)) {
+        // The same place and colours (a blink phase, a page drawn on): only
+        // the picture's rows can differ, compared two pixels a byte.
+        for (int y = screen.top(); y < screen.top() + screen.height_px(); ++y) {
+            const std::span<const std::uint8_t> after = screen.packed_row(y);
+            const std::span<const std::uint8_t> before = shown_->packed_row(y);
+            if (std::memcmp(after.data(), before.data(), after.size()) == 0) continue;
+            std::size_t first = 0;
+            while (after[first] == before[first]) ++first;
+            std::size_t last = after.size() - 1;
+            while (after[last] == before[last]) --last;
+            // The left pixel of a byte is its high half.
+            const bool first_is_left = (after[first] & 0xF0) != (before[first] & 0xF0);
+            const bool last_is_right = (after[last] & 0x0F) != (before[last] & 0x0F);
+            widen(y, screen.left() + static_cast<int>(2 * first) + (first_is_left ? 0 : 1),
+                  screen.left() + static_cast<int>(2 * last) + (last_is_right ? 1 : 0));
+        }
+    } else {
+        const auto width = static_cast<std::size_t>(width_px_);
+        for_each_row_pair(screen, *shown_, width_px_, 0, height_px_,
+                          [&](int y, const std::uint8_t* after, const std::uint8_t* before) {
+                              if (std::memcmp(before, after, width) == 0) return;
+                              int first = 0;
+                              while (before[first] == after[first]) ++first;
+                              int last = width_px_ - 1;
+                              while (before[last] == after[last]) --last;
+                              widen(y, first, last);
+                          });
+    }
     if (bottom < 0) return {};
     return {left, top, right - left + 1, bottom - top + 1};
 }
@@ -176,11 +212,21 @@ bool ShowAnimation::returns_to_before_held(const Placed& screen) const {
     // A frame split into several for its length is put back by its last
     // piece only, which covers one pixel: such a frame is never put back.
     if (held_->duration_hundredths > codecs::gif_max_delay_hundredths) return false;
+    const Placed& before = *held_->before;
+    // A blink phase turning back is the very screen shown before.
+    if (&before == &screen) return true;
+    if (screen.lies_like(before)) {
+        for (int y = screen.top(); y < screen.top() + screen.height_px(); ++y) {
+            const std::span<const std::uint8_t> a = screen.packed_row(y);
+            if (std::memcmp(a.data(), before.packed_row(y).data(), a.size()) != 0) return false;
+        }
+        return true;
+    }
     const auto width = static_cast<std::size_t>(width_px_);
     bool same = true;
-    for_each_row_pair(screen, *held_->before, width_px_, 0, height_px_,
-                      [&](int, const std::uint8_t* after, const std::uint8_t* before) {
-                          same = same && std::memcmp(after, before, width) == 0;
+    for_each_row_pair(screen, before, width_px_, 0, height_px_,
+                      [&](int, const std::uint8_t* a, const std::uint8_t* b) {
+                          same = same && std::memcmp(a, b, width) == 0;
                       });
     return same;
 }
