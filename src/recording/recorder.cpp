@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/folder_entries.h"
 #include "host/output_file.h"
 #include "pc/codecs/gif.h"
 #include "pc/codecs/png.h"
@@ -128,24 +129,32 @@ bool Recorder::is_recording_name(std::string_view name) {
 }
 
 void Recorder::check_names_in_use() const {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-        if (is_recording_name(it->path().filename().string())) host::check_output_target(it->path());
+    std::vector<std::string> names;
+    try {
+        names = host::folder_entry_names(directory_);
+    } catch (const std::system_error& e) {
+        throw RecordError("cannot record into '" + directory_.string() + "': " + e.code().message());
     }
-    if (ec) throw RecordError("cannot record into '" + directory_.string() + "': " + ec.message());
+    for (const std::string& name : names) {
+        if (is_recording_name(name)) host::check_output_target(directory_ / name);
+    }
 }
 
 void Recorder::remove_earlier_pictures() const {
-    std::error_code ec;
-    std::vector<std::filesystem::path> earlier;
-    for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::optional<std::size_t> number = pause_number(it->path().filename().string());
-        if (!number || *number <= pauses_.size()) continue;
-        // Only a regular file: whatever else took a picture's name is left alone.
-        if (it->symlink_status(ec).type() == std::filesystem::file_type::regular) earlier.push_back(it->path());
+    std::vector<std::string> names;
+    try {
+        names = host::folder_entry_names(directory_);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("cannot look for earlier pictures in '" + directory_.string() +
+                                 "': " + e.code().message());
     }
-    if (ec) throw std::runtime_error("cannot look for earlier pictures in '" + directory_.string() + "': " + ec.message());
-    for (const std::filesystem::path& path : earlier) {
+    for (const std::string& name : names) {
+        const std::optional<std::size_t> number = pause_number(name);
+        if (!number || *number <= pauses_.size()) continue;
+        const std::filesystem::path path = directory_ / name;
+        std::error_code ec;
+        // Only a regular file: whatever else took a picture's name is left alone.
+        if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::regular) continue;
         if (!std::filesystem::remove(path, ec) && ec) {
             throw std::runtime_error(path.string() + ": cannot remove this picture of an earlier recording: " +
                                      ec.message());
@@ -154,7 +163,13 @@ void Recorder::remove_earlier_pictures() const {
 }
 
 void Recorder::fail(const std::string& cause) {
-    if (error_.empty()) error_ = cause;
+    // Keeping the cause may itself need memory; the short words for that
+    // need none.
+    try {
+        if (error_.empty()) error_ = cause;
+    } catch (const std::bad_alloc&) {
+        error_ = out_of_memory;
+    }
     pending_.reset();
     pending_hidden_.reset();
 }

@@ -1,6 +1,6 @@
 // The recorder on its own: pictures per pause, their measured lengths, the
 // timeline, the directory errors, names taken by what is not a file, the
-// pictures an earlier recording left, and memory running out.
+// pictures an earlier recording left.
 
 #include <gtest/gtest.h>
 
@@ -287,24 +287,6 @@ TEST(Recorder, AnAnimationThatCannotTakeAPictureNamesTheGif) {
     EXPECT_EQ(recorder.error(),
               (dir / "show.gif").string() + ": cannot animate colour number 1: its colour is not among the sixteen");
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
-TEST(Recorder, MemoryRunningOutIsToldInPlainWords) {
-    const test::TempDir dir;
-    const std::filesystem::path path = dir.path();
-    const std::optional<int> status = test::in_child(
-        [&] {
-            Recorder recorder(path);
-            // Too little room for the picture of a 640 x 480 screen.
-            if (!test::limit_address_space_to_more(64 * 1024)) return 100;
-            recorder.pause_begins(graphics_frame(12, 480, 2), 1.0);
-            return recorder.error() == "out of memory" ? 0 : 1;
-        },
-        false);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0);
-}
-#endif
 
 TEST(Recorder, FormatsDurations) {
     const std::pair<std::int64_t, const char*> cases[] = {

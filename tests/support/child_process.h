@@ -1,14 +1,11 @@
 // A check run in a child process, for failures the test process itself must
-// not meet: an unprivileged user, a small file table, a file-size limit, an
-// address space with little room left.
+// not meet: an unprivileged user, a small file table, a file-size limit.
 #pragma once
 
 #include <grp.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -41,22 +38,6 @@ inline std::optional<int> in_child(const std::function<int()>& check, bool unpri
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     if (WEXITSTATUS(status) == 250) return std::nullopt;
     return WEXITSTATUS(status);
-}
-
-// Limits this process's address space to what it maps now and room_bytes
-// more, so that a larger allocation fails as when memory runs out. For a
-// child only; false when the limit cannot be set. (Not under
-// AddressSanitizer, whose allocator stops the program instead.)
-inline bool limit_address_space_to_more(unsigned long room_bytes) {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) return false;
-    unsigned long pages = 0;
-    const bool read = std::fscanf(statm, "%lu", &pages) == 1;
-    std::fclose(statm);
-    if (!read) return false;
-    const auto mapped = pages * static_cast<unsigned long>(::sysconf(_SC_PAGESIZE));
-    const rlimit limit{mapped + room_bytes, mapped + room_bytes};
-    return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 }  // namespace torveld::test

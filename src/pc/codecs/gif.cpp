@@ -50,7 +50,8 @@ struct ColourMapFreer {
 };
 
 [[noreturn]] void fail_giflib(int error_code, const Output& output) {
-    if (output.out_of_memory) fail("out of memory");
+    // Memory that ran out is what any allocation would report.
+    if (output.out_of_memory || error_code == E_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
     const char* text = GifErrorString(error_code);
     fail(text != nullptr ? text : "giflib error " + std::to_string(error_code));
 }
@@ -124,7 +125,7 @@ GifHandle open_file(const GifHeader& header, Output& output) {
         colours[i] = {header.palette[i].r, header.palette[i].g, header.palette[i].b};
     }
     const std::unique_ptr<ColorMapObject, ColourMapFreer> palette(GifMakeMapObject(16, colours));
-    if (!palette) fail("out of memory");
+    if (!palette) throw std::bad_alloc();
     int error = 0;
     GifHandle gif(EGifOpen(&output, append_to_output, &error));
     if (!gif) fail_giflib(error, output);
@@ -216,11 +217,7 @@ void GifEncoder::put(const GifImage& image, std::uint16_t delay_hundredths, GifD
     if (!put_control(s.gif.get(), delay_hundredths, disposal, image.transparent)) fail_giflib(s.gif->Error, s.output);
     // The frame's bytes follow its control block as they are: giflib keeps
     // nothing of a frame once it is written.
-    try {
-        s.output.bytes.insert(s.output.bytes.end(), image.bytes.begin(), image.bytes.end());
-    } catch (const std::bad_alloc&) {
-        fail("out of memory");
-    }
+    s.output.bytes.insert(s.output.bytes.end(), image.bytes.begin(), image.bytes.end());
     s.broken = false;
     ++s.frames;
 }

@@ -64,9 +64,10 @@ struct GifAnimation : GifHeader {
 
 // A GIF89a file built in memory one frame at a time, so that only the
 // encoded bytes are kept, never the frames. Every error is a
-// std::runtime_error "cannot write GIF: " and the cause: a frame that does not
+// std::runtime_error "cannot write GIF: " and the cause (a frame that does not
 // lie on the logical screen, pixels that do not fill it, a colour number
-// beyond the palette, giflib failing or memory running out inside it.
+// beyond the palette, giflib failing), but memory running out, in giflib too,
+// which is std::bad_alloc.
 class GifEncoder {
 public:
     // Begins the file: the logical screen, its colour table and, when it

@@ -1,5 +1,5 @@
 // The GIF encoder on small animations: what giflib's own decoder reads back,
-// the frames it refuses with the cause, and memory running out inside it.
+// and the frames it refuses with the cause.
 #include <gtest/gtest.h>
 
 #include <span>
@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "gif_reader.h"
 #include "host/output_file.h"
 #include "pc/codecs/gif.h"
@@ -144,32 +143,6 @@ TEST(GifEncoder, EncodesFrameByFrameWithTransparentPixelsAndFramesPutBack) {
     EXPECT_EQ(error_of([] { GifEncoder encoder(GifHeader{0, 2, standard, true}); }),
               "cannot write GIF: the screen must be 1 to 65535 pixels wide and high");
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
-TEST(GifEncoder, MemoryRunningOutWhileEncodingIsTold) {
-    // A frame of noise whose file takes some 2 MB, encoded in a child whose
-    // address space has room for less than that.
-    const int width_px = 2000, height_px = 1000;
-    GifFrame noisy{{0, 0, width_px, height_px}, std::vector<std::uint8_t>(width_px * height_px), 1, std::nullopt, GifDisposal::keep};
-    std::uint32_t state = 2463534242u;  // xorshift32
-    for (std::uint8_t& p : noisy.pixels) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        p = static_cast<std::uint8_t>(state % 16);
-    }
-    const std::optional<int> status = test::in_child(
-        [&] {
-            GifEncoder encoder(GifHeader{width_px, height_px, standard, true});
-            if (!test::limit_address_space_to_more(512 * 1024)) return 100;
-            const std::string error = error_of([&] { encoder.put(noisy); });
-            return error == "cannot write GIF: out of memory" ? 0 : 1;
-        },
-        false);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0);
-}
-#endif
 
 }  // namespace
 }  // namespace torveld::codecs

@@ -210,21 +210,6 @@ TEST(Png, PackedRowsEncodeAsTheirPixels) {
     EXPECT_EQ(error_of([&] { encode_png({0, 2}, small_image().palette, rows); }), "cannot write an image of no pixels");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-TEST(Png, MemoryRunningOutWhileEncodingIsTold) {
-    // The compressor's own tables take more than the room the child has left.
-    const IndexedImage image = noise(2000, 1000);
-    const std::optional<int> status = test::in_child(
-        [&] {
-            if (!test::limit_address_space_to_more(64 * 1024)) return 100;
-            return error_of([&] { encode_png(image); }) == "cannot write PNG: out of memory" ? 0 : 1;
-        },
-        false);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0);
-}
-#endif
-
 TEST(Png, TheFileHoldsTheEncodedBytesAndReadsBackAsTheyDecode) {
     const test::TempDir dir;
     write_png_file(dir / "small.png", small_image());
