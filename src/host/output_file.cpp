@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <utility>
 
 #include "host/retry_interrupted.h"
@@ -68,9 +68,15 @@ void check_entry(int folder_fd, const std::string& name, const std::filesystem::
     if (const auto refusal = refusal_of_type(status.st_mode)) throw OutputFileError(with_cause(target, *refusal, 0));
 }
 
+// 64 bits from the system's random source, read each time: an object kept
+// for it (a thread-local random device) would have its destructor registered
+// on first use, and the C library ends the program when it has no memory
+// for that.
 std::string random_temporary_name() {
-    static thread_local std::random_device source;
-    const std::uint64_t bits = (std::uint64_t{source()} << 32) ^ source();
+    std::uint64_t bits = 0;
+    if (retry_interrupted([&] { return ::getrandom(&bits, sizeof bits, 0); }) != static_cast<ssize_t>(sizeof bits)) {
+        throw OutputFileError(std::string("no random name for a temporary: ") + std::strerror(errno));
+    }
     char name[32];
     std::snprintf(name, sizeof name, ".torveld-%016llx.tmp", static_cast<unsigned long long>(bits));
     return name;

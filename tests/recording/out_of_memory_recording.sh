@@ -19,11 +19,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# The preloaded malloc for the program alone, not for the timeout around it.
 run() {
   rm -rf "$work/record"
-  LD_PRELOAD=$shim timeout -s KILL 60 "$torveld" --display=headless --record="$work/record" </dev/null >out 2>err
+  timeout -s KILL 60 env LD_PRELOAD="$shim" "$@" "$torveld" --display=headless --record="$work/record" </dev/null >out 2>err
 }
-TORVELD_COUNT_ALLOCATIONS=1 run || { echo "FAIL: the recorded show without a failing allocation did not end with 0"; cat err; exit 1; }
+run TORVELD_COUNT_ALLOCATIONS=1 || { echo "FAIL: the recorded show without a failing allocation did not end with 0"; cat err; exit 1; }
 total=$(sed -n 's/^allocations: //p' err)
 [ "${total:-0}" -gt 100 ] || { echo "FAIL: no allocations counted"; cat err; exit 1; }
 stride=${3:-$(( (total + 119) / 120 ))}
@@ -33,7 +34,7 @@ failures=0 tried=0 reports=0 stopped=0 through=0
 for n in $(seq 1 "$stride" "$total"); do
   tried=$((tried + 1))
   status=0
-  TORVELD_FAIL_ALLOCATION=$n run || status=$?
+  run TORVELD_FAIL_ALLOCATION="$n" || status=$?
   output=$(cat out; echo .)
   output=${output%.}
   problem=
