@@ -87,7 +87,9 @@ std::string frame_name(std::size_t number) { return "frame " + std::to_string(nu
 void check_frame(const GifHeader& header, const GifFrame& frame, std::size_t number) {
     const std::string which = frame_name(number);
     check_area(header, frame.area, which);
-    if (frame.pixels.size() != static_cast<std::size_t>(frame.area.width_px) * static_cast<std::size_t>(frame.area.height_px)) {
+    const auto size_px =
+        static_cast<std::size_t>(frame.area.width_px) * static_cast<std::size_t>(frame.area.height_px);
+    if (frame.pixels.size() != size_px) {
         fail(which + "pixels do not fill its size");
     }
     check_colours(frame.pixels, which);

@@ -141,7 +141,8 @@ std::vector<std::uint8_t> encode(const PngSource& source, PngCompression compres
     std::vector<std::uint8_t> buffer;
     ErrorSink sink;
     if (!encode_png_stream(buffer, source, compression, sink)) {
-        throw std::runtime_error(std::string("cannot write PNG: ") + (sink.out_of_memory ? "out of memory" : sink.message));
+        const std::string cause = sink.out_of_memory ? "out of memory" : sink.message;
+        throw std::runtime_error("cannot write PNG: " + cause);
     }
     return buffer;
 }
@@ -155,7 +156,8 @@ std::vector<std::uint8_t> encode_png(const vga::IndexedImage& image, PngCompress
     }
     for (const std::uint8_t p : image.pixels) {
         if (p >= 16) {
-            throw std::runtime_error("cannot write colour number " + std::to_string(p) + ", beyond the 16-colour palette");
+            throw std::runtime_error("cannot write colour number " + std::to_string(p) +
+                                     ", beyond the 16-colour palette");
         }
     }
     const auto width = static_cast<std::size_t>(image.width_px);

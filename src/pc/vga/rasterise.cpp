@@ -74,11 +74,10 @@ IndexedImage render_frame(const platform::Frame& frame, bool blink_visible) {
     IndexedImage image;
     image.width_px = size.width_px;
     image.height_px = size.height_px;
-    image.pixels.resize(static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px));
+    const auto width = static_cast<std::size_t>(size.width_px);
+    image.pixels.resize(width * static_cast<std::size_t>(size.height_px));
     for (int y = 0; y < size.height_px; ++y) {
-        render_row(frame, y, blink_visible,
-                   std::span(image.pixels).subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width_px),
-                                                   static_cast<std::size_t>(size.width_px)));
+        render_row(frame, y, blink_visible, std::span(image.pixels).subspan(static_cast<std::size_t>(y) * width, width));
     }
     image.palette = frame.palette;
     return image;

@@ -34,7 +34,8 @@ TEST(GifEncoder, WritesWhatGiflibReadsBack) {
     for (int y = 2; y < 4; ++y) {
         for (int x = 2; x < 6; ++x) whole.pixels[static_cast<std::size_t>(y * 8 + x)] = 1;
     }
-    const GifAnimation animation{{8, 6, standard, true}, {whole, GifFrame{{5, 3, 1, 1}, {14}, 50, std::nullopt, GifDisposal::keep}}};
+    const GifFrame dot{{5, 3, 1, 1}, {14}, 50, std::nullopt, GifDisposal::keep};
+    const GifAnimation animation{{8, 6, standard, true}, {whole, dot}};
     const test::TempDir dir;
     const auto bytes = encode_gif(animation);
     host::write_output_file(dir / "a.gif", std::as_bytes(std::span(bytes)));
@@ -133,7 +134,8 @@ TEST(GifEncoder, EncodesFrameByFrameWithTransparentPixelsAndFramesPutBack) {
     screen.draw(gif.frames[1]);
     EXPECT_EQ(screen.pixels(), (std::vector<platform::Rgb>{blue, blue, green, white, cyan, cyan, red, white}));
     screen.draw(gif.frames[2]);
-    EXPECT_EQ(screen.pixels(), (std::vector<platform::Rgb>{blue, light_blue, green, green, cyan, cyan, light_blue, red}));
+    EXPECT_EQ(screen.pixels(),
+              (std::vector<platform::Rgb>{blue, light_blue, green, green, cyan, cyan, light_blue, red}));
 
     // Ended, it takes nothing more.
     EXPECT_THROW(encoder.put(first), std::runtime_error);

@@ -175,7 +175,8 @@ TEST(Png, TheSmallestIsSmallerForADrawingAndEveryPictureStaysExact) {
         IndexedImage image;
         bool smaller;  // than quick's
     };
-    const std::vector<Case> cases{{"a drawing", drawing(), true}, {"noise, which no setting compresses", noise(640, 480), false}};
+    const std::vector<Case> cases{{"a drawing", drawing(), true},
+                                  {"noise, which no setting compresses", noise(640, 480), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<std::uint8_t> quick = encode_png(c.image, PngCompression::quick);
@@ -204,7 +205,8 @@ TEST(Png, PackedRowsEncodeAsTheirPixels) {
     }
     const std::vector<std::uint8_t> short_row{0x01};
     EXPECT_EQ(error_of([&] {
-                  encode_png({3, 2}, small_image().palette, [&](int) { return std::span<const std::uint8_t>(short_row); });
+                  encode_png({3, 2}, small_image().palette,
+                             [&](int) { return std::span<const std::uint8_t>(short_row); });
               }),
               "cannot write a row of 1 bytes for 3 pixels");
     EXPECT_EQ(error_of([&] { encode_png({0, 2}, small_image().palette, rows); }), "cannot write an image of no pixels");
