@@ -11,13 +11,15 @@
 #   --for=package   also what a Debian package is made with (dpkg-dev, file)
 #   --for=test      also what the tests run: tmux, Xvfb, openbox, xterm,
 #                   kitty, ImageMagick, valgrind, man, lintian, the desktop
-#                   and AppStream validators, the locales (and --for=package)
+#                   and AppStream validators, the locales, ffmpeg (the video
+#                   recipe and the captions) (and --for=package)
 #   --for=web       also emscripten, which builds the web page, and Python,
 #                   whose web server scripts/web.sh starts
 #   --for=web-test  also headless Chromium and Python's DevTools client and
 #                   PNG reader, which test the web page
 #   --for=bench     also Xvfb, on which scripts/bench-latency.sh measures the
-#                   window
+#                   window, and the peers the benchmarks compare with:
+#                   optipng, gifsicle, img2sixel (libsixel-bin), chafa
 #   --for=fuzz      also clang and its libFuzzer runtime
 #   PACKAGE...      any other packages
 #   -h, --help      shows this help
@@ -45,10 +47,15 @@ test_packages=(
   valgrind
   groff-base man-db bsdextrautils
   lintian desktop-file-utils appstream
+  ffmpeg
 )
 web_packages=(emscripten python3)
 web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
-bench_packages=(xvfb)
+# The peers the benchmarks measure the show's files and pictures against:
+# optipng and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
+# and chafa for the terminal's pictures. A figure whose peer is missing says
+# SKIP.
+bench_packages=(xvfb optipng gifsicle libsixel-bin chafa)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

@@ -276,13 +276,13 @@ TEST(RecordShow, AFaultDuringTheShowIsToldOnceTheDisplayIsBack) {
 
 TEST(RecordShow, AFullDiskDuringTheShowIsToldOnceTheDisplayIsBack) {
     const test::TempDir dir;
-    // A file-size limit that the first picture (about 9,000 bytes) fits and
-    // the last screen (about 10,300) does not; with SIGXFSZ ignored the write
-    // fails with EFBIG, like a full disk.
+    // A file-size limit that the first picture (about 7,200 bytes) fits and
+    // the sixth (about 7,500) does not; with SIGXFSZ ignored the write fails
+    // with EFBIG, like a full disk.
     const std::optional<int> status = test::in_child(
         [&] {
             ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{9'600, 9'600};
+            const rlimit limit{7'400, 7'400};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
             platform::HeadlessPlatform platform;
             const RecordRun run = record_into(platform, dir.path());
