@@ -275,11 +275,11 @@ void Recorder::write_timeline() {
         // A pause that never ended has no length of its own to give.
         if (pause.duration_hundredths) timeline << "duration " << format_duration(*pause.duration_hundredths) << '\n';
     }
+    // ffmpeg's concat demuxer shows the last entry's picture for a second,
+    // whatever its duration says: the time it is held here. Naming the last
+    // file once more, as older ffmpeg needed, now adds a second to the video.
     timeline << "file '" << final_name << "'\n"
-             << "duration " << format_duration(final_hold_hundredths) << '\n'
-             // The concat demuxer ignores the duration of the last entry, so
-             // the last file is named once more.
-             << "file '" << final_name << "'\n";
+             << "duration " << format_duration(final_hold_hundredths) << '\n';
     const std::string text = timeline.str();
     host::write_output_file(directory_ / timeline_name, std::as_bytes(std::span(text)));
 }

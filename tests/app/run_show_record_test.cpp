@@ -151,8 +151,8 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
 
     // Pairs of lines, one per pause, numbered from 01 without gaps, with the
     // lengths of the show's pauses in order.
-    const std::size_t pauses = (lines.size() - 3) / 2;
-    ASSERT_EQ(lines.size(), 2 * pauses + 3);
+    const std::size_t pauses = (lines.size() - 2) / 2;
+    ASSERT_EQ(lines.size(), 2 * pauses + 2);
     ASSERT_EQ(pauses, show_durations.size());
     for (std::size_t i = 0; i < pauses; ++i) {
         const std::string name = pause_file(i + 1);
@@ -166,7 +166,6 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
     EXPECT_FALSE(std::filesystem::exists(show.dir / pause_file(pauses + 1)));
     EXPECT_EQ(lines[2 * pauses], "file 'final.png'");
     EXPECT_EQ(lines[2 * pauses + 1], "duration 1");
-    EXPECT_EQ(lines[2 * pauses + 2], "file 'final.png'");
 
     const RgbImage final_screen = image_tool::read_png_file(show.dir / "final.png");
     EXPECT_TRUE(final_screen.width_px == 720 || final_screen.width_px == 640);

@@ -70,8 +70,7 @@ TEST(Recorder, WritesAPictureForEachPauseAndTheTimeline) {
               "file 'pause-01.png'\nduration 99\n"
               "file 'pause-02.png'\nduration 0.56\n"
               "file 'pause-03.png'\nduration 1.06\n"
-              "file 'final.png'\nduration 1\n"
-              "file 'final.png'\n");
+              "file 'final.png'\nduration 1\n");
 
     struct Expected {
         const char* file;
@@ -116,7 +115,7 @@ TEST(Recorder, APauseThatNeverEndedHasNoDuration) {
     recorder.final_screen(text_frame(0));
     EXPECT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
     EXPECT_EQ(read_text(dir / "frames.txt"),
-              "file 'pause-01.png'\nfile 'final.png'\nduration 1\nfile 'final.png'\n");
+              "file 'pause-01.png'\nfile 'final.png'\nduration 1\n");
 }
 
 TEST(Recorder, RefusesADirectoryThatCannotBeWritten) {
