@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "pc/vga/colours.h"
 #include "pc/vga/font.h"
@@ -23,8 +24,24 @@ Screen::Screen(Failure& failure) : failure_(failure) { reset_to_text_mode(); }
 
 void Screen::touch() { state_.touched = true; }
 
-void Screen::reset_to_text_mode() {
-    const ScreenModeInfo& info = text_mode_info;
+void Screen::reset_to_text_mode() { enter_mode(text_mode_info); }
+
+void Screen::enter_mode(const ScreenModeInfo& info) {
+    // Every allocation comes first: memory that runs out throws before
+    // anything has changed, and the screen stays as it was, in the mode it
+    // was in and with a buffer that fits that mode.
+    const auto cell_count = static_cast<std::size_t>(info.columns) * static_cast<std::size_t>(info.rows);
+    std::vector<platform::TextCell> cells;
+    std::vector<std::uint8_t> pixels;
+    std::vector<platform::PrintedGlyph> printed;
+    if (info.mode == text_mode_info.mode) {
+        cells.assign(cell_count, platform::TextCell{});
+    } else {
+        pixels.assign(static_cast<std::size_t>(info.width_px) * static_cast<std::size_t>(info.height_px), 0);
+        printed.assign(cell_count, platform::PrintedGlyph{});
+    }
+
+    // Nothing below allocates or throws.
     platform::Frame& f = state_.contents;
     state_.info = info;
     state_.cursor = {};
@@ -32,13 +49,19 @@ void Screen::reset_to_text_mode() {
     f.mode = info.mode;
     f.columns = info.columns;
     f.rows = info.rows;
-    f.width_px = 0;
-    f.height_px = 0;
+    f.width_px = info.width_px;
+    f.height_px = info.height_px;
     f.cell_height_px = info.cell_height_px;
-    f.cells.assign(static_cast<std::size_t>(info.columns * info.rows), platform::TextCell{});
-    f.pixels.clear();
-    f.printed.clear();
+    f.cells = std::move(cells);
+    f.pixels = std::move(pixels);
+    f.printed = std::move(printed);
     f.palette = vga::default_palette(info.mode);
+    if (info.mode != text_mode_info.mode) {
+        state_.drawing_area = {0, 0, info.width_px - 1, info.height_px - 1};
+        state_.graphics_cursor = {static_cast<std::int16_t>(info.width_px / 2),
+                                  static_cast<std::int16_t>(info.height_px / 2)};
+        state_.drawing_colour = 15;
+    }
     state_.changed();
 }
 
@@ -47,29 +70,7 @@ void Screen::set_screen_mode(int mode, CallSite site) {
     const ScreenModeInfo* info = find_screen_mode(mode);
     if (info == nullptr) fail(failure_, error::illegal_function_call, site);
     if (mode == state_.mode()) return;
-    if (mode == 0) {
-        reset_to_text_mode();
-        return;
-    }
-    platform::Frame& f = state_.contents;
-    state_.info = *info;
-    state_.cursor = {};
-    state_.attribute = {info->default_foreground, 0};
-    f.mode = mode;
-    f.columns = info->columns;
-    f.rows = info->rows;
-    f.width_px = info->width_px;
-    f.height_px = info->height_px;
-    f.cell_height_px = info->cell_height_px;
-    f.cells.clear();
-    f.pixels.assign(static_cast<std::size_t>(info->width_px * info->height_px), 0);
-    f.printed.assign(static_cast<std::size_t>(info->columns * info->rows), platform::PrintedGlyph{});
-    f.palette = vga::default_palette(mode);
-    state_.drawing_area = {0, 0, info->width_px - 1, info->height_px - 1};
-    state_.graphics_cursor = {static_cast<std::int16_t>(info->width_px / 2),
-                              static_cast<std::int16_t>(info->height_px / 2)};
-    state_.drawing_colour = 15;
-    state_.changed();
+    enter_mode(*info);
 }
 
 void Screen::set_color(std::optional<int> foreground, std::optional<int> background, CallSite site) {

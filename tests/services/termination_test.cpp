@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "failing_allocation.h"
 #include "services/termination.h"
 #include "test_support.h"
 
@@ -189,6 +190,34 @@ TEST(Report, MemoryThatRunsOutInAStepIsError7AtTheStep) {
     EXPECT_FALSE(after);
     EXPECT_EQ(run.output.str(), "\r\nOut of memory in module TORVELD  at address " + format_location(site) + "\r\n");
     EXPECT_EQ(run.services.termination.current_error_code(), 0x1007);
+}
+
+TEST(Report, MemoryThatRunsOutForAGraphicsModeIsError7OnTheScreenAsItWas) {
+    // The notice page is on the text screen when the map's mode cannot get
+    // its pixels: the report and the prompt go onto that text screen.
+    HeadlessOptions o;
+    o.console = true;
+    o.keys = {{3.0, KeyPress{'k', 0}}};
+    test::HeadlessRun run(o);
+    const CallSite site{"run_presentation.cpp", 11};
+    const int status = run.run([&](Services& sv) {
+        sv.screen.print_text("notice", false);
+        sv.termination.run_step(
+            [&] {
+                const test::FailingAllocation failing(1);
+                sv.screen.set_screen_mode(12);
+            },
+            site);
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(run.services.termination.current_error_code(), 0x1007);
+    const platform::Frame& f = run.platform.last_frame();
+    EXPECT_EQ(f.mode, 0);
+    EXPECT_EQ(screen_row(f, 1), "notice");
+    EXPECT_EQ(screen_row(f, 2), "Out of memory in module TORVELD  at address " + format_location(site));
+    EXPECT_EQ(screen_row(f, 4), "Hit any key to return to system");
+    EXPECT_EQ(run.platform.elapsed_ms(), 3000);
+    EXPECT_TRUE(run.platform.closed());
 }
 
 }  // namespace
