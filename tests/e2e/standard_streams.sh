@@ -15,6 +15,13 @@
 #   report_full report_closed
 #                a failing show whose report cannot be written: status 255
 #                all the same, and standard error says so
+#   help_pipe version_pipe
+#                --help or --version into a pipe whose reader has gone:
+#                status 1 and a message, not death by SIGPIPE
+#   report_pipe  a failing show with --record whose report goes into a pipe
+#                whose reader has gone: the whole recording all the same
+#                (final.png, frames.txt, show.gif), status 255, and standard
+#                error says why the report was lost
 #   file_size_limit
 #                --record under a file-size limit (ulimit -f) smaller than a
 #                picture: the write fails as on a full disk, a message and
@@ -41,8 +48,17 @@ fail() {
     exit 1
 }
 
+# Opens descriptor 7 on the writing end of a pipe whose reader has already
+# gone: a FIFO opened for both ends, then the reading end closed.
+open_pipe_without_reader() {
+    mkfifo pipe
+    exec 6<>pipe 7>pipe
+    exec 6<&-
+}
+
 # Runs torveld with the arguments after "--", the descriptors named before it
-# closed ("full" instead sends standard output to /dev/full); sets status.
+# closed ("full" instead sends standard output to /dev/full, "pipe" into a
+# pipe that no one reads); sets status.
 run() {
     local closing=() arg
     while [ "$1" != -- ]; do
@@ -51,6 +67,7 @@ run() {
             1) closing+=("1>&-") ;;
             2) closing+=("2>&-") ;;
             full) closing+=(">/dev/full") ;;
+            pipe) open_pipe_without_reader && closing+=(">&7") ;;
         esac
         shift
     done
@@ -96,6 +113,21 @@ case "$scenario" in
         run "$how" -- --display=headless
         expect_status 255
         grep -qF "torveld: the failure report could not be written to standard output" err ||
+            fail "standard error does not say that the report was lost"
+        ;;
+    help_pipe | version_pipe)
+        run pipe -- "--${scenario%_*}"
+        expect_status 1
+        grep -qF "torveld: cannot write to standard output: Broken pipe" err || fail "no message"
+        ;;
+    report_pipe)
+        run pipe -- --display=headless --record=rec
+        expect_status 255
+        expect_only_timeline
+        for file in final.png show.gif; do
+            [ -s "rec/$file" ] || fail "the recording has no $file"
+        done
+        grep -qF "torveld: the failure report could not be written to standard output: Broken pipe" err ||
             fail "standard error does not say that the report was lost"
         ;;
     file_size_limit)
