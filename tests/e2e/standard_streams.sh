@@ -3,7 +3,7 @@
 # user's shell can start it. Runs one scenario; exits 0 when it passes, 1 when
 # it fails.
 #
-# Usage: standard_streams.sh TORVELD SCENARIO
+# Usage: standard_streams.sh TORVELD SCENARIO [RUN_ON_TERMINAL]
 # Scenarios:
 #   closed_1 closed_0_2 closed_0_1_2
 #                the show with --record, a screenshot file missing, started
@@ -22,6 +22,10 @@
 #                whose reader has gone: the whole recording all the same
 #                (final.png, frames.txt, show.gif), status 255, and standard
 #                error says why the report was lost
+#   terminal_report_pipe
+#                a failing show in a terminal (on a pseudo-terminal that
+#                RUN_ON_TERMINAL gives it) with standard output and standard
+#                error each into a pipe whose reader has gone: status 255
 #   file_size_limit
 #                --record under a file-size limit (ulimit -f) smaller than a
 #                picture: the write fails as on a full disk, a message and
@@ -30,6 +34,7 @@ set -euo pipefail
 
 torveld=$(realpath "$1")
 scenario=$2
+run_on_terminal=${3:+$(realpath "$3")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A copy of the program alone, with no data folder beside it, finds only the
@@ -129,6 +134,11 @@ case "$scenario" in
         done
         grep -qF "torveld: the failure report could not be written to standard output: Broken pipe" err ||
             fail "standard error does not say that the report was lost"
+        ;;
+    terminal_report_pipe)
+        ended=$("$run_on_terminal" --env=TERM=xterm --stdout=closed-pipe --stderr=closed-pipe -- \
+            "$torveld" --display=terminal)
+        [ "$ended" = "exit 255" ] || fail "the show in the terminal ended with '$ended', expected 'exit 255'"
         ;;
     file_size_limit)
         cp "$data/fmkit.sc1" .
