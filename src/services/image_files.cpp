@@ -18,6 +18,7 @@ int error_of(FileFault fault) {
         case FileFault::device_name: return error::illegal_function_call;
         case FileFault::no_such_unit: return error::device_unavailable;
         case FileFault::not_found: return error::file_not_found;
+        case FileFault::broken_link: return error::file_not_found;
         case FileFault::path_not_found: return error::path_not_found;
         case FileFault::too_many_files: return error::too_many_files;
         case FileFault::locked: return error::permission_denied;

@@ -207,6 +207,9 @@ protected:
 TEST_F(LoadNamesTest, OpenFailuresByTheirCause) {
     scratch.write("plain", image_file({}));
     fs::create_directory(scratch.path() / "folder");
+    fs::create_symlink("gone", scratch.path() / "dangling");
+    fs::create_symlink("loop", scratch.path() / "loop");
+    fs::create_symlink("plain", scratch.path() / "linked");
     check({
         {"plain", std::nullopt},
         {"missing", error::file_not_found},
@@ -215,6 +218,10 @@ TEST_F(LoadNamesTest, OpenFailuresByTheirCause) {
         {"nowhere/plain", error::path_not_found},
         {"plain/plain", error::path_not_found},  // a file where a directory should be
         {"folder/missing", error::file_not_found},
+        {"dangling", error::file_not_found},
+        {"loop", error::path_file_access_error},
+        {"loop/plain", error::path_not_found},  // a loop among the directories on the way
+        {"linked", std::nullopt},
         {"", error::bad_file_name_or_number},
         {"fmkit.*", error::bad_file_name},
         {"fmkit.sc?", error::bad_file_name},
@@ -379,6 +386,21 @@ TEST_F(LoadNamesTest, TheUsersFolderFirstThenTheDataFolderThenNotFound) {
          false, error::path_file_access_error, untouched},
         {"a user's bad file", [](auto& user, auto&) { user.write("fmkit.sc1", {0xFE, 0, 0}); }, false,
          error::bad_file_mode, untouched},
+        {"a user's symbolic link to a file",
+         [&](auto& user, auto&) {
+             user.write("mine", image_file({user_byte}));
+             fs::create_symlink("mine", user.path() / "fmkit.sc1");
+         },
+         false, 0, user_byte},
+        {"a user's symbolic link to nothing",
+         [](auto& user, auto&) { fs::create_symlink("gone", user.path() / "fmkit.sc1"); }, false,
+         error::file_not_found, untouched},
+        {"a user's symbolic link to nothing in another case",
+         [](auto& user, auto&) { fs::create_symlink("gone", user.path() / "FMKIT.SC1"); }, false,
+         error::file_not_found, untouched},
+        {"a user's symbolic link in a loop",
+         [](auto& user, auto&) { fs::create_symlink("fmkit.sc1", user.path() / "fmkit.sc1"); }, false,
+         error::path_file_access_error, untouched},
         {"a user's unreadable file",
          [&](auto& user, auto&) {
              user.write("fmkit.sc1", image_file({user_byte}));
