@@ -28,10 +28,14 @@ void print_kept_report(const std::string& report) {
 }
 
 // What the user is told about the report once the display is given back:
-// the copy of one shown on the console, or that one meant for standard
-// output could not be written there. The status stays that of the failure.
+// the copy of one shown on the console, what the failure was about (the file
+// and the folders looked in), and that a report meant for standard output
+// could not be written there. The status stays that of the failure.
 void tell_about_report(const Termination& termination) {
     print_kept_report(termination.kept_report());
+    if (!termination.explanation().empty()) {
+        std::cerr << "torveld: " << charset::printable_text(termination.explanation()) << '\n';
+    }
     if (const int error = termination.report_write_error(); error != 0) {
         std::cerr << "torveld: the failure report could not be written to standard output: " << std::strerror(error)
                   << '\n';

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "host/files.h"
@@ -117,9 +119,19 @@ public:
 private:
     // The bytes of an area, for loads that go there.
     std::span<std::uint8_t> area_bytes(MemoryArea area);
-    [[noreturn]] void fail_closing(host::ReadOnlyFile& file, int number, CallSite site);
+    // Closes the file and fails, having told the failure what it is about:
+    // words() names the file, the folders and the cause.
+    [[noreturn]] void fail_closing(host::ReadOnlyFile& file, int number, CallSite site,
+                                   const std::function<std::string()>& words);
+
+    // The folders a name was looked for in, in order, and how it ended.
+    struct Lookup {
+        host::FileFault fault = host::FileFault::none;
+        std::array<std::filesystem::path, 2> folders;
+        int folder_count = 0;  // the last one looked in holds the file when it opened
+    };
     // Opens name in the directory, else in the fallback directory.
-    host::FileFault open_file(host::ReadOnlyFile& file, std::string_view name) const;
+    Lookup open_file(host::ReadOnlyFile& file, std::string_view name) const;
 
     Screen& screen_;
     Failure& failure_;

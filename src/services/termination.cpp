@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "host/write_all.h"
 
@@ -75,6 +76,10 @@ void Termination::report_fatal_error(int number, CallSite site) {
     close_and_exit(exit_status_failure);
 }
 
+void Termination::explain(std::string words) {
+    if (!ending_ && current_error_ == 0) explanation_ = std::move(words);
+}
+
 void Termination::write_output(std::string_view bytes) {
     if (platform_.standard_output_is_console()) {
         screen_.write_console(bytes);
@@ -87,8 +92,11 @@ void Termination::write_output(std::string_view bytes) {
 }
 
 void Termination::key_prompt() {
-    write_output(line_break);
-    write_output(messages_.lookup(message::hit_any_key));
+    // The prompt is shown on the console only, where it waits for its key:
+    // it is no part of the report, so the copy kept for standard error does
+    // not carry it.
+    screen_.write_console(line_break);
+    screen_.write_console(messages_.lookup(message::hit_any_key));
     // Each wait is a frame boundary, as in a pause: the screen is presented,
     // then the host is pumped once.
     display_.refresh();
@@ -100,7 +108,7 @@ void Termination::key_prompt() {
         keyboard_.wait_for_key(platform::wait_forever_ms);
     }
     keyboard_.discard_waiting();
-    write_output(line_break);
+    screen_.write_console(line_break);
 }
 
 void Termination::close_and_exit(int status) {

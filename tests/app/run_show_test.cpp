@@ -3,12 +3,14 @@
 // on standard error once the display is given back.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "app/run_show.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform_error.h"
 #include "temp_dir.h"
+#include "test_support.h"
 
 namespace torveld {
 namespace {
@@ -50,6 +52,37 @@ TEST(RunShow, AReportShownOnTheConsoleGoesToStandardErrorAsLinesAfterTheDisplayI
     EXPECT_TRUE(platform.closed());
     EXPECT_TRUE(err.starts_with("\nFile not found in module TORVELD  at address ")) << err;
     EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+}
+
+TEST(RunShow, AFailureNamesTheFileAndTheFoldersOnStandardErrorAfterTheReport) {
+    // The report stays as it is, byte for byte, on standard output or on the
+    // console; one line more on standard error says which file and where.
+    const std::regex report("\r\nFile not found in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    for (const bool console : {false, true}) {
+        SCOPED_TRACE(console ? "on the console" : "standard output a file");
+        const test::TempDir dir;
+        platform::HeadlessOptions headless;
+        headless.console = console;
+        platform::HeadlessPlatform platform(headless);
+        const test::CapturedOutput output;
+        ServiceOptions services{dir.path()};
+        services.output_fd = output.fd();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::run_show(platform, app::Options{}, services), exit_status_failure);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string line = "torveld: the image file 'fmkit.sc1': no such file (looked for in '" +
+                                 dir.path().string() + "')\n";
+        if (console) {
+            // The copy of the report as lines, without the key prompt.
+            EXPECT_EQ(output.str(), "");
+            const std::regex report_lines("\nFile not found in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}\n");
+            ASSERT_TRUE(err.ends_with(line)) << err;
+            EXPECT_TRUE(std::regex_match(err.substr(0, err.size() - line.size()), report_lines)) << err;
+        } else {
+            EXPECT_TRUE(std::regex_match(output.str(), report)) << output.str();
+            EXPECT_EQ(err, line);
+        }
+    }
 }
 
 }  // namespace

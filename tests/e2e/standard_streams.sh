@@ -134,6 +134,8 @@ case "$scenario" in
         done
         grep -qF "torveld: the failure report could not be written to standard output: Broken pipe" err ||
             fail "standard error does not say that the report was lost"
+        grep -qxF "torveld: the image file 'fmkit.sc1': no such file (looked for in '$PWD', then in '$work/share/torveld')" err ||
+            fail "standard error does not name the file and the folders looked in"
         ;;
     terminal_report_pipe)
         ended=$("$run_on_terminal" --env=TERM=xterm --stdout=closed-pipe --stderr=closed-pipe -- \
