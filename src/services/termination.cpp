@@ -63,7 +63,23 @@ void Termination::end_program() {
 
 void Termination::report_fatal_error(int number, CallSite site) {
     if (ending_) {
-        // A failure inside the closing steps: they cannot run twice.
+        // A failure inside the closing steps: they cannot run twice, and the
+        // screen is on its way back. The first failure keeps its report; a
+        // failure of the orderly end is still told, where it can be: in the
+        // output, or after the display is given back.
+        if (current_error_ == 0) {
+            current_error_ = error_code(error_group, static_cast<std::uint16_t>(number));
+            try {
+                const std::string report = format_report(messages_, number, site);
+                if (platform_.standard_output_is_console()) {
+                    kept_report_ += report;
+                } else {
+                    write_output(report);
+                }
+            } catch (const std::bad_alloc&) {
+                // No memory left for the report: the status still says it.
+            }
+        }
         platform_.close();
         throw ProgramExit{exit_status_failure};
     }

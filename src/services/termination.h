@@ -35,6 +35,10 @@ public:
                 int output_fd);
 
     [[noreturn]] void end_program();
+    // A failure while the closing steps run gives the display back at once
+    // and ends with 255; when it is the first failure (the orderly end's), its
+    // report goes to the output, or to the copy for standard error when the
+    // output is the console.
     [[noreturn]] void report_fatal_error(int number, CallSite site) override;
     // Kept for the first failure only: a failure while the program ends
     // changes nothing of what is told about the first.
