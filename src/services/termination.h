@@ -71,7 +71,11 @@ public:
     [[nodiscard]] const std::string& explanation() const { return explanation_; }
 
 private:
+    // Writes part of the report to the console (and its copy) or to
+    // output_fd; allocates nothing.
     void write_output(std::string_view bytes);
+    // Adds to the copy of the report for standard error.
+    void keep(std::string_view bytes);
     void key_prompt();
     [[noreturn]] void close_and_exit(int status);
 

@@ -9,6 +9,7 @@
 #include "app/run_show.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform_error.h"
+#include "failing_allocation.h"
 #include "temp_dir.h"
 #include "test_support.h"
 
@@ -82,6 +83,73 @@ TEST(RunShow, AFailureNamesTheFileAndTheFoldersOnStandardErrorAfterTheReport) {
             EXPECT_TRUE(std::regex_match(output.str(), report)) << output.str();
             EXPECT_EQ(err, line);
         }
+    }
+}
+
+TEST(RunShow, MemoryThatRunsOutAtAnyAllocationOfAShowOnTheConsoleEndsWithItsReport) {
+    // The whole show on the console, each allocation failing in turn, alone
+    // or with every one after it (memory that stays out): every run ends with
+    // 255 and either the start-up report on standard output (before the
+    // first page) or the report of error 7, whose copy reaches standard error
+    // after the display is given back. Keys come all the time, so that every
+    // pause and the prompt end. Only memory refused while the orderly end
+    // gives the display back leaves the status 0.
+    platform::HeadlessOptions headless;
+    headless.console = true;
+    for (int s = 1; s <= 400; ++s) headless.keys.push_back({0.5 * s, platform::KeyPress{'k', 0}});
+    const std::regex numbered("\nOut of memory in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}\n");
+    using Then = test::FailingAllocation::Then;
+    for (const Then then : {Then::succeed, Then::fail}) {
+        SCOPED_TRACE(then == Then::fail ? "memory staying out" : "one allocation failing");
+        std::size_t startup = 0;
+        std::size_t reports = 0;
+        std::size_t through = 0;
+        for (std::size_t n = 1;; ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            platform::HeadlessPlatform platform(headless);
+            const app::Options options;
+            const ServiceOptions services{TORVELD_SCREENSHOT_DIR};
+            int status = -1;
+            bool failed = false;
+            std::string escaped;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            {
+                const test::FailingAllocation failing(n, then);
+                try {
+                    status = app::run_show(platform, options, services);
+                } catch (const std::exception& e) {
+                    escaped = e.what();
+                }
+                failed = failing.failed();
+            }
+            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(escaped, "") << "an exception left the show";
+            if (!failed) {
+                EXPECT_EQ(status, 0);
+                break;
+            }
+            if (status == exit_status_orderly) {
+                ++through;
+                EXPECT_TRUE(platform.closed());
+                EXPECT_EQ(out + err, "");
+            } else if (out == "Out of memory") {
+                ++startup;
+                EXPECT_EQ(status, exit_status_failure);
+                EXPECT_EQ(err, "");
+            } else {
+                ++reports;
+                EXPECT_EQ(status, exit_status_failure);
+                EXPECT_TRUE(platform.closed());
+                EXPECT_EQ(out, "");
+                EXPECT_TRUE(std::regex_match(err, numbered)) << err;
+            }
+            if (HasFailure()) break;
+        }
+        EXPECT_GT(startup, 0u);
+        EXPECT_GT(reports, 50u);
+        EXPECT_LE(through, 3u);
     }
 }
 

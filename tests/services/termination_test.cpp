@@ -223,42 +223,45 @@ TEST(Report, MemoryThatRunsOutForAGraphicsModeIsError7OnTheScreenAsItWas) {
     EXPECT_TRUE(run.platform.closed());
 }
 
-TEST(Report, MemoryThatRunsOutWhileTheReportIsWrittenStillEndsWith255AndGivesTheDisplayBack) {
-    // Each allocation from the report on fails in turn, until the report
-    // and the closing steps need none that has not been tried.
+TEST(Report, MemoryThatRunsOutWhileTheReportIsWrittenStillEndsWith255WithTheReportWhole) {
+    // Each allocation from the report on fails in turn, alone or with every
+    // one after it (memory that stays out), until the report and the closing
+    // steps need none that has not been tried. The report needs no memory:
+    // it is always written whole, and the display is always given back.
     const CallSite site{"screenshot_page.cpp", 17};
     const std::string report = "\r\nFile not found in module TORVELD  at address " + format_location(site) + "\r\n";
-    for (const bool console : {false, true}) {
-        SCOPED_TRACE(console ? "on the console" : "standard output a file");
-        std::size_t tried = 0;
-        for (std::size_t n = 1;; ++n) {
-            SCOPED_TRACE("allocation " + std::to_string(n));
-            HeadlessOptions o;
-            o.console = console;
-            o.keys = {{1.0, KeyPress{'k', 0}}};
-            test::HeadlessRun run(o);
-            run.services.screen.set_screen_mode(9);
-            int status = -1;
-            bool failed = false;
-            {
-                const test::FailingAllocation failing(n);
-                status = run.run([&](Services& sv) { sv.termination.report_fatal_error(53, site); });
-                failed = failing.failed();
+    using Then = test::FailingAllocation::Then;
+    for (const Then then : {Then::succeed, Then::fail}) {
+        for (const bool console : {false, true}) {
+            SCOPED_TRACE(std::string(console ? "on the console" : "standard output a file") +
+                         (then == Then::fail ? ", memory staying out" : ""));
+            std::size_t tried = 0;
+            for (std::size_t n = 1;; ++n) {
+                SCOPED_TRACE("allocation " + std::to_string(n));
+                HeadlessOptions o;
+                o.console = console;
+                o.keys = {{1.0, KeyPress{'k', 0}}};
+                test::HeadlessRun run(o);
+                run.services.screen.set_screen_mode(9);
+                int status = -1;
+                bool failed = false;
+                {
+                    const test::FailingAllocation failing(n, then);
+                    status = run.run([&](Services& sv) { sv.termination.report_fatal_error(53, site); });
+                    failed = failing.failed();
+                }
+                if (!failed) break;
+                ++tried;
+                EXPECT_EQ(status, 255);
+                EXPECT_EQ(run.services.termination.current_error_code(), 0x1035);
+                EXPECT_TRUE(run.platform.closed());
+                EXPECT_EQ(console ? run.services.termination.kept_report() : run.output.str(), report);
+                // The screen is whole in whichever mode it was left.
+                const platform::Frame& f = run.services.screen.state().contents;
+                EXPECT_EQ(f.mode == 0 ? f.cells.size() : f.pixels.size(), f.mode == 0 ? 80u * 25u : 640u * 350u);
             }
-            if (!failed) break;
-            ++tried;
-            EXPECT_EQ(status, 255);
-            EXPECT_EQ(run.services.termination.current_error_code(), 0x1035);
-            EXPECT_TRUE(run.platform.closed());
-            // The report is whole or not there at all, never cut short.
-            const std::string written = console ? run.services.termination.kept_report() : run.output.str();
-            EXPECT_TRUE(written.empty() || written == report) << written;
-            // The screen is whole in whichever mode it was left.
-            const platform::Frame& f = run.services.screen.state().contents;
-            EXPECT_EQ(f.mode == 0 ? f.cells.size() : f.pixels.size(),
-                      f.mode == 0 ? 80u * 25u : 640u * 350u);
+            EXPECT_GT(tried, 0u);
         }
-        EXPECT_GT(tried, 0u);
     }
 }
 

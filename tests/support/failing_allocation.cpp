@@ -14,12 +14,14 @@ std::atomic<bool> counting{false};
 std::atomic<std::size_t> allocations{0};
 std::atomic<std::size_t> failing{0};
 std::atomic<bool> has_failed{false};
+std::atomic<bool> stays_out{false};
 
 // Whether this allocation is the one that fails.
 bool fails_now() {
     if (!counting.load(std::memory_order_relaxed)) return false;
     const std::size_t n = allocations.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (n != failing.load(std::memory_order_relaxed)) return false;
+    const std::size_t first = failing.load(std::memory_order_relaxed);
+    if (first == 0 || n < first || (n > first && !stays_out.load(std::memory_order_relaxed))) return false;
     has_failed.store(true, std::memory_order_relaxed);
     return true;
 }
@@ -30,9 +32,10 @@ void* allocate(std::size_t size) {
     return std::malloc(size == 0 ? 1 : size);
 }
 
-void start(std::size_t fail_at) {
+void start(std::size_t fail_at, bool then_fail) {
     allocations.store(0);
     failing.store(fail_at);
+    stays_out.store(then_fail);
     has_failed.store(false);
     counting.store(true);
 }
@@ -41,11 +44,11 @@ void start(std::size_t fail_at) {
 
 namespace torveld::test {
 
-FailingAllocation::FailingAllocation(std::size_t n) { start(n); }
+FailingAllocation::FailingAllocation(std::size_t n, Then then) { start(n, then == Then::fail); }
 FailingAllocation::~FailingAllocation() { counting.store(false); }
 bool FailingAllocation::failed() const { return has_failed.load(); }
 
-AllocationCount::AllocationCount() { start(0); }
+AllocationCount::AllocationCount() { start(0, false); }
 AllocationCount::~AllocationCount() { counting.store(false); }
 std::size_t AllocationCount::made() const { return allocations.load(); }
 

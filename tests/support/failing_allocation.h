@@ -1,9 +1,9 @@
 // Memory that runs out at a chosen moment, for the tests of what the program
 // does then: the test program's operator new counts the allocations made
-// after a FailingAllocation is armed and makes exactly one of them fail with
+// after a FailingAllocation is armed and makes one of them fail with
 // std::bad_alloc, as when the system has no memory left. The allocations
-// after it succeed again, so each place that allocates can be tried on its
-// own. Only operator new is counted (what the C++ code allocates), not the C
+// after it succeed again, so that each place that allocates can be tried on
+// its own, or fail too, as when memory stays out. Only operator new is counted (what the C++ code allocates), not the C
 // library's malloc.
 #pragma once
 
@@ -13,8 +13,12 @@ namespace torveld::test {
 
 class FailingAllocation {
 public:
+    // Whether only the n-th allocation fails, or every one from it on, as
+    // when memory has run out and stays out.
+    enum class Then { succeed, fail };
+
     // Arms the failure of the n-th allocation from now (1: the next one).
-    explicit FailingAllocation(std::size_t n);
+    explicit FailingAllocation(std::size_t n, Then then = Then::succeed);
     // Disarms: every allocation succeeds again.
     ~FailingAllocation();
     FailingAllocation(const FailingAllocation&) = delete;
