@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "services/image_file_words.h"
 
@@ -83,13 +84,14 @@ void ImageFiles::fail_closing(host::ReadOnlyFile& file, int number, CallSite sit
 
 ImageFiles::Lookup ImageFiles::open_file(host::ReadOnlyFile& file, std::string_view name) const {
     // A name that starts with a separator starts at the root, in every folder.
+    static const std::filesystem::path root("/");
     const bool from_root = !name.empty() && (name.front() == '/' || name.front() == '\\');
     Lookup lookup;
-    lookup.folders[0] = from_root ? std::filesystem::path("/") : directory_;
+    lookup.folders[0] = from_root ? &root : &directory_;
     lookup.folder_count = 1;
     lookup.fault = file.open(directory_, name);
     if (lookup.fault != FileFault::not_found || fallback_directory_.empty() || from_root) return lookup;
-    lookup.folders[1] = fallback_directory_;
+    lookup.folders[1] = &fallback_directory_;
     lookup.folder_count = 2;
     const FileFault fallback_fault = file.open(fallback_directory_, name);
     // A data folder that is missing, or lacks the name, leaves the name not found.
@@ -102,11 +104,12 @@ void ImageFiles::load_memory_image(std::string_view name, std::uint16_t offset, 
     const Lookup lookup = open_file(file, name);
     if (lookup.fault != FileFault::none) {
         fail_closing(file, error_of(lookup.fault), site, [&] {
-            return explain_lookup(name, lookup.fault,
-                                  std::span(lookup.folders).first(static_cast<std::size_t>(lookup.folder_count)));
+            std::vector<std::filesystem::path> folders;
+            for (int i = 0; i < lookup.folder_count; ++i) folders.push_back(*lookup.folders[static_cast<std::size_t>(i)]);
+            return explain_lookup(name, lookup.fault, folders);
         });
     }
-    const std::filesystem::path& folder = lookup.folders[static_cast<std::size_t>(lookup.folder_count - 1)];
+    const std::filesystem::path& folder = *lookup.folders[static_cast<std::size_t>(lookup.folder_count - 1)];
     auto fail_with = [&](int number, const std::function<std::string()>& cause) {
         fail_closing(file, number, site, [&] { return explain_contents(name, folder, cause()); });
     };

@@ -127,7 +127,7 @@ private:
     // The folders a name was looked for in, in order, and how it ended.
     struct Lookup {
         host::FileFault fault = host::FileFault::none;
-        std::array<std::filesystem::path, 2> folders;
+        std::array<const std::filesystem::path*, 2> folders{};
         int folder_count = 0;  // the last one looked in holds the file when it opened
     };
     // Opens name in the directory, else in the fallback directory.
