@@ -171,17 +171,20 @@ void expect_same_screen(const ScreenState& a, const ScreenState& b) {
 TEST_F(TextScreen, MemoryThatRunsOutForANewModeLeavesTheScreenAsItWas) {
     // Each allocation of the switch fails in turn, until a switch needs no
     // more than those before it. The screen must stay whole in its old mode,
-    // so that the failure's report can still be printed on it.
+    // so that the failure's report can still be printed on it. A switch to a
+    // mode whose screen fits in storage the screen already has (a smaller
+    // mode, or back to text mode at the end) allocates nothing at all.
     struct Case {
         const char* what;
         int from_mode;
         int to_mode;
+        bool allocates;
     };
     const Case cases[] = {
-        {"text mode to mode 12", 0, 12},
-        {"text mode to mode 9", 0, 9},
-        {"mode 12 to mode 9", 12, 9},
-        {"mode 9 back to text mode", 9, 0},
+        {"text mode to mode 12", 0, 12, true},
+        {"text mode to mode 9", 0, 9, true},
+        {"mode 12 to mode 9", 12, 9, false},
+        {"mode 9 back to text mode", 9, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,7 +209,7 @@ TEST_F(TextScreen, MemoryThatRunsOutForANewModeLeavesTheScreenAsItWas) {
             }
             if (!failed) {
                 EXPECT_EQ(s.state().mode(), c.to_mode);
-                EXPECT_GT(n, 1u) << "the switch allocated nothing";
+                EXPECT_EQ(n > 1, c.allocates);
                 break;
             }
             expect_same_screen(s.state(), before);
