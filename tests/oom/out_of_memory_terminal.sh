@@ -58,11 +58,15 @@ for ((n = 1; n <= total; n += stride)); do
     else
         failures=$((failures + 1))
         objects=$(grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | sed 's|.*/||' | uniq | head -4 | paste -sd ' ' || true)
-        if grep -q libsixel stack 2>/dev/null; then in_sixel=$((in_sixel + 1)); fi
+        # The allocation refused was libsixel's own: the first object on the
+        # stack past the failing-allocation library.
+        if grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | head -n 1 | grep -q '/libsixel[^/]*$'; then
+            in_sixel=$((in_sixel + 1))
+        fi
         echo "FAIL: allocation $n: $ended (stack through: ${objects:-unknown}); standard error: $(head -c 200 err | tr '\n' ' ')"
     fi
 done
 echo "$graphics: $runs runs over $total allocations (${stride_words}):" \
     "$startup start-up reports, $numbered reports of error 7, $environment messages (status 2)," \
-    "$through shows that ran through, $failures failures ($in_sixel with libsixel on the stack)"
+    "$through shows that ran through, $failures failures ($in_sixel of them where libsixel's own allocation was refused)"
 [ "$failures" = 0 ] && [ "$numbered" -gt 0 ]
