@@ -57,7 +57,8 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path, std::uin
         if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) fail_errno(path, "cannot read");
     }
     auto too_long = [&] {
-        fail(path, "more than " + std::to_string(max_bytes) + " bytes, the most that a PNG of a picture this reader takes can hold");
+        fail(path, "more than " + std::to_string(max_bytes) +
+                       " bytes, the most that a PNG of a picture this reader takes can hold");
     };
     if (!pipe && static_cast<std::uint64_t>(status.st_size) > max_bytes) too_long();
 
