@@ -18,7 +18,8 @@ std::string_view words_of(FileFault fault) {
         case FileFault::path_not_found: return "a folder on the way does not exist";
         case FileFault::too_many_files: return "no file descriptor is free";
         case FileFault::locked: return "another program holds it locked";
-        case FileFault::access_denied: return "it cannot be read (a folder, a symbolic link in a loop, or no permission)";
+        case FileFault::access_denied:
+            return "it cannot be read (a folder, a symbolic link in a loop, or no permission)";
         case FileFault::not_ready: return "the drive holds no medium";
         case FileFault::bad_medium: return "the medium cannot be read";
         case FileFault::device_error: return "the device failed (input/output error)";

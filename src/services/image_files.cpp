@@ -105,7 +105,9 @@ void ImageFiles::load_memory_image(std::string_view name, std::uint16_t offset, 
     if (lookup.fault != FileFault::none) {
         fail_closing(file, error_of(lookup.fault), site, [&] {
             std::vector<std::filesystem::path> folders;
-            for (int i = 0; i < lookup.folder_count; ++i) folders.push_back(*lookup.folders[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < lookup.folder_count; ++i) {
+                folders.push_back(*lookup.folders[static_cast<std::size_t>(i)]);
+            }
             return explain_lookup(name, lookup.fault, folders);
         });
     }

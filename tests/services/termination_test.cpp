@@ -338,7 +338,8 @@ TEST(End, AFailureWhileTheClosingStepsRunStillGivesTheDisplayBack) {
         EXPECT_EQ(services.termination.current_error_code(), expected_code);
         std::string expected_report;
         if (expected_code == 0x1035) {
-            expected_report = "\r\nFile not found in module TORVELD  at address " + format_location({"y.cpp", 1}) + "\r\n";
+            expected_report =
+                "\r\nFile not found in module TORVELD  at address " + format_location({"y.cpp", 1}) + "\r\n";
         } else if (expected_code == 0x1005) {
             expected_report =
                 "\r\nIllegal function call in module TORVELD  at address " + format_location({"x.cpp", 2}) + "\r\n";

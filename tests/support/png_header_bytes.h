@@ -14,7 +14,9 @@ namespace torveld::test {
 inline std::vector<std::uint8_t> with_header_size(std::vector<std::uint8_t> png, std::uint32_t width,
                                                   std::uint32_t height) {
     auto put_big_endian = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) png[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i) {
+            png[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+        }
     };
     // The signature (8 bytes), the header's length (4), then its type and 13
     // bytes of data, which the CRC covers.
