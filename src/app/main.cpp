@@ -128,6 +128,11 @@ int run_program(int argc, char** argv, const torveld::host::StandardDescriptors&
 
 int main(int argc, char** argv) {
     using namespace torveld::app;
+    // First of all, for the whole run: a reader of standard output that goes
+    // away (a closed pipe) makes a write fail with EPIPE, which every writer
+    // handles as the write error it is, instead of killing the program before
+    // it has finished its files and said what went wrong.
+    std::signal(SIGPIPE, SIG_IGN);
     // Before anything opens a file: a closed standard descriptor would be
     // handed to it.
     const torveld::host::StandardDescriptors standard = torveld::host::open_missing_standard_descriptors();

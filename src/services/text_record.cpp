@@ -39,6 +39,8 @@ TextLine read_text_line(const platform::Frame& frame, int row, int first_column,
     return line;
 }
 
+TextRecord::TextRecord() { runs_.reserve(max_runs); }
+
 void TextRecord::character_put(int row, int column) {
     // Most characters continue the run printed last.
     if (!runs_.empty()) {
@@ -58,7 +60,8 @@ void TextRecord::character_put(int row, int column) {
             return;
         }
     }
-    runs_.push_back({row, column, column});
+    // Never past the room taken at the start (which no screen fills).
+    if (runs_.size() < runs_.capacity()) runs_.push_back({row, column, column});
 }
 
 void TextRecord::merge_into(std::size_t index) {

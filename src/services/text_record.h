@@ -4,6 +4,7 @@
 // observer (the recorder, the web page) to give as text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ TextLine read_text_line(const platform::Frame& frame, int row, int first_column,
 // puts, every scroll and every clearing.
 class TextRecord {
 public:
+    // Takes, once, the room for as many runs as the largest screen can hold,
+    // so that noting a character never allocates: a failure's report is
+    // printed when memory may have run out.
+    TextRecord();
+
     void character_put(int row, int column);
     // Rows 2 to bottom_row moved up one row; what was in row 1 is gone.
     void scrolled(int bottom_row);
@@ -68,6 +74,9 @@ private:
     // touches or covers.
     void merge_into(std::size_t index);
 
+    // Runs of one row neither touch nor overlap, so a row of 80 cells holds
+    // at most 40 of them; this is room for 80 x 30 runs.
+    static constexpr std::size_t max_runs = 80 * 30;
     std::vector<Run> runs_;
     // The screen a run starts on is a new page.
     bool cleared_ = true;

@@ -17,8 +17,9 @@
 #                automatic choice of graphics is half blocks), the heading and
 #                the comments as characters; keys until the show ends: 0
 #   missing_file no fmkit.sc1: the report and the prompt on the screen, a key
-#                ends the show with 255, the report (not the prompt) also on
-#                standard error
+#                ends the show with 255, the report (without the prompt) also
+#                on standard error, then a line that names the file and the
+#                folders looked in
 #   stop_continue stop_continue_ttin stop_continue_ttou
 #                kill -TSTP (-TTIN, -TTOU) gives the terminal back while the
 #                show is stopped; fg takes it again and redraws the page
@@ -371,7 +372,9 @@ case "$scenario" in
         expect_terminal_given_back
         grep -qF "File not found in module TORVELD  at address " "$work/stderr" ||
             fail "the report was not kept on standard error"
-        ! grep -qF "Hit any key" "$work/stderr" || fail "the key prompt was copied to standard error"
+        ! grep -qF "Hit any key" "$work/stderr" || fail "the copy on standard error carries the key prompt"
+        grep -qE "^torveld: the image file 'fmkit.sc1': no such file \(looked for in '.+', then in '$work/share/torveld'\)\$" \
+            "$work/stderr" || fail "standard error does not name the file and the folders looked in"
         ;;
     sigint) expect_ignored INT ;;
     forced_sixel)

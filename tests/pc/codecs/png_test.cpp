@@ -22,6 +22,7 @@
 #include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
 #include "png_file.h"
+#include "png_header_bytes.h"
 #include "temp_dir.h"
 
 namespace torveld::codecs {
@@ -50,22 +51,7 @@ std::uint32_t big_endian(const std::vector<std::uint8_t>& b, std::size_t at) {
            static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
 }
 
-void put_big_endian(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-// The PNG with the size its header gives changed, and the header's CRC made
-// to match: what follows the header still holds the old picture.
-std::vector<std::uint8_t> with_header_size(std::vector<std::uint8_t> png, std::uint32_t width, std::uint32_t height) {
-    // The signature (8 bytes), the header's length (4), then its type and 13
-    // bytes of data, which the CRC covers.
-    constexpr std::size_t type_at = 12;
-    constexpr std::size_t crc_at = type_at + 4 + 13;
-    put_big_endian(png, type_at + 4, width);
-    put_big_endian(png, type_at + 8, height);
-    put_big_endian(png, crc_at, static_cast<std::uint32_t>(crc32(0, png.data() + type_at, crc_at - type_at)));
-    return png;
-}
+using test::with_header_size;
 
 // The chunks of a PNG file by type, read straight from its bytes.
 struct PngChunks {
@@ -306,12 +292,10 @@ TEST(Png, FileErrorsNameTheFileAndTheCause) {
     const std::string cut = (dir / "cut.png").string();
     EXPECT_EQ(error_of([&] { read_png_file(cut); }).rfind(cut + ": cannot read PNG: ", 0), 0u);
 
-    // Only a regular file is read: a FIFO that nothing writes into is refused
-    // at once rather than waited for, and a folder too.
-    const std::filesystem::path fifo = dir / "fifo.png";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(error_of([&] { read_png_file(fifo); }), fifo.string() + ": not a regular file");
-    EXPECT_EQ(error_of([&] { read_png_file(dir.path()); }), dir.path().string() + ": not a regular file");
+    // Only a regular file or a pipe is read: a device, which need never end,
+    // is refused before it is read, and a folder too.
+    EXPECT_EQ(error_of([&] { read_png_file("/dev/zero"); }), "/dev/zero: not a regular file or a pipe");
+    EXPECT_EQ(error_of([&] { read_png_file(dir.path()); }), dir.path().string() + ": not a regular file or a pipe");
 }
 
 TEST(Png, ReportsAFullDiskAndKeepsTheEarlierFile) {
