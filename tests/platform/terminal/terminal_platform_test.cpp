@@ -458,12 +458,12 @@ protected:
     std::string received;
 };
 
-TEST_F(AskingTerminal, ATerminalThatAnswersNothingStartsWithin250MsWithHalfBlocks) {
+// How soon the first page comes is bench/terminal_start's figure; here, what
+// a terminal that answers nothing is asked and then shown.
+TEST_F(AskingTerminal, ATerminalThatAnswersNothingIsAskedOnceAndShownHalfBlocks) {
     answer_with({});
     TerminalPlatform platform(options());
-    const auto start = std::chrono::steady_clock::now();
     platform.open();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
     const std::string taken = written();
     EXPECT_TRUE(taken.ends_with("\x1b[c")) << "DA1 is asked last";
     EXPECT_NE(taken.find("\x1b_Gi=31,"), std::string::npos);
