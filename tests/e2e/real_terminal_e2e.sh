@@ -71,27 +71,10 @@ map_later=("$work"/recorded/pause-0[3-7].png)
 screenshots_first="$work/recorded/pause-08.png"
 screenshots_later=("$work"/recorded/pause-09.png "$work"/recorded/pause-1[0-4].png)
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3 once
-# it listens. -noreset: a server that resets when its last client leaves
-# (the window search below is one) refuses the clients that connect
-# meanwhile, which made xterm say "Can't open display".
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-for _ in $(seq 100); do
-    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
-    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended at start"
-    sleep 0.1
-done
-grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb did not tell its display within 10 s"
-export DISPLAY=":$(head -1 "$work/display")"
-# The server answers a client before anything is started on it.
-ready=false
-for _ in $(seq 50); do
-    if timeout 5 xdpyinfo >/dev/null 2>&1; then ready=true; break; fi
-    sleep 0.1
-done
-$ready || fail "Xvfb on $DISPLAY does not answer"
+# A display of our own, answering before anything is started on it.
+source "$(dirname "$0")/../support/private_xvfb.sh"
+start_private_xvfb 1280x1024x24 "$work/xvfb.log" >"$work/xvfb.why" || { pids+=("$private_xvfb_pid"); fail "$(cat "$work/xvfb.why")"; }
+pids+=("$private_xvfb_pid")
 
 show="cd '$bin' && exec '$torveld' --display=terminal 2>'$work/stderr'"
 case "$terminal" in

@@ -41,11 +41,10 @@ fail() {
 }
 source "$(dirname "$0")/../support/wait_for.sh"
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# A display of our own, answering before anything is started on it.
+source "$(dirname "$0")/../support/private_xvfb.sh"
+start_private_xvfb 1280x1024x24 "$work/xvfb.log" >"$work/xvfb.why" || { pids+=("$private_xvfb_pid"); fail "$(cat "$work/xvfb.why")"; }
+pids+=("$private_xvfb_pid")
 
 # script logs both ways (-B) with the direction and size of each piece
 # (-T, advanced format), and ends with the show's status (-e).

@@ -1,4 +1,5 @@
 #include "pc/codecs/png.h"
+#include "pc/codecs/png_header.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -181,9 +182,11 @@ std::vector<std::uint8_t> encode_png(vga::Size size, const std::array<platform::
     return encode({size.width_px, size.height_px, &palette, true, [&](int y) { return rows(y).data(); }}, compression);
 }
 
-vga::RgbImage decode_png(std::span<const std::uint8_t> bytes) {
-    // The simplified API keeps its errors in the structure itself.
-    png_image png;
+namespace {
+
+// Begins reading with libpng's simplified API, which keeps its errors in the
+// structure itself: the header is read, no pixel yet.
+void begin_reading(png_image& png, std::span<const std::uint8_t> bytes) {
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0) {
@@ -191,6 +194,21 @@ vga::RgbImage decode_png(std::span<const std::uint8_t> bytes) {
         png_image_free(&png);
         fail_to_read(cause);
     }
+}
+
+}  // namespace
+
+PngSize png_size(std::span<const std::uint8_t> bytes) {
+    png_image png;
+    begin_reading(png, bytes);
+    const PngSize size{png.width, png.height};
+    png_image_free(&png);
+    return size;
+}
+
+vga::RgbImage decode_png(std::span<const std::uint8_t> bytes) {
+    png_image png;
+    begin_reading(png, bytes);
     // The size is known from the header alone: a picture that claims huge
     // dimensions is refused before anything is allocated for it.
     if (static_cast<std::uint64_t>(png.width) * png.height > max_decoded_pixels) {

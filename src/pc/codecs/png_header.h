@@ -1,4 +1,4 @@
-// The size of a PNG picture as its header gives it, read without decoding
+// The size of a PNG picture as its header gives it (png.cpp), read without decoding
 // a pixel: a reader can refuse a picture by its size before it allocates
 // anything for it.
 #pragma once
