@@ -1,5 +1,8 @@
 // What recording costs per pause: turning the screen into pixels, and
-// encoding those as a PNG file; and the animation of a blinking page.
+// encoding those as a PNG file (at the recording's smallest compression, and
+// at the quick one the terminal's pictures take); and the animation of a
+// blinking page. bench/recording_peers.sh sets the files beside optipng and
+// gifsicle.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -62,24 +65,31 @@ void BM_RenderMode12(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMode12)->Unit(benchmark::kMicrosecond);
 
-void write_bench(benchmark::State& state, const Frame& f) {
+void write_bench(benchmark::State& state, const Frame& f, codecs::PngCompression compression) {
     const vga::IndexedImage image = vga::render_frame(f);
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("torveld-bench-" + std::to_string(::getpid()) + ".png");
     // As the recorder writes a picture: encoded in memory, then written whole.
     for (auto _ : state) {
-        const std::vector<std::uint8_t> bytes = codecs::encode_png(image);
+        const std::vector<std::uint8_t> bytes = codecs::encode_png(image, compression);
         host::write_output_file(path, std::as_bytes(std::span(bytes)));
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }
 
-void BM_WritePngText(benchmark::State& state) { write_bench(state, text_screen()); }
+void BM_WritePngText(benchmark::State& state) { write_bench(state, text_screen(), codecs::PngCompression::smallest); }
 BENCHMARK(BM_WritePngText)->Unit(benchmark::kMillisecond);
 
-void BM_WritePngMode12(benchmark::State& state) { write_bench(state, graphics_screen()); }
+void BM_WritePngMode12(benchmark::State& state) {
+    write_bench(state, graphics_screen(), codecs::PngCompression::smallest);
+}
 BENCHMARK(BM_WritePngMode12)->Unit(benchmark::kMillisecond);
+
+void BM_WritePngMode12Quick(benchmark::State& state) {
+    write_bench(state, graphics_screen(), codecs::PngCompression::quick);
+}
+BENCHMARK(BM_WritePngMode12Quick)->Unit(benchmark::kMillisecond);
 
 // The busy text screen, half its characters blinking, for 99 s as the notice
 // page is animated: the worst case, each of the 434 turns nearly the whole
@@ -88,15 +98,13 @@ void BM_AnimateBlinkingPage(benchmark::State& state) {
     const Frame f = text_screen();
     const vga::IndexedImage visible = vga::render_frame(f, true);
     const vga::IndexedImage hidden = vga::render_frame(f, false);
-    std::size_t bytes = 0, frames = 0;
+    std::size_t bytes = 0;
     for (auto _ : state) {
         torveld::recording::ShowAnimation animation(720, 480, vga::default_palette(0));
-        animation.add_blinking(visible, hidden, 9'900);
-        const codecs::GifAnimation gif = animation.animation();
-        frames = gif.frames.size();
-        bytes = codecs::encode_gif(gif).size();
+        const auto shown = std::make_shared<const torveld::recording::PackedPicture>(visible);
+        animation.add_blinking(shown, std::make_shared<const torveld::recording::PackedPicture>(hidden), 9'900);
+        bytes = animation.finish(shown, 0).size();
     }
-    state.counters["frames"] = static_cast<double>(frames);
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_AnimateBlinkingPage)->Unit(benchmark::kMillisecond);

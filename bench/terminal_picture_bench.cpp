@@ -1,12 +1,16 @@
-// What the map page costs on a terminal in each way of showing it: the bytes
-// sent for the whole page (every frame the show presents while it is on the
-// screen, as the terminal back end sends them), and the time to the first
-// picture (rendering, scaling and encoding the finished map).
+// What the graphics pages cost on a terminal in each way of showing them: the
+// bytes sent for the whole map page (every frame the show presents while it is
+// on the screen, as the terminal back end sends them), the time to the first
+// picture (rendering, scaling and encoding the finished map), and the whole
+// show at two terminal sizes, each figure beside its floor from the same run.
 //
 // The terminal: 100 x 37 cells of 8 x 16 pixels (800 x 592), where the map
-// is shown at one terminal pixel per screen pixel.
+// is shown at one terminal pixel per screen pixel; the large one 300 x 100
+// cells (2400 x 1600), where it is shown at three.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,23 +25,23 @@ using namespace torveld;
 using namespace torveld::platform::terminal;
 
 constexpr TerminalPixels terminal{100, 37, {8, 16}, {}};
+constexpr TerminalPixels large_terminal{300, 100, {8, 16}, {}};
 
-// The headless show, keeping every frame of mode 12 (the map page) it presents.
-class MapPageFrames : public platform::HeadlessPlatform {
+// The headless show, keeping every frame it presents that differs from the
+// one before (a terminal is sent nothing for the others).
+class ShowFrames : public platform::HeadlessPlatform {
 public:
-    explicit MapPageFrames(platform::HeadlessOptions o) : HeadlessPlatform(std::move(o)) {}
+    explicit ShowFrames(platform::HeadlessOptions o) : HeadlessPlatform(std::move(o)) {}
     void present(const platform::Frame& frame) override {
         HeadlessPlatform::present(frame);
-        if (frame.mode == 12 && (frames.empty() || frames.back().generation != frame.generation)) {
-            frames.push_back(frame);
-        }
+        if (frames.empty() || frames.back().generation != frame.generation) frames.push_back(frame);
     }
     std::vector<platform::Frame> frames;
 };
 
-const std::vector<platform::Frame>& map_page() {
+const std::vector<platform::Frame>& whole_show() {
     static const std::vector<platform::Frame> frames = [] {
-        MapPageFrames platform(platform::HeadlessOptions{});
+        ShowFrames platform(platform::HeadlessOptions{});
         app::Options options;
         options.display = app::DisplayKind::headless;
         app::run_show(platform, options, ServiceOptions{TORVELD_SCREENSHOT_DIR});
@@ -46,10 +50,27 @@ const std::vector<platform::Frame>& map_page() {
     return frames;
 }
 
-// The bytes of one frame: half blocks in 24-bit colour, or a picture.
-std::string frame_bytes(const platform::Frame& frame, std::optional<PictureScreen>& pictures, GridWriter& writer) {
-    if (!pictures) return writer.update(compose_screen(frame, terminal.columns, terminal.rows));
-    return pictures->show(frame, terminal, writer).value_or("");
+const std::vector<platform::Frame>& map_page() {
+    static const std::vector<platform::Frame> frames = [] {
+        std::vector<platform::Frame> map;
+        for (const platform::Frame& f : whole_show()) {
+            if (f.mode == 12) map.push_back(f);
+        }
+        return map;
+    }();
+    return frames;
+}
+
+// The bytes of one frame as the terminal back end sends them: text as
+// characters, the graphics modes as half blocks in 24-bit colour or as a
+// picture.
+std::string frame_bytes(const platform::Frame& frame, std::optional<PictureScreen>& pictures, GridWriter& writer,
+                        const TerminalPixels& t) {
+    if (!pictures || frame.is_text()) {
+        std::string out = pictures ? pictures->hide(writer) : std::string{};
+        return out + writer.update(compose_screen(frame, t.columns, t.rows));
+    }
+    return pictures->show(frame, t, writer).value_or("");
 }
 
 std::optional<PictureScreen> screen_for(int protocol) {
@@ -57,17 +78,31 @@ std::optional<PictureScreen> screen_for(int protocol) {
     return PictureScreen(static_cast<PictureProtocol>(protocol));
 }
 
-void map_page_bytes(benchmark::State& state) {
-    const std::vector<platform::Frame>& frames = map_page();
+// The bytes of every frame given, shown on a fresh screen.
+std::size_t shown_bytes(const std::vector<platform::Frame>& frames, int protocol, const TerminalPixels& t) {
+    std::optional<PictureScreen> pictures = screen_for(protocol);
+    GridWriter writer(ColourDepth::true_colour);
     std::size_t bytes = 0;
-    for (auto _ : state) {
-        std::optional<PictureScreen> pictures = screen_for(static_cast<int>(state.range(0)));
-        GridWriter writer(ColourDepth::true_colour);
-        bytes = 0;
-        for (const platform::Frame& frame : frames) bytes += frame_bytes(frame, pictures, writer).size();
-    }
+    for (const platform::Frame& frame : frames) bytes += frame_bytes(frame, pictures, writer, t).size();
+    return bytes;
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The map page's bytes, and the same as a multiple of one picture of the
+// finished map (its floor: a page must send its picture at least once).
+void map_page_bytes(benchmark::State& state) {
+    const auto protocol = static_cast<int>(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = shown_bytes(map_page(), protocol, terminal);
+    const std::size_t one_picture = shown_bytes({map_page().back()}, protocol, terminal);
     state.counters["bytes_per_map_page"] = static_cast<double>(bytes);
-    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["frames"] = static_cast<double>(map_page().size());
+    state.counters["pictures_per_map_page"] = static_cast<double>(bytes) / static_cast<double>(one_picture);
 }
 
 void first_picture(benchmark::State& state) {
@@ -76,11 +111,38 @@ void first_picture(benchmark::State& state) {
     for (auto _ : state) {
         std::optional<PictureScreen> pictures = screen_for(static_cast<int>(state.range(0)));
         GridWriter writer(ColourDepth::true_colour);
-        const std::string out = frame_bytes(finished_map, pictures, writer);
+        const std::string out = frame_bytes(finished_map, pictures, writer, terminal);
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// The whole show at 300 x 100 cells against the same at 100 x 37: bytes and
+// the CPU time spent composing and encoding them, each size measured in every
+// iteration, and their ratios.
+void whole_show_large_terminal(benchmark::State& state) {
+    const auto protocol = static_cast<int>(state.range(0));
+    std::size_t bytes_small = 0;
+    std::size_t bytes_large = 0;
+    double cpu_small_ms = 0;
+    double cpu_large_ms = 0;
+    for (auto _ : state) {
+        const double t0 = thread_cpu_ms();
+        bytes_small = shown_bytes(whole_show(), protocol, terminal);
+        const double t1 = thread_cpu_ms();
+        bytes_large = shown_bytes(whole_show(), protocol, large_terminal);
+        const double t2 = thread_cpu_ms();
+        cpu_small_ms += t1 - t0;
+        cpu_large_ms += t2 - t1;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["bytes_100x37"] = static_cast<double>(bytes_small);
+    state.counters["bytes_300x100"] = static_cast<double>(bytes_large);
+    state.counters["bytes_ratio"] = static_cast<double>(bytes_large) / static_cast<double>(bytes_small);
+    state.counters["cpu_ms_100x37"] = cpu_small_ms / n;
+    state.counters["cpu_ms_300x100"] = cpu_large_ms / n;
+    state.counters["cpu_ratio"] = cpu_large_ms / cpu_small_ms;
 }
 
 void protocols(benchmark::internal::Benchmark* b) {
@@ -93,5 +155,6 @@ void protocols(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(map_page_bytes)->Apply(protocols);
 BENCHMARK(first_picture)->Apply(protocols);
+BENCHMARK(whole_show_large_terminal)->Apply(protocols);
 
 }  // namespace

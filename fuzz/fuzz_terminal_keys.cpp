@@ -14,17 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<platform::KeyPress> keys;
     std::vector<std::string> answers;
     platform::terminal::TerminalCapabilities capabilities;
+    std::size_t bytes_fed = 0;
     while (!in.empty()) {
         const std::uint8_t control = in.byte();
         std::vector<std::uint8_t> piece;
         for (int i = 0; i < (control & 0x1F) && !in.empty(); ++i) piece.push_back(in.byte());
-        const std::size_t keys_before = keys.size();
         parser.feed(piece, keys, &answers);
+        bytes_fed += piece.size();
         if ((control & 0x80) != 0) parser.flush(keys, &answers);
-        // One control sequence is one key press at most: n bytes give n key
-        // presses at most, with one more for the sequence held before them
-        // and one for a flush.
-        if (keys.size() - keys_before > piece.size() + 2) __builtin_trap();
+        // Every key press takes at least one byte of its own: a control
+        // sequence is one key press at most, and a byte that is no part of a
+        // character or a sequence is one. Bytes held from an earlier piece
+        // (the start of a character, which may turn out broken) count where
+        // they came in.
+        if (keys.size() > bytes_fed) __builtin_trap();
     }
     parser.flush(keys, &answers);
     for (const std::string& a : answers) platform::terminal::take_answer(a, capabilities);

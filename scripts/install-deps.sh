@@ -1,49 +1,101 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing torveld
-# needs (the web page's too: emscripten, and headless Chromium with Python's
-# DevTools client for its tests), and any further packages named as
-# arguments (scripts/fuzz.sh names clang's). Runs apt-get directly as root,
-# through sudo otherwise.
+# Installs the Debian packages that a piece of work needs, those of them not
+# installed yet, with apt-get (through sudo when not run as root).
+#
+#   scripts/install-deps.sh [--for=WORK]... [PACKAGE]...
+#
+#   --for=run       building torveld and running the show (the default):
+#                   the compiler, CMake, Ninja, the libraries it links,
+#                   GoogleTest and Google Benchmark (the build has its tests
+#                   and benchmarks), the console fonts, scdoc
+#   --for=package   also what a Debian package is made with (dpkg-dev, file)
+#   --for=test      also what the tests run: tmux, Xvfb, openbox, xterm,
+#                   kitty, ImageMagick, valgrind, man, lintian, the desktop
+#                   and AppStream validators, the locales, ffmpeg (the video
+#                   recipe and the captions) (and --for=package)
+#   --for=web       also emscripten, which builds the web page, and Python,
+#                   whose web server scripts/web.sh starts
+#   --for=web-test  also headless Chromium and Python's DevTools client and
+#                   PNG reader, which test the web page
+#   --for=bench     also Xvfb, on which scripts/bench-latency.sh measures the
+#                   window, and the peers the benchmarks compare with:
+#                   optipng, gifsicle, img2sixel (libsixel-bin), chafa
+#   --for=fuzz      also clang and its libFuzzer runtime
+#   PACKAGE...      any other packages
+#   -h, --help      shows this help
+#
+# It says in one line what it installs, and nothing when everything is
+# there; apt-get's own output is shown only when it fails. Exit status: 0 when
+# everything asked for is installed, 1 when apt-get failed, 2 for a bad
+# command line.
 set -euo pipefail
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
 
-packages=(
+run_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libgif-dev libsixel-dev
-  console-setup-linux
-  libsdl2-dev libx11-dev
+  libsdl2-dev libx11-dev libxtst-dev
+  console-setup-linux scdoc
+)
+package_packages=(dpkg-dev file)
+test_packages=(
   tmux locales
   xvfb xdotool imagemagick x11-utils openbox
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
-  valgrind libxtst-dev
-  scdoc groff-base man-db bsdextrautils
-  dpkg-dev lintian desktop-file-utils appstream
-  "$@"
+  valgrind
+  groff-base man-db bsdextrautils
+  lintian desktop-file-utils appstream
+  ffmpeg
 )
+web_packages=(emscripten python3)
+web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
+# The peers the benchmarks measure the show's files and pictures against:
+# optipng and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
+# and chafa for the terminal's pictures. A figure whose peer is missing says
+# SKIP.
+bench_packages=(xvfb optipng gifsicle libsixel-bin chafa)
+fuzz_packages=(clang libclang-rt-14-dev)
 
-# The web page's: its compiler, and headless Chromium with Python's DevTools
-# client and a PNG reader for its tests. A machine that cannot have them
-# still builds and tests everything else; scripts/test.sh then says SKIP.
-web_packages=(emscripten chromium-headless-shell python3-websocket python3-pil)
+wanted=("${run_packages[@]}")
+read_options h help,for: "$@"
+set -- "${parsed_options[@]}"
+while [ "$1" != -- ]; do
+  case $1 in
+    -h|--help) script_help; exit 0 ;;
+    --for)
+      case $2 in
+        run) ;;
+        package) wanted+=("${package_packages[@]}") ;;
+        test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+        web) wanted+=("${web_packages[@]}") ;;
+        web-test) wanted+=("${web_test_packages[@]}") ;;
+        bench) wanted+=("${bench_packages[@]}") ;;
+        fuzz) wanted+=("${fuzz_packages[@]}") ;;
+        *)
+          echo "$script_name: unknown --for '$2' (choose run, package, test, web, web-test, bench or fuzz)" >&2
+          exit 2
+          ;;
+      esac
+      shift
+      ;;
+  esac
+  shift
+done
+shift
+wanted+=("$@")
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# A package named twice is installed once.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk 'NF && !seen[$0]++')
+[ "${#missing[@]}" -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+say "installing ${#missing[@]} package(s) with apt-get${sudo[*]:+ through sudo}: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-updated=0
-
-# Installs those of the named packages that are not installed yet.
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ "${#missing[@]}" -eq 0 ] && return 0
-  if [ "$updated" -eq 0 ]; then
-    "${sudo[@]}" apt-get update -qq
-    updated=1
-  fi
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
-
-install_missing "${packages[@]}"
-install_missing "${web_packages[@]}" ||
-  echo "install-deps.sh: the web page's packages (${web_packages[*]}) could not be installed" >&2
+quietly "${sudo[@]}" apt-get update -qq
+quietly "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -4,17 +4,32 @@
 # page and the whole show as an animated GIF. Run it again when the show
 # changes, and commit what it made.
 #
-#   scripts/make-pictures.sh [OUTPUT_DIR]     (default: docs/images)
+#   scripts/make-pictures.sh [-h|--help] [OUTPUT_DIR]     (default: docs/images)
 #
-# It builds build/ first (installing what that needs), unless TORVELD names a
-# program to record with as it stands, as the tests do.
+# It builds the show in build/ first (installing what that needs, saying so
+# in one line; the build's output is shown only when it fails, status 1),
+# unless TORVELD names a program to record with as it stands, as the tests
+# do.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
+
+read_only_help "$@"
+set -- "${arguments[@]}"
+if [ "$#" -gt 1 ]; then
+  echo "$script_name: one OUTPUT_DIR at most (try '$script_name --help')" >&2
+  exit 2
+fi
 out=${1:-$root/docs/images}
 
 if [ -z "${TORVELD:-}" ]; then
   "$root/scripts/install-deps.sh"
-  (cd "$root" && cmake --preset normal >/dev/null && cmake --build --preset normal --target torveld screenshots >/dev/null)
+  say "building the show in build/ (the first time takes a few minutes)"
+  here=$(pwd)
+  cd "$root"
+  quietly cmake --preset normal
+  quietly cmake --build --preset normal -j "$(build_jobs)" --target torveld screenshots
+  cd "$here"
   TORVELD=$root/build/bin/torveld
 fi
 program=$(cd "$(dirname "$TORVELD")" && pwd)/$(basename "$TORVELD")

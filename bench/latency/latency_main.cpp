@@ -13,8 +13,10 @@
 //   --page=PAGE     what the pauses wait over: notice (default; text mode,
 //                   with blinking words) or map (graphics, nothing blinks)
 //   --quick         fewer samples, for a look in a few seconds
+#include <getopt.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "back_end_figures.h"
@@ -60,41 +63,57 @@ std::vector<std::string> split(const std::string& list) {
     return parts;
 }
 
-bool take(const std::string& argument, const std::string& name, std::string& value) {
-    if (argument.rfind(name + "=", 0) != 0) return false;
-    value = argument.substr(name.size() + 1);
-    return true;
+int whole_number(const std::string& option, const char* text) {
+    try {
+        std::size_t used = 0;
+        const int n = std::stoi(text, &used);
+        if (used == std::string_view(text).size() && n >= 0) return n;
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument("--" + option + " takes a whole number, not '" + text + "'");
 }
 
+// Reads the options as the program reads its own (getopt_long: --name=VALUE
+// or --name VALUE, any unambiguous start of a name, -- ends them).
 Config parse(int argc, char** argv) {
     Config c;
     c.torveld = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "torveld").string();
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        std::string v;
-        if (take(a, "--display", v)) {
-            c.back_ends = split(v);
-        } else if (take(a, "--torveld", v)) {
-            c.torveld = v;
-        } else if (take(a, "--idle-pauses", v)) {
-            c.pauses.idle_pauses = std::stoi(v);
-        } else if (take(a, "--idle-pause-s", v)) {
-            c.pauses.idle_pause_s = std::stof(v);
-        } else if (take(a, "--late-pauses", v)) {
-            c.pauses.late_pauses = std::stoi(v);
-        } else if (take(a, "--key-presses", v)) {
-            c.pauses.key_presses = std::stoi(v);
-        } else if (take(a, "--starts", v)) {
-            c.starts = std::stoi(v);
-        } else if (take(a, "--page", v) && (v == "notice" || v == "map")) {
-            c.pauses.page = v == "notice" ? ShownPage::notice : ShownPage::map;
-        } else if (a == "--quick") {
-            c.pauses = PauseConfig{1, 1.0f, 40, 20, c.pauses.seed, c.pauses.page};
-            c.starts = 5;
-        } else {
-            throw std::invalid_argument("unknown argument '" + a + "' (see the top of latency_main.cpp)");
+    static const std::array<option, 10> options{{{"display", required_argument, nullptr, 'd'},
+                                                 {"torveld", required_argument, nullptr, 't'},
+                                                 {"idle-pauses", required_argument, nullptr, 'i'},
+                                                 {"idle-pause-s", required_argument, nullptr, 's'},
+                                                 {"late-pauses", required_argument, nullptr, 'l'},
+                                                 {"key-presses", required_argument, nullptr, 'k'},
+                                                 {"starts", required_argument, nullptr, 'n'},
+                                                 {"page", required_argument, nullptr, 'p'},
+                                                 {"quick", no_argument, nullptr, 'q'},
+                                                 {nullptr, 0, nullptr, 0}}};
+    opterr = 0;
+    for (int found; (found = getopt_long(argc, argv, ":", options.data(), nullptr)) != -1;) {
+        const std::string name = found == '?' || found == ':' ? argv[optind - 1] : "";
+        switch (found) {
+            case 'd': c.back_ends = split(optarg); break;
+            case 't': c.torveld = optarg; break;
+            case 'i': c.pauses.idle_pauses = whole_number("idle-pauses", optarg); break;
+            case 's': c.pauses.idle_pause_s = std::stof(optarg); break;
+            case 'l': c.pauses.late_pauses = whole_number("late-pauses", optarg); break;
+            case 'k': c.pauses.key_presses = whole_number("key-presses", optarg); break;
+            case 'n': c.starts = whole_number("starts", optarg); break;
+            case 'p':
+                if (std::string_view(optarg) != "notice" && std::string_view(optarg) != "map") {
+                    throw std::invalid_argument(std::string("--page takes notice or map, not '") + optarg + "'");
+                }
+                c.pauses.page = std::string_view(optarg) == "notice" ? ShownPage::notice : ShownPage::map;
+                break;
+            case 'q':
+                c.pauses = PauseConfig{1, 1.0f, 40, 20, c.pauses.seed, c.pauses.page};
+                c.starts = 5;
+                break;
+            case ':': throw std::invalid_argument("'" + name + "' needs a value");
+            default: throw std::invalid_argument("unknown option '" + name + "' (see the top of latency_main.cpp)");
         }
     }
+    if (optind < argc) throw std::invalid_argument(std::string("unexpected argument '") + argv[optind] + "'");
     return c;
 }
 
@@ -110,6 +129,18 @@ void print_idle(const PauseFigures& f, double cpu_ms, double clock_s) {
     }
 }
 
+// A figure and, where the machine's floor was measured beside it, the floor
+// and the figure as a multiple of it.
+void print_beside_floor(const char* label, const std::vector<double>& figure_us, const char* floor_label,
+                        const std::vector<double>& floor_us, const char* target) {
+    const Summary figure = summarise(figure_us);
+    std::printf("  %-15s %s%s\n", label, format_ms(figure).c_str(), target);
+    if (floor_us.empty()) return;
+    const Summary floor = summarise(floor_us);
+    std::printf("    %-13s %s\n", floor_label, format_ms(floor).c_str());
+    std::printf("                  %s\n", format_ratio(figure, floor).c_str());
+}
+
 void print_pause_figures(const PauseFigures& f) {
     const IdleCost& idle = f.idle;
     const double clock_s = static_cast<double>(idle.clock_us) / 1e6;
@@ -119,19 +150,17 @@ void print_pause_figures(const PauseFigures& f) {
     } else {
         print_idle(f, cpu_ms, clock_s);
     }
-    std::printf("  pause lateness  %s%s\n", format_ms(summarise(f.late_us)).c_str(),
-                f.virtual_clock ? "  (virtual clock)" : "  (target: p99 under 2 ms)");
+    const char* target = f.virtual_clock ? "  (virtual clock)" : "  (target: p99 under 2 ms)";
+    print_beside_floor("pause lateness", f.late_us, "timer floor", f.floor_late_us, target);
+    if (!f.floor_late_us.empty()) {
+        std::printf("                  (the floor: clock_nanosleep to an absolute hundredth boundary, 5-50\n"
+                    "                  hundredths ahead, each sample between two of the show's)\n");
+    }
     std::printf("    idle ones     %s\n", format_ms(summarise(f.idle_late_us)).c_str());
-    std::printf("  key to return   %s%s\n", format_ms(summarise(f.key_us)).c_str(),
-                f.virtual_clock ? "  (virtual clock)" : "  (target: p99 under 2 ms)");
-    std::printf("                  %s\n", f.key_note.c_str());
-    if (f.floor_late_us.empty() && f.floor_key_us.empty()) return;
-    std::printf("  machine floor   the same without the show, each sample between two of the show's:\n");
-    std::printf("    timer         %s\n", format_ms(summarise(f.floor_late_us)).c_str());
-    std::printf("                  clock_nanosleep to an absolute hundredth boundary, 5-50 hundredths ahead\n");
-    if (f.floor_key_us.empty()) return;
-    std::printf("    key           %s\n", format_ms(summarise(f.floor_key_us)).c_str());
-    std::printf("                  %s\n", f.floor_key_note.c_str());
+    print_beside_floor("key to return", f.key_us, "key floor", f.floor_key_us, target);
+    std::printf("                  (%s", f.key_note.c_str());
+    if (!f.floor_key_us.empty()) std::printf(";\n                  the floor: %s", f.floor_key_note.c_str());
+    std::printf(")\n");
 }
 
 void print_show(const char* what, const ShowRun& run) {
@@ -152,10 +181,12 @@ void measure_terminal_back_end(const Config& c) {
     std::printf("\nterminal (a pseudo-terminal as the controlling terminal, 80 x 25)\n");
     print_pause_figures(measure_terminal(c.pauses));
     const StartFigures start = time_terminal_start(c.torveld, c.starts);
-    std::printf("  start to page   first byte:         %s\n", format_ms(summarise(start.first_byte_us)).c_str());
-    std::printf("                  whole first page:   %s\n", format_ms(summarise(start.page_us)).c_str());
-    std::printf("                  (fork of 'torveld --display=terminal' to the bytes on the master side;\n"
-                "                  target: whole first page p50 at most 3 ms)\n");
+    print_beside_floor("start to page", start.page_us, "start floor", start.floor_us,
+                       "  (target: p50 at most 3 ms)");
+    std::printf("    first byte    %s\n", format_ms(summarise(start.first_byte_us)).c_str());
+    std::printf("                  (fork of 'torveld --display=terminal' to the whole first page on the master\n"
+                "                  side; the floor: fork of a bare /bin/echo to its byte there, one between\n"
+                "                  two of the show's starts)\n");
     print_show("whole show", run_terminal_show(c.torveld));
     std::printf("                  (a key typed every 20 ms from the first page on; targets: VmHWM at most\n"
                 "                  5 MiB, no display or sound library)\n");
@@ -183,7 +214,7 @@ void measure_headless_back_end(const Config& c) {
     print_pause_figures(measure_headless(c.pauses));
     std::printf("  start to page   %s\n",
                 format_ms(summarise(time_headless_first_picture(c.torveld, c.starts))).c_str());
-    std::printf("                  (fork of 'torveld --display=headless --record=DIR' to the first PNG closed;\n"
+    std::printf("                  (fork of 'torveld --display=headless --record=DIR' to the first PNG in place;\n"
                 "                  the picture is encoded and written as its pause ends)\n");
     print_show("whole show", run_headless_show(c.torveld, {}));
     std::printf("                  (targets: VmHWM at most 5 MiB, no display or sound library)\n");

@@ -125,6 +125,28 @@ bool read_some(int master, std::string& into, int timeout_ms) {
     return true;
 }
 
+// The floor of a start: a bare program started the same way, /bin/echo
+// writing one line, from fork to its byte on the master side.
+double time_bare_start() {
+    const std::int64_t forked_ns = monotonic_ns();
+    const PtyChild child = spawn_on_pty(80, 25, []() -> int {
+        execl("/bin/echo", "echo", "x", static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    std::string seen;
+    std::int64_t first_ns = 0;
+    const std::int64_t give_up_ns = forked_ns + 10'000'000'000;
+    while (first_ns == 0 && monotonic_ns() < give_up_ns) {
+        if (!read_some(child.master, seen, 100)) break;
+        if (!seen.empty()) first_ns = monotonic_ns();
+    }
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    ::close(child.master);
+    if (first_ns == 0) throw std::runtime_error("/bin/echo wrote nothing on its terminal in 10 s");
+    return static_cast<double>(first_ns - forked_ns) / 1000.0;
+}
+
 }  // namespace
 
 ProcessSample sample_process(pid_t pid, const std::string& program) {
@@ -163,6 +185,9 @@ StartFigures time_terminal_start(const std::string& program, int runs) {
         if (seen.find("SHAREWARE") == std::string::npos) throw std::runtime_error("the first page is not the notice");
         figures.first_byte_us.push_back(static_cast<double>(first_ns - forked_ns) / 1000.0);
         figures.page_us.push_back(static_cast<double>(page_ns - forked_ns) / 1000.0);
+        // Between two of the show's starts, so that a busy moment weighs on
+        // both alike.
+        figures.floor_us.push_back(time_bare_start());
     }
     return figures;
 }
@@ -174,7 +199,9 @@ std::vector<double> time_headless_first_picture(const std::string& program, int 
         const test::TempDir record_dir("torveld-latency");
         const std::filesystem::path& dir = record_dir.path();
         const int watch = inotify_init1(IN_CLOEXEC);
-        inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE);
+        // A picture is written into a temporary and renamed into place: it
+        // is there when it is moved to its name.
+        inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
         const std::int64_t forked_ns = monotonic_ns();
         const pid_t pid = spawn_headless(torveld, {"--display=headless", "--record=" + dir.string()});
         std::int64_t picture_ns = 0;

@@ -12,15 +12,16 @@ namespace torveld::latency {
 struct StartFigures {
     std::vector<double> first_byte_us;  // fork to the first byte on the terminal
     std::vector<double> page_us;        // fork to the last byte of the first page
+    std::vector<double> floor_us;       // fork of a bare /bin/echo to its byte, one per run
 };
 
 // Starts `torveld --display=terminal` on a new pseudo-terminal, `runs` times,
 // and times the first page's bytes as they arrive on the master side. Each
-// run is then ended by SIGTERM.
+// run is then ended by SIGTERM, and followed by a bare start, the floor.
 StartFigures time_terminal_start(const std::string& torveld, int runs);
 
 // Starts `torveld --display=headless --record=DIR`, `runs` times, and times
-// fork to the moment the first picture file is closed (inotify). The
+// fork to the moment the first picture file is in place (inotify). The
 // recorder writes a pause's picture as the pause ends, which on the virtual
 // clock is at once.
 std::vector<double> time_headless_first_picture(const std::string& torveld, int runs);

@@ -15,6 +15,7 @@ public:
     void open() override { inner_.open(); }
     void present(const platform::Frame& frame) override { inner_.present(frame); }
     void pump(platform::KeyQueue& keys, int timeout_ms) override { inner_.pump(keys, timeout_ms); }
+    void pump_us(platform::KeyQueue& keys, std::int64_t timeout_us) override { inner_.pump_us(keys, timeout_us); }
     platform::TimeOfDay time_of_day() override {
         const platform::TimeOfDay t = inner_.time_of_day();
         readings_.push_back(t);

@@ -35,4 +35,13 @@ std::string format_ms(const Summary& s) {
     return text;
 }
 
+std::string format_ratio(const Summary& figure, const Summary& floor) {
+    if (figure.count == 0 || floor.count == 0) return "no ratio: no samples";
+    if (floor.p50 <= 0 || floor.p99 <= 0) return "no ratio: the floor is 0";
+    char text[160];
+    std::snprintf(text, sizeof text, "= %.2f x the floor at p50, %.2f x at p99", figure.p50 / floor.p50,
+                  figure.p99 / floor.p99);
+    return text;
+}
+
 }  // namespace torveld::latency

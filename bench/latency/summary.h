@@ -22,4 +22,8 @@ Summary summarise(std::vector<double> samples);
 // microseconds shown in milliseconds.
 std::string format_ms(const Summary& s);
 
+// "= 4.46 x the floor at p50, 2.12 x at p99": a figure as a multiple of the
+// machine's floor measured in the same run.
+std::string format_ratio(const Summary& figure, const Summary& floor);
+
 }  // namespace torveld::latency

@@ -1,23 +1,46 @@
 """The web page's figures: the site's size gzipped, the time from navigation
-to the first frame, and the CPU the browser's processes use per second while
-the show waits, over the map page and over the blinking notice page.
+to the first frame beside its floor, and the CPU the browser's processes use
+per second while the show waits, over the map page and over the blinking
+notice page.
 
-    /usr/bin/python3 bench/web/web_bench.py [--site=build-web/site] [--runs=5]
+    /usr/bin/python3 bench/web/web_bench.py [--site=build-web/site] [--runs=9]
+
+The first frame's floor is a blank page in the same browser, served the same
+way, whose script puts one frame on a canvas of the same size: the ratio of
+the two medians, measured in turns in the same run, is the figure. The same
+site with its preload links taken out is measured beside them.
 
 Prints one line per figure with its target. Not a test: it asserts nothing.
 """
 
 import argparse
+import contextlib
 import gzip
 import os
 import pathlib
+import re
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 root = pathlib.Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(root / "tests" / "web"))
+sys.path.insert(0, str(root / "tests" / "platform" / "web"))
 from browser import Browser, serve  # noqa: E402
+
+# A page with nothing but a canvas of the text screen's size, and a script
+# that puts one black frame on it: the least a page can do to show a frame.
+BLANK_PAGE = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>blank</title>
+<style>html, body { margin: 0; height: 100%; background: #000; }</style></head>
+<body><canvas id="screen" width="720" height="400"></canvas>
+<script>
+const context = document.getElementById('screen').getContext('2d', { alpha: false, desynchronized: true });
+context.putImageData(new ImageData(720, 400), 0, 0);
+window.torveld = { firstFrameMs: performance.now() };
+</script></body></html>
+"""
 
 WAITING_IN = "(window.torveld && torveld.waiting && torveld.pause === %d)"
 
@@ -30,13 +53,29 @@ def site_sizes(site):
     return rows
 
 
-def first_frame_ms(browser, url, runs):
-    times = []
+def first_frame_ms(browser, url):
+    browser.navigate("about:blank")
+    browser.wait_for("location.href === 'about:blank'")
+    browser.navigate(url)
+    return browser.wait_for("window.torveld && torveld.firstFrameMs")
+
+
+def first_frames(browser, urls, runs):
+    """The times to the first frame of each page, measured in turns, so
+    that the machine's load falls on all of them alike."""
+    times = {name: [] for name in urls}
     for _ in range(runs):
-        browser.navigate("about:blank")
-        browser.navigate(url)
-        times.append(browser.wait_for("window.torveld && torveld.firstFrameMs"))
+        for name, url in urls.items():
+            times[name].append(first_frame_ms(browser, url))
     return times
+
+
+def without_preloads(site, into):
+    """A copy of the site whose page has no preload links."""
+    shutil.copytree(site, into)
+    page = into / "index.html"
+    page.write_text(re.sub(r'<link rel="preload"[^>]*>\n', "", page.read_text()))
+    return into
 
 
 def cpu_share(browser, seconds):
@@ -65,7 +104,7 @@ def cpu_over_map_page(browser, url, runs):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", default=str(root / "build-web" / "site"))
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--seconds", type=float, default=10.0, help="length of the notice page's sample")
     args = parser.parse_args()
     site = pathlib.Path(args.site)
@@ -76,25 +115,39 @@ def main():
     total = sum(r[2] for r in rows)
     print("site gzipped: %.1f KB (target <= 250 KB)" % (total / 1024))
 
-    with serve(site) as url:
-        browser = Browser()
-        try:
-            times = first_frame_ms(browser, url + "index.html", args.runs)
-            print("navigation to first frame: first %.0f ms, median %.0f ms of %d (target <= 100 ms)"
-                  % (times[0], statistics.median(times), len(times)))
-            browser.navigate("about:blank")
-            time.sleep(1)
-            idle = cpu_share(browser, args.seconds)
-            print("browser on about:blank: %.2f %% of a core" % (idle * 100))
-            share = cpu_over_map_page(browser, url + "index.html", 3)
-            print("CPU while the map page waits: %.2f %% of a core (target <= 0.5 %%)" % (share * 100))
-            browser.navigate(url + "index.html")
-            browser.wait_for(WAITING_IN % 1)
-            time.sleep(0.5)
-            share = cpu_share(browser, args.seconds)
-            print("CPU over the blinking notice page: %.2f %% of a core (target <= 2 %%)" % (share * 100))
-        finally:
-            browser.close()
+    scratch = pathlib.Path(tempfile.mkdtemp(prefix="torveld-web-bench-"))
+    try:
+        (scratch / "blank").mkdir()
+        (scratch / "blank" / "index.html").write_text(BLANK_PAGE)
+        bare = without_preloads(site, scratch / "bare")
+        with serve(site) as url, serve(scratch / "blank") as blank_url, serve(bare) as bare_url, \
+                contextlib.closing(Browser()) as browser:
+            measure(browser, url, blank_url, bare_url, args)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def measure(browser, url, blank_url, bare_url, args):
+    times = first_frames(browser, {"page": url + "index.html", "blank": blank_url + "index.html",
+                                   "bare": bare_url + "index.html"}, args.runs)
+    floor = statistics.median(times["blank"])
+    page = statistics.median(times["page"])
+    bare_page = statistics.median(times["bare"])
+    print("first frame, a blank page with a canvas (the floor): median %.1f ms of %d" % (floor, args.runs))
+    print("first frame, the show: median %.1f ms = %.2f x the floor (target <= 1.3 x)" % (page, page / floor))
+    print("first frame, the show without its preload links: median %.1f ms = %.2f x the floor"
+          % (bare_page, bare_page / floor))
+    browser.navigate("about:blank")
+    time.sleep(1)
+    idle = cpu_share(browser, args.seconds)
+    print("browser on about:blank: %.2f %% of a core" % (idle * 100))
+    share = cpu_over_map_page(browser, url + "index.html", 3)
+    print("CPU while the map page waits: %.2f %% of a core (target <= 0.5 %%)" % (share * 100))
+    browser.navigate(url + "index.html")
+    browser.wait_for(WAITING_IN % 1)
+    time.sleep(0.5)
+    share = cpu_share(browser, args.seconds)
+    print("CPU over the blinking notice page: %.2f %% of a core (target <= 2 %%)" % (share * 100))
 
 
 if __name__ == "__main__":

@@ -44,6 +44,9 @@ torveld::platform::terminal::GraphicsChoice terminal_graphics(torveld::app::Grap
 std::unique_ptr<torveld::platform::Platform> make_terminal(const torveld::app::Options& options) {
     torveld::platform::TerminalOptions terminal;
     terminal.graphics = terminal_graphics(options.graphics);
+    terminal.warn = [](const std::string& warning) {
+        torveld::host::write_all(torveld::host::standard_error_fd, "torveld: " + warning + "\n");
+    };
     return std::make_unique<torveld::platform::TerminalPlatform>(terminal);
 }
 
@@ -96,7 +99,7 @@ int print_and_close(std::string_view text, bool standard_output_was_closed) {
     if (error == 0 && !torveld::host::write_all(torveld::host::standard_output_fd, text)) error = errno;
     // A file system may tell of a failed write only when the file is closed.
     if (error == 0 && ::close(torveld::host::standard_output_fd) != 0) error = errno;
-    if (error == 0) return 0;
+    if (error == 0) return torveld::exit_status_orderly;
     std::fprintf(stderr, "torveld: cannot write to standard output: %s\n", std::strerror(error));
     return torveld::exit_status_internal;
 }
@@ -131,6 +134,11 @@ int run_program(int argc, char** argv, const torveld::host::StandardDescriptors&
 
 int main(int argc, char** argv) {
     using namespace torveld::app;
+    // First of all, for the whole run: a reader of standard output that goes
+    // away (a closed pipe) makes a write fail with EPIPE, which every writer
+    // handles as the write error it is, instead of killing the program before
+    // it has finished its files and said what went wrong.
+    std::signal(SIGPIPE, SIG_IGN);
     // Before anything opens a file: a closed standard descriptor would be
     // handed to it.
     const torveld::host::StandardDescriptors standard = torveld::host::open_missing_standard_descriptors();

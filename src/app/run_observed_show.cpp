@@ -1,10 +1,10 @@
 #include "app/run_observed_show.h"
 
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "host/write_all.h"
 #include "pc/charset/printable_text.h"
@@ -17,24 +17,37 @@ namespace torveld::app {
 namespace {
 
 // The report that was shown on the console, written to standard error as text
-// lines once the display is given back: CR LF becomes LF.
-void print_kept_report(const std::string& report) {
-    std::string text;
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n') continue;
-        text += report[i];
+// lines once the display is given back: CR LF becomes LF. It allocates
+// nothing, so that it holds when memory has run out.
+void print_kept_report(std::string_view report) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < report.size(); ++i) {
+        if (report[i] != '\r' || report[i + 1] != '\n') continue;
+        host::write_all(host::standard_error_fd, report.substr(start, i - start));
+        start = i + 1;  // the line feed is kept
     }
-    host::write_all(host::standard_error_fd, text);
+    host::write_all(host::standard_error_fd, report.substr(start));
 }
 
 // What the user is told about the report once the display is given back:
-// the copy of one shown on the console, or that one meant for standard
-// output could not be written there. The status stays that of the failure.
+// the copy of one shown on the console, what the failure was about (the file
+// and the folders looked in), and that a report meant for standard output
+// could not be written there. The status stays that of the failure, also
+// when memory runs out for the words.
 void tell_about_report(const Termination& termination) {
     print_kept_report(termination.kept_report());
+    try {
+        if (!termination.explanation().empty()) {
+            host::write_all(host::standard_error_fd,
+                            "torveld: " + charset::printable_text(termination.explanation()) + '\n');
+        }
+    } catch (const std::bad_alloc&) {
+        // The report itself has been told.
+    }
     if (const int error = termination.report_write_error(); error != 0) {
-        std::cerr << "torveld: the failure report could not be written to standard output: " << std::strerror(error)
-                  << '\n';
+        host::write_all(host::standard_error_fd,
+                        std::string("torveld: the failure report could not be written to standard output: ") +
+                            std::strerror(error) + '\n');
     }
 }
 
@@ -57,7 +70,7 @@ int run_observed_show(platform::Platform& platform, const ServiceOptions& servic
         platform.open();
     } catch (const platform::PlatformError& e) {
         platform.close();
-        std::cerr << "torveld: " << charset::printable_text(e.what()) << '\n';
+        host::write_all(host::standard_error_fd, "torveld: " + charset::printable_text(e.what()) + '\n');
         return exit_status_environment;
     } catch (const std::bad_alloc&) {
         // Still before the first page: the display is given back untouched.
@@ -78,7 +91,7 @@ int run_observed_show(platform::Platform& platform, const ServiceOptions& servic
         platform.close();
         if (observer != nullptr) observer->final_screen(services->screen.state().contents);
         tell_about_report(services->termination);
-        std::cerr << "torveld: " << charset::printable_text(e.what()) << '\n';
+        host::write_all(host::standard_error_fd, "torveld: " + charset::printable_text(e.what()) + "\n");
         return exit_status_environment;
     } catch (const platform::StopRequested&) {
         // The user closed the display: given back at once, the rest unshown.

@@ -182,6 +182,25 @@ FileFault fault_of_errno(int error_number, FileCall call) {
     return call == FileCall::open ? FileFault::not_found : FileFault::read_refused;
 }
 
+// The fault of a failed look at the file itself, the last component: a link
+// loop there is a file that cannot be reached, not a missing directory.
+FileFault fault_of_final_errno(int error_number) {
+    return error_number == ELOOP ? FileFault::access_denied : fault_of_errno(error_number, FileCall::open);
+}
+
+// Looks at the entry name in the directory, following a symbolic link. An
+// entry that is there but leads nowhere is broken_link; one that is not there
+// at all is not_found.
+FileFault look_at(int directory_fd, const std::string& name, struct stat& status) {
+    if (::fstatat(directory_fd, name.c_str(), &status, 0) == 0) return FileFault::none;
+    const int error_number = errno;
+    struct stat link {};
+    if (error_number == ENOENT && ::fstatat(directory_fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0) {
+        return FileFault::broken_link;
+    }
+    return fault_of_final_errno(error_number);
+}
+
 }  // namespace
 
 FileFault fault_of_open_errno(int error_number) { return fault_of_errno(error_number, FileCall::open); }
@@ -229,15 +248,17 @@ FileFault ReadOnlyFile::open(const std::filesystem::path& directory, std::string
 
     // Look at the entry before opening it, so that a device or a FIFO is never
     // opened at all.
+    // An entry of the name, whatever it is, is the file asked for; only when
+    // there is none is another case of the name looked for.
     struct stat status {};
-    if (::fstatat(current.get(), file_name.c_str(), &status, 0) != 0) {
-        if (errno != ENOENT) return fault_of_open_errno(errno);
+    if (const FileFault exact = look_at(current.get(), file_name, status); exact != FileFault::none) {
+        if (exact != FileFault::not_found) return exact;
         std::string variant;
         if (const FileFault fault = find_case_variant(current.get(), file_name, variant); fault != FileFault::none) {
             return fault;
         }
         file_name = std::move(variant);
-        if (::fstatat(current.get(), file_name.c_str(), &status, 0) != 0) return fault_of_open_errno(errno);
+        if (const FileFault fault = look_at(current.get(), file_name, status); fault != FileFault::none) return fault;
     }
     if (const FileFault fault = fault_of_type(status.st_mode); fault != FileFault::none) return fault;
 
@@ -247,7 +268,7 @@ FileFault ReadOnlyFile::open(const std::filesystem::path& directory, std::string
     const int fd = retry_interrupted([&] {
         return ::openat(current.get(), file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     });
-    if (fd < 0) return fault_of_open_errno(errno);
+    if (fd < 0) return fault_of_final_errno(errno);
     fd_ = fd;
     if (::fstat(fd_, &status) != 0) {
         close();

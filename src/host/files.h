@@ -21,6 +21,7 @@ enum class FileFault {
     device_name,     // the name is that of a device (console, printer, FIFO, socket), not a disk file
     no_such_unit,    // a drive or unit that does not exist; a directory that cannot be read to complete the name
     not_found,       // no file of that name, and any open failure without a better class
+    broken_link,     // the name is a symbolic link to nothing: there is an entry, but no file
     path_not_found,  // a directory on the way to the file does not exist or is not a directory
     too_many_files,  // no file handle is free
     locked,          // another program holds the file locked against reading
@@ -57,7 +58,10 @@ public:
     // when several do (for each directory on the way too). A directory that
     // cannot be read for that search is no_such_unit, a drive letter ("A:")
     // too, since there are no drives. Only a regular file opens; anything else
-    // is refused before it is read. The file is held with a shared lock, so a
+    // is refused before it is read. A symbolic link is followed; one that
+    // leads nowhere is broken_link, one that leads round in a loop is
+    // access_denied (a loop among the directories on the way is
+    // path_not_found). The file is held with a shared lock, so a
     // program that holds or takes an exclusive one is kept out (locked).
     // Memory that runs out on the way throws std::bad_alloc.
     [[nodiscard]] FileFault open(const std::filesystem::path& directory, std::string_view name);

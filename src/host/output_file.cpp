@@ -1,6 +1,8 @@
 #include "host/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <utility>
 
 #include "host/retry_interrupted.h"
@@ -67,13 +68,60 @@ void check_entry(int folder_fd, const std::string& name, const std::filesystem::
     if (const auto refusal = refusal_of_type(status.st_mode)) throw OutputFileError(with_cause(target, *refusal, 0));
 }
 
+// 64 bits from the system's random source, read each time: an object kept
+// for it (a thread-local random device) would have its destructor registered
+// on first use, and the C library ends the program when it has no memory
+// for that.
 std::string random_temporary_name() {
-    static thread_local std::random_device source;
-    const std::uint64_t bits = (std::uint64_t{source()} << 32) ^ source();
+    std::uint64_t bits = 0;
+    if (retry_interrupted([&] { return ::getrandom(&bits, sizeof bits, 0); }) != static_cast<ssize_t>(sizeof bits)) {
+        throw OutputFileError(std::string("no random name for a temporary: ") + std::strerror(errno));
+    }
     char name[32];
     std::snprintf(name, sizeof name, ".torveld-%016llx.tmp", static_cast<unsigned long long>(bits));
     return name;
 }
+
+// The path through which an open file without a name can be given one.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A file without a name in the folder (O_TMPFILE), which the system removes
+// when it is closed, however the program ends; -1 where the file system or
+// the system cannot make one, or cannot name it afterwards (no /proc), and
+// the folder must take a named temporary instead. Throws for the causes that
+// forbid any new file (no permission, a full disk, a read-only system).
+int open_unnamed_file(int folder_fd, const std::filesystem::path& target) {
+    const int fd = retry_interrupted([&] { return ::openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+    if (fd < 0) {
+        // Not supported here: the named way.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT) return -1;
+        throw OutputFileError(with_cause(target, "cannot create", errno));
+    }
+    struct stat status {};
+    if (::stat(descriptor_path(fd).c_str(), &status) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Every signal that can be held back, held for the few calls during which a
+// temporary has a name, so that no signal ends the program while one stands
+// in the folder; they are delivered once it is gone or renamed.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_{};
+};
 
 std::string required_name(const std::filesystem::path& target) {
     const std::optional<std::string> name = file_name_of(target);
@@ -107,6 +155,16 @@ OutputFile::OutputFile(std::filesystem::path target, bool check_target)
             throw;
         }
     }
+    try {
+        fd_ = open_unnamed_file(folder_fd_, target_);
+    } catch (...) {
+        ::close(folder_fd_);
+        throw;
+    }
+    if (fd_ >= 0) {
+        unnamed_ = true;
+        return;
+    }
     int error_number = EEXIST;
     try {
         for (int attempt = 0; attempt < temporary_name_attempts && error_number == EEXIST; ++attempt) {
@@ -131,6 +189,7 @@ OutputFile::OutputFile(std::filesystem::path target, bool check_target)
 }
 
 OutputFile::~OutputFile() {
+    // An unnamed temporary goes with its descriptor.
     if (fd_ >= 0) ::close(fd_);
     remove_temporary();
     ::close(folder_fd_);
@@ -151,7 +210,7 @@ void OutputFile::fail(const std::filesystem::path& path, const std::string& caus
 
 void OutputFile::write(std::span<const std::byte> bytes) {
     // After a failure or a commit there is nothing left to write into.
-    if (fd_ < 0) throw OutputFileError(target_.string() + ": cannot write: already closed");
+    if (fd_ < 0 || flushed_) throw OutputFileError(target_.string() + ": cannot write: already closed");
     while (!bytes.empty()) {
         const ssize_t written = retry_interrupted([&] { return ::write(fd_, bytes.data(), bytes.size()); });
         if (written < 0) fail(target_, "cannot write", errno);
@@ -162,6 +221,13 @@ void OutputFile::write(std::span<const std::byte> bytes) {
 }
 
 void OutputFile::finish_writing() {
+    if (unnamed_) {
+        if (fd_ < 0) throw OutputFileError(target_.string() + ": cannot write: already closed");
+        // The descriptor stays open: it is what gives the file its name.
+        if (!flushed_ && ::fsync(fd_) != 0 && errno != EINVAL) fail(target_, "cannot write", errno);
+        flushed_ = true;
+        return;
+    }
     if (temporary_name_.empty()) throw OutputFileError(target_.string() + ": cannot write: already closed");
     if (fd_ < 0) return;  // finished by an earlier commit_as_new()
     // A file system that cannot flush (EINVAL) has nothing more to lose.
@@ -170,10 +236,49 @@ void OutputFile::finish_writing() {
     if (::close(fd) != 0 && errno != EINTR) fail(target_, "cannot write", errno);
 }
 
+void OutputFile::close_unnamed() {
+    // Its bytes are on the disk already; closing can lose nothing more.
+    ::close(std::exchange(fd_, -1));
+}
+
+void OutputFile::put_unnamed_in_place() {
+    // The file is linked under a fresh temporary name, then renamed over
+    // the target: rename is what replaces an entry whole. The signals wait
+    // while it has that name.
+    const SignalsHeld held;
+    int error_number = EEXIST;
+    for (int attempt = 0; attempt < temporary_name_attempts && error_number == EEXIST; ++attempt) {
+        std::string candidate = random_temporary_name();
+        if (::linkat(AT_FDCWD, descriptor_path(fd_).c_str(), folder_fd_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_name_ = std::move(candidate);
+            error_number = 0;
+        } else {
+            error_number = errno;
+        }
+    }
+    if (error_number != 0) fail(target_, "cannot put it in place", error_number);
+    try {
+        check_entry(folder_fd_, name_, target_);
+    } catch (const OutputFileError&) {
+        remove_temporary();
+        close_unnamed();
+        throw;
+    }
+    if (::renameat(folder_fd_, temporary_name_.c_str(), folder_fd_, name_.c_str()) != 0) {
+        fail(target_, "cannot put it in place", errno);
+    }
+    temporary_name_.clear();
+    close_unnamed();
+}
+
 void OutputFile::commit() {
     // A temporary made for a new name has no target to replace.
     if (name_.empty()) throw OutputFileError(target_.string() + ": is a folder; not written");
     finish_writing();
+    if (unnamed_) {
+        put_unnamed_in_place();
+        return;
+    }
     try {
         check_entry(folder_fd_, name_, target_);
     } catch (const OutputFileError&) {
@@ -190,6 +295,16 @@ bool OutputFile::commit_as_new(std::string_view file_name) {
     finish_writing();
     const std::string name(file_name);
     const std::filesystem::path path = (name_.empty() ? target_ : target_.parent_path()) / name;
+    if (unnamed_) {
+        // A link never replaces an entry, and gives the file its one name
+        // at once: there is no temporary name at all.
+        if (::linkat(AT_FDCWD, descriptor_path(fd_).c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            close_unnamed();
+            return true;
+        }
+        if (errno == EEXIST) return false;
+        fail(path, "cannot put it in place", errno);
+    }
     if (::renameat2(folder_fd_, temporary_name_.c_str(), folder_fd_, name.c_str(), RENAME_NOREPLACE) == 0) {
         temporary_name_.clear();
         return true;

@@ -1,13 +1,19 @@
 // Writing a file the program makes, whole or not at all, and never through
 // anything but a regular file:
 //
-//   - the bytes go into a new temporary beside the target, created with an
-//     unpredictable name (O_EXCL, O_NOFOLLOW), so nothing that stands in the
-//     folder beforehand can catch them;
-//   - every write, the flush to disk and the close are checked; a failure
-//     removes the temporary and leaves an earlier file of the target's name as
-//     it was;
-//   - only then is the temporary renamed into place.
+//   - the bytes go into a new file without a name in the target's folder
+//     (O_TMPFILE), which the system removes however the program ends, or,
+//     on a file system without such files, into a temporary beside the
+//     target with an unpredictable name (O_EXCL, O_NOFOLLOW); either way
+//     nothing that stands in the folder beforehand can catch them;
+//   - every write and the flush to disk are checked; a failure removes the
+//     temporary and leaves an earlier file of the target's name as it was;
+//   - only then is the file given the target's name: the unnamed one is
+//     linked under a fresh temporary name and renamed over the target with
+//     every signal held back for those calls, so that no signal that ends the
+//     program leaves a temporary behind (a named temporary, where the file
+//     system lacks unnamed files, can be left by one that comes while it is
+//     written).
 //
 // A target that exists and is not a regular file (a symbolic link, which is
 // never followed, a FIFO, a device, a directory, a socket) is refused, both
@@ -44,7 +50,8 @@ void check_output_target(const std::filesystem::path& target);
 class OutputFile {
 public:
     // Checks the target (check_output_target) and creates the temporary in
-    // its folder. Throws OutputFileError.
+    // its folder, unnamed where the file system allows. Throws
+    // OutputFileError.
     explicit OutputFile(std::filesystem::path target) : OutputFile(std::move(target), true) {}
 
     // A temporary in folder that only commit_as_new() puts in place, under a
@@ -65,7 +72,8 @@ public:
 
     // Like commit(), but gives the temporary the name file_name in the
     // target's folder only when no entry has that name, so that nothing (a
-    // file, a link, a FIFO) is ever replaced or followed. Returns false, the
+    // file, a link, a FIFO) is ever replaced or followed; an unnamed file
+    // takes that name at once, without a temporary one. Returns false, the
     // temporary kept for another name, when the name is taken; true once
     // committed.
     [[nodiscard]] bool commit_as_new(std::string_view file_name);
@@ -78,12 +86,17 @@ private:
     [[noreturn]] void fail(const std::filesystem::path& path, const std::string& cause, int error_number);
     void finish_writing();
     void remove_temporary();
+    // Links the unnamed file over the target, by way of a temporary name.
+    void put_unnamed_in_place();
+    void close_unnamed();
 
     std::filesystem::path target_;  // the folder itself for a new name
     std::string name_;            // the target's last component; empty for a new name
     std::string temporary_name_;  // in the folder, while the temporary exists
     int folder_fd_ = -1;
     int fd_ = -1;
+    bool unnamed_ = false;  // fd_ is a file without a name (O_TMPFILE)
+    bool flushed_ = false;  // an unnamed file's bytes are on the disk
 };
 
 // Writes bytes as the whole content of target through an OutputFile.

@@ -19,7 +19,8 @@
 //                            presented (each generation is presented once);
 //        time_of_day()       as often as a wait's own test needs it;
 //        pump(keys, timeout) to take the host's events into the key queue,
-//                            waiting up to the time the wait has left.
+//                            waiting up to the time the wait has left
+//                            (pump_us: the same, to the microsecond).
 //      A pass of a pause is one present (when the screen changed), then one
 //      pump. Other waits are not so even: the failure prompt presents its
 //      line once and then pumps several times (its first 100 ms, which drop
@@ -61,6 +62,9 @@
 // them, so they stay out of what every back end must do.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/frame.h"
 #include "platform/key_queue.h"
 #include "platform/time_of_day.h"
@@ -69,6 +73,7 @@ namespace torveld::platform {
 
 // Wait without limit in pump(): until a host event arrives.
 inline constexpr int wait_forever_ms = -1;
+inline constexpr std::int64_t wait_forever_us = -1;
 
 class Platform {
 public:
@@ -90,6 +95,17 @@ public:
     // StopRequested when the user asks the host to stop the program, and
     // DisplayLost when the display went away.
     virtual void pump(KeyQueue& keys, int timeout_ms) = 0;
+
+    // pump() with its wait in microseconds (0: do not wait; wait_forever_us:
+    // no limit), for a wait that is to end on a time finer than a
+    // millisecond. A back end that can wait that finely does; any other
+    // waits the whole milliseconds that hold the time.
+    virtual void pump_us(KeyQueue& keys, std::int64_t timeout_us) {
+        if (timeout_us < 0) return pump(keys, wait_forever_ms);
+        constexpr std::int64_t us_per_ms = 1000;
+        constexpr std::int64_t longest_ms = 0x7FFFFFFF;
+        pump(keys, static_cast<int>(std::min((timeout_us + us_per_ms - 1) / us_per_ms, longest_ms)));
+    }
 
     // The local time of day, to the hundredth of a second, with the
     // microseconds since that hundredth began.

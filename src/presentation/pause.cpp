@@ -15,7 +15,7 @@ void pause_seconds(Services& sv, float duration_s) {
         // used up leaves a waiting key for the next pause.
         if (seconds_between(start_s, seconds_since_midnight(now)) >= static_cast<double>(duration_s)) break;
         if (!sv.keyboard.take_key().empty()) break;
-        sv.keyboard.wait_for_key(ms_until_elapsed(now, start_s, duration_s));
+        sv.keyboard.wait_for_key_us(us_until_elapsed(now, start_s, duration_s));
     }
     sv.display.pause_ends();
 }

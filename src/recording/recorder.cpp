@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <span>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
+#include "host/folder_entries.h"
 #include "host/output_file.h"
 #include "pc/codecs/gif.h"
 #include "pc/codecs/png.h"
@@ -24,6 +26,9 @@ namespace {
 constexpr const char* timeline_name = "frames.txt";
 constexpr const char* final_name = "final.png";
 constexpr const char* animation_name = "show.gif";
+// What the recording says when memory runs out, in place of the C++ run-time's
+// own words for it.
+constexpr const char* out_of_memory = "out of memory";
 
 // The animation's screen holds every mode's picture: the text mode's 720
 // pixels across and mode 12's 480 rows.
@@ -51,8 +56,34 @@ void write_encoded(const std::filesystem::path& path, Encode encode) {
     host::write_output_file(path, std::as_bytes(std::span(bytes)));
 }
 
-void write_picture(const std::filesystem::path& path, const vga::IndexedImage& picture) {
-    write_encoded(path, [&] { return codecs::encode_png(picture); });
+void write_picture(const std::filesystem::path& path, const PackedPicture& picture) {
+    write_encoded(path, [&] {
+        return codecs::encode_png({picture.width_px(), picture.height_px()}, picture.palette(),
+                                  [&](int y) { return picture.packed_row(y); }, codecs::PngCompression::smallest);
+    });
+}
+
+// The screen as it shows now, kept packed until it is written.
+SharedPicture take_picture(const platform::Frame& frame, bool blink_visible) {
+    return std::make_shared<const PackedPicture>(frame, blink_visible);
+}
+
+// The number in a picture's name as pause_file_name writes it, or none for
+// any other name ("pause-1.png", "pause-007.png", "notes.txt").
+std::optional<std::size_t> pause_number(std::string_view name) {
+    constexpr std::string_view prefix = "pause-";
+    constexpr std::string_view suffix = ".png";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;
+    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    // More digits than any recording has pauses for are no number of its.
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    std::size_t number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (number == 0 || pause_file_name(number) != name) return std::nullopt;
+    return number;
 }
 
 }  // namespace
@@ -89,7 +120,10 @@ Recorder::Recorder(std::filesystem::path directory)
 }
 
 bool Recorder::is_recording_name(std::string_view name) {
-    if (name == timeline_name || name == final_name || name == animation_name) return true;
+    if (name == timeline_name || name == final_name || name == animation_name || name == Transcript::transcript_name ||
+        name == Transcript::captions_name) {
+        return true;
+    }
     constexpr std::string_view prefix = "pause-";
     constexpr std::string_view suffix = ".png";
     if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
@@ -98,15 +132,47 @@ bool Recorder::is_recording_name(std::string_view name) {
 }
 
 void Recorder::check_names_in_use() const {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-        if (is_recording_name(it->path().filename().string())) host::check_output_target(it->path());
+    std::vector<std::string> names;
+    try {
+        names = host::folder_entry_names(directory_);
+    } catch (const std::system_error& e) {
+        throw RecordError("cannot record into '" + directory_.string() + "': " + e.code().message());
     }
-    if (ec) throw RecordError("cannot record into '" + directory_.string() + "': " + ec.message());
+    for (const std::string& name : names) {
+        if (is_recording_name(name)) host::check_output_target(directory_ / name);
+    }
+}
+
+void Recorder::remove_earlier_pictures() const {
+    std::vector<std::string> names;
+    try {
+        names = host::folder_entry_names(directory_);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("cannot look for earlier pictures in '" + directory_.string() +
+                                 "': " + e.code().message());
+    }
+    for (const std::string& name : names) {
+        const std::optional<std::size_t> number = pause_number(name);
+        if (!number || *number <= pauses_.size()) continue;
+        const std::filesystem::path path = directory_ / name;
+        std::error_code ec;
+        // Only a regular file: whatever else took a picture's name is left alone.
+        if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::regular) continue;
+        if (!std::filesystem::remove(path, ec) && ec) {
+            throw std::runtime_error(path.string() + ": cannot remove this picture of an earlier recording: " +
+                                     ec.message());
+        }
+    }
 }
 
 void Recorder::fail(const std::string& cause) {
-    if (error_.empty()) error_ = cause;
+    // Keeping the cause may itself need memory; the short words for that
+    // need none.
+    try {
+        if (error_.empty()) error_ = cause;
+    } catch (const std::bad_alloc&) {
+        error_ = out_of_memory;
+    }
     pending_.reset();
     pending_hidden_.reset();
 }
@@ -116,8 +182,11 @@ void Recorder::pause_begins(const platform::Frame& frame, double now_s) {
     try {
         write_pending();
         pauses_.push_back({pause_file_name(pauses_.size() + 1), to_hundredths(now_s), std::nullopt});
-        pending_ = vga::render_frame(frame, true);
-        if (vga::frame_blinks(frame)) pending_hidden_ = vga::render_frame(frame, false);
+        transcript_.pause_begins();
+        pending_ = take_picture(frame, true);
+        if (vga::frame_blinks(frame)) pending_hidden_ = take_picture(frame, false);
+    } catch (const std::bad_alloc&) {
+        fail(out_of_memory);
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -130,8 +199,11 @@ void Recorder::pause_ends(double now_s) {
     // The clock restarts from 0 at midnight.
     if (duration < 0) duration += platform::hundredths_per_day;
     pause.duration_hundredths = duration;
+    transcript_.pause_ends(duration);
     try {
         write_pending();
+    } catch (const std::bad_alloc&) {
+        fail(out_of_memory);
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -142,34 +214,58 @@ void Recorder::final_screen(const platform::Frame& frame) {
     finished_ = true;
     try {
         write_pending();
-        const vga::IndexedImage final_picture = vga::render_frame(frame, true);
-        write_picture(directory_ / final_name, final_picture);
+        const SharedPicture final_picture = take_picture(frame, true);
+        // The animation ends first, so that the picture before is let go
+        // before the last one is written.
+        std::vector<std::uint8_t> animation;
+        naming_animation([&] { animation = animation_.finish(final_picture, final_hold_hundredths); });
+        write_picture(directory_ / final_name, *final_picture);
         write_timeline();
-        write_animation(final_picture);
+        write_animation(std::move(animation));
+        transcript_.write(directory_, final_hold_hundredths);
+        remove_earlier_pictures();
+    } catch (const std::bad_alloc&) {
+        fail(out_of_memory);
     } catch (const std::exception& e) {
         fail(e.what());
     }
 }
 
-void Recorder::write_pending() {
-    if (!pending_) return;
-    const vga::IndexedImage image = std::move(*pending_);
-    const std::optional<vga::IndexedImage> hidden = std::move(pending_hidden_);
-    pending_.reset();
-    pending_hidden_.reset();
-    write_picture(directory_ / pauses_.back().file, image);
-    // A pause that never ended was shown for no time.
-    const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
-    if (hidden) {
-        animation_.add_blinking(image, *hidden, duration);
-    } else {
-        animation_.add(image, duration);
-    }
+void Recorder::text_appears(const ShownText& text, double /*now_s*/) {
+    if (error_.empty() && !finished_) transcript_.text_appears(text);
 }
 
-void Recorder::write_animation(const vga::IndexedImage& final_picture) {
-    animation_.finish(final_picture, final_hold_hundredths);
-    write_encoded(directory_ / animation_name, [&] { return codecs::encode_gif(animation_.animation()); });
+void Recorder::write_pending() {
+    if (!pending_) return;
+    const SharedPicture picture = std::move(pending_);
+    const SharedPicture hidden = std::move(pending_hidden_);
+    pending_.reset();
+    pending_hidden_.reset();
+    // A pause that never ended was shown for no time.
+    const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
+    // Into the animation first, which then lets the picture before go: only
+    // this one is kept while its file is compressed.
+    naming_animation([&] {
+        if (hidden) {
+            animation_.add_blinking(picture, hidden, duration);
+        } else {
+            animation_.add(picture, duration);
+        }
+    });
+    write_picture(directory_ / pauses_.back().file, *picture);
+}
+
+void Recorder::write_animation(std::vector<std::uint8_t> bytes) {
+    host::write_output_file(directory_ / animation_name, std::as_bytes(std::span(bytes)));
+}
+
+template <typename F>
+void Recorder::naming_animation(F&& f) {
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error((directory_ / animation_name).string() + ": " + e.what());
+    }
 }
 
 void Recorder::write_timeline() {
@@ -179,11 +275,11 @@ void Recorder::write_timeline() {
         // A pause that never ended has no length of its own to give.
         if (pause.duration_hundredths) timeline << "duration " << format_duration(*pause.duration_hundredths) << '\n';
     }
+    // ffmpeg's concat demuxer shows the last entry's picture for a second,
+    // whatever its duration says: the time it is held here. Naming the last
+    // file once more, as older ffmpeg needed, now adds a second to the video.
     timeline << "file '" << final_name << "'\n"
-             << "duration " << format_duration(final_hold_hundredths) << '\n'
-             // The concat demuxer ignores the duration of the last entry, so
-             // the last file is named once more.
-             << "file '" << final_name << "'\n";
+             << "duration " << format_duration(final_hold_hundredths) << '\n';
     const std::string text = timeline.str();
     host::write_output_file(directory_ / timeline_name, std::as_bytes(std::span(text)));
 }

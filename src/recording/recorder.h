@@ -6,14 +6,21 @@
 //   DIR/final.png                         the last screen
 //   DIR/frames.txt                        file 'pause-01.png' / duration 99 / ...
 //   DIR/show.gif                          the whole show as one animated GIF
+//   DIR/transcript.txt, DIR/show.vtt      its words as text (transcript.h)
 //
-//   ffmpeg -f concat -i DIR/frames.txt show.mp4
+//   ffmpeg -f concat -i DIR/frames.txt -vf scale=960:720,setsar=1,format=yuv420p
+//          -movflags +faststart show.mp4
+//
+// (one command: every page scaled to one 4:3 frame, in the 4:2:0 pixels
+// every player takes).
 //
 // The GIF holds each pause's screen for the pause's measured length, a text
 // screen with blinking characters turning between its two blink phases
 // (counted from the pause's start, so that it opens as its picture shows it),
 // and the last screen held like the video's unless it is the screen already
-// shown. It is written with the final screen.
+// shown. Its frames are encoded as they come; the file is written with the
+// final screen. Once everything is written, the pictures an earlier, longer
+// recording left in the directory are removed.
 //
 // It watches the display from above the back ends, so it works with all of
 // them. Each picture is taken as its pause begins and written as the pause
@@ -28,8 +35,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/vga/image.h"
+#include "recording/packed_picture.h"
 #include "recording/show_animation.h"
+#include "recording/transcript.h"
 #include "services/display.h"
 
 namespace torveld::recording {
@@ -48,7 +56,8 @@ public:
 
     // Creates the directory if needed and checks, before the show starts,
     // what can be checked then: that a file can be made in it, and that none
-    // of the names the recording writes (frames.txt, final.png, pause-NN.png)
+    // of the names the recording writes (frames.txt, final.png, pause-NN.png,
+    // show.gif, transcript.txt, show.vtt)
     // is taken by anything but a regular file, such as a symbolic link or a
     // FIFO. Throws RecordError naming the directory or the file, and the
     // cause. A directory given as a symbolic link is followed: it is the
@@ -58,6 +67,7 @@ public:
     void pause_begins(const platform::Frame& frame, double now_s) override;
     void pause_ends(double now_s) override;
     void final_screen(const platform::Frame& frame) override;
+    void text_appears(const ShownText& text, double now_s) override;
 
     // The first failure while recording, empty while there is none: a full
     // disk, a name taken meanwhile by something that is not a regular file.
@@ -80,16 +90,24 @@ private:
     // Throws OutputFileError for the first such name that is not a regular file.
     void check_names_in_use() const;
     void write_pending();
-    void write_animation(const vga::IndexedImage& final_picture);
+    void write_animation(std::vector<std::uint8_t> bytes);
+    // Runs f, a step of the animation, with its error naming show.gif.
+    template <typename F>
+    void naming_animation(F&& f);
     void write_timeline();
+    // Removes the pictures of an earlier, longer recording into the same
+    // directory (pause-NN.png past this one's last, regular files only), so
+    // that the directory holds one recording. Throws std::runtime_error.
+    void remove_earlier_pictures() const;
     void fail(const std::string& cause);
 
     std::filesystem::path directory_;
     std::vector<Pause> pauses_;
-    std::optional<vga::IndexedImage> pending_;  // the picture of the pause under way
+    SharedPicture pending_;  // the picture of the pause under way
     // Its blinking characters hidden, when it has any.
-    std::optional<vga::IndexedImage> pending_hidden_;
+    SharedPicture pending_hidden_;
     ShowAnimation animation_;
+    Transcript transcript_;
     bool finished_ = false;
     std::string error_;
 };

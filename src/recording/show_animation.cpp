@@ -9,44 +9,98 @@
 
 namespace torveld::recording {
 
+using codecs::GifDisposal;
+using codecs::GifImage;
+
+// A picture as it lies on the logical screen, in the middle, on colour 0,
+// its colour numbers turned into the palette's, read a row at a time: the
+// screen is never composed whole.
+class ShowAnimation::Placed {
+public:
+    // Throws std::runtime_error for a picture larger than the screen, or
+    // with a colour that is not among the palette's sixteen.
+    Placed(SharedPicture picture, int screen_width_px, int screen_height_px,
+           const std::array<platform::Rgb, 16>& palette)
+        : picture_(std::move(picture)),
+          screen_width_px_(screen_width_px),
+          left_((screen_width_px - picture_->width_px()) / 2),
+          top_((screen_height_px - picture_->height_px()) / 2) {
+        if (picture_->width_px() > screen_width_px || picture_->height_px() > screen_height_px) {
+            throw std::runtime_error("cannot animate a " + std::to_string(picture_->width_px()) + " x " +
+                                     std::to_string(picture_->height_px()) + " picture on a " +
+                                     std::to_string(screen_width_px) + " x " + std::to_string(screen_height_px) +
+                                     " screen");
+        }
+        // Each colour number as the palette's number of the same colour; 16
+        // where the palette lacks it.
+        std::array<bool, 16> used{};
+        for (std::size_t i = 0; i < 16; ++i) {
+            const auto found = std::find(palette.begin(), palette.end(), picture_->palette()[i]);
+            to_palette_[i] = static_cast<std::uint8_t>(found - palette.begin());
+        }
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(picture_->width_px()));
+        for (int y = 0; y < picture_->height_px(); ++y) {
+            picture_->unpack_row(y, row.data());
+            for (const std::uint8_t number : row) used[number] = true;
+        }
+        for (std::size_t number = 0; number < 16; ++number) {
+            if (used[number] && to_palette_[number] >= 16) {
+                throw std::runtime_error("cannot animate colour number " + std::to_string(number) +
+                                         ": its colour is not among the sixteen");
+            }
+        }
+    }
+
+    // Whether other lies where this one does with the same colours, so that
+    // their packed rows can be compared as they are.
+    [[nodiscard]] bool lies_like(const Placed& other) const {
+        return picture_->width_px() == other.picture_->width_px() &&
+               picture_->height_px() == other.picture_->height_px() && left_ == other.left_ && top_ == other.top_ &&
+               to_palette_ == other.to_palette_;
+    }
+
+    // The rows the picture covers on the screen, and their packed bytes.
+    [[nodiscard]] int top() const { return top_; }
+    [[nodiscard]] int left() const { return left_; }
+    [[nodiscard]] int height_px() const { return picture_->height_px(); }
+    [[nodiscard]] std::span<const std::uint8_t> packed_row(int y) const { return picture_->packed_row(y - top_); }
+
+    // Row y of the screen, screen_width_px numbers, into out.
+    void row(int y, std::uint8_t* out) const {
+        const auto width = static_cast<std::size_t>(screen_width_px_);
+        if (y < top_ || y >= top_ + picture_->height_px()) {
+            std::fill_n(out, width, 0);
+            return;
+        }
+        const auto left = static_cast<std::size_t>(left_);
+        const auto picture_width = static_cast<std::size_t>(picture_->width_px());
+        std::fill_n(out, left, 0);
+        picture_->unpack_row(y - top_, out + left);
+        for (std::size_t x = left; x < left + picture_width; ++x) out[x] = to_palette_[out[x]];
+        std::fill_n(out + left + picture_width, width - left - picture_width, 0);
+    }
+
+private:
+    SharedPicture picture_;
+    int screen_width_px_;
+    int left_;
+    int top_;
+    std::array<std::uint8_t, 16> to_palette_{};
+};
+
 namespace {
 
-using codecs::GifFrame;
-using vga::IndexedImage;
-
-// The smallest rectangle holding every pixel in which two screens of the
-// same size differ; width 0 when they are the same.
-vga::Rect changed_rectangle(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
-                            int width_px, int height_px) {
-    int left = width_px, right = -1, top = height_px, bottom = -1;
-    for (int y = 0; y < height_px; ++y) {
-        const std::uint8_t* a = before.data() + static_cast<std::ptrdiff_t>(y) * width_px;
-        const std::uint8_t* b = after.data() + static_cast<std::ptrdiff_t>(y) * width_px;
-        if (std::memcmp(a, b, static_cast<std::size_t>(width_px)) == 0) continue;
-        int first = 0;
-        while (a[first] == b[first]) ++first;
-        int last = width_px - 1;
-        while (a[last] == b[last]) --last;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        top = std::min(top, y);
-        bottom = y;
+// Calls f(y, a_row, b_row) for the rows from_y to to_y of two screens of the
+// given width.
+template <typename Screen, typename F>
+void for_each_row_pair(const Screen& a, const Screen& b, int width_px, int from_y, int to_y, F&& f) {
+    std::vector<std::uint8_t> a_row(static_cast<std::size_t>(width_px));
+    std::vector<std::uint8_t> b_row(static_cast<std::size_t>(width_px));
+    for (int y = from_y; y < to_y; ++y) {
+        a.row(y, a_row.data());
+        b.row(y, b_row.data());
+        f(y, a_row.data(), b_row.data());
     }
-    if (bottom < 0) return {};
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
-// The rectangle r of screen, copied onto the canvas and cut out as a frame.
-GifFrame take_rectangle(std::vector<std::uint8_t>& canvas, const std::vector<std::uint8_t>& screen,
-                        int canvas_width_px, vga::Rect r) {
-    GifFrame frame{r, {}, 0};
-    frame.pixels.reserve(static_cast<std::size_t>(r.width_px) * static_cast<std::size_t>(r.height_px));
-    for (int y = r.y; y < r.y + r.height_px; ++y) {
-        const auto offset = static_cast<std::ptrdiff_t>(y) * canvas_width_px + r.x;
-        std::copy_n(screen.begin() + offset, r.width_px, canvas.begin() + offset);
-        frame.pixels.insert(frame.pixels.end(), screen.begin() + offset, screen.begin() + offset + r.width_px);
-    }
-    return frame;
 }
 
 // A blink phase's boundary in hundredths of a second, rounded to the nearest.
@@ -58,104 +112,201 @@ ShowAnimation::ShowAnimation(int width_px, int height_px, const std::array<platf
     : width_px_(width_px),
       height_px_(height_px),
       palette_(palette),
-      canvas_(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px), 0) {}
+      encoder_(codecs::GifHeader{width_px, height_px, palette, true}) {}
 
-std::vector<std::uint8_t> ShowAnimation::compose(const IndexedImage& picture) const {
-    const auto picture_size_px =
-        static_cast<std::size_t>(picture.width_px) * static_cast<std::size_t>(picture.height_px);
-    if (picture.width_px <= 0 || picture.height_px <= 0 || picture.pixels.size() != picture_size_px) {
-        throw std::runtime_error("cannot animate a picture whose pixels do not fill its size");
-    }
-    if (picture.width_px > width_px_ || picture.height_px > height_px_) {
-        throw std::runtime_error("cannot animate a " + std::to_string(picture.width_px) + " x " +
-                                 std::to_string(picture.height_px) + " picture on a " + std::to_string(width_px_) +
-                                 " x " + std::to_string(height_px_) + " screen");
-    }
-    // Each of the picture's colour numbers as the palette's number of the same
-    // colour; 16 where the palette lacks it.
-    std::array<std::uint8_t, 16> to_palette{};
-    for (std::size_t i = 0; i < 16; ++i) {
-        const auto found = std::find(palette_.begin(), palette_.end(), picture.palette[i]);
-        to_palette[i] = static_cast<std::uint8_t>(found - palette_.begin());
-    }
-    std::vector<std::uint8_t> screen(canvas_.size(), 0);
-    const int left = (width_px_ - picture.width_px) / 2;
-    const int top = (height_px_ - picture.height_px) / 2;
-    for (int y = 0; y < picture.height_px; ++y) {
-        for (int x = 0; x < picture.width_px; ++x) {
-            const std::uint8_t number =
-                picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width_px) +
-                               static_cast<std::size_t>(x)];
-            const std::uint8_t colour = number < 16 ? to_palette[number] : 16;
-            if (colour >= 16) {
-                throw std::runtime_error("cannot animate colour number " + std::to_string(number) +
-                                         ": its colour is not among the sixteen");
-            }
-            screen[static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width_px_) +
-                   static_cast<std::size_t>(left + x)] = colour;
+std::shared_ptr<const ShowAnimation::Placed> ShowAnimation::place(SharedPicture picture) const {
+    return std::make_shared<const Placed>(std::move(picture), width_px_, height_px_, palette_);
+}
+
+vga::Rect ShowAnimation::changed_rectangle(const Placed& screen) const {
+    int left = width_px_, right = -1, top = height_px_, bottom = -1;
+    const auto widen = [&](int y, int first, int last) {
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    };
+    if (screen.lies_like(*shown_)) {
+        // The same place and colours (a blink phase, a page drawn on): only
+        // the picture's rows can differ, compared two pixels a byte.
+        for (int y = screen.top(); y < screen.top() + screen.height_px(); ++y) {
+            const std::span<const std::uint8_t> after = screen.packed_row(y);
+            const std::span<const std::uint8_t> before = shown_->packed_row(y);
+            if (std::memcmp(after.data(), before.data(), after.size()) == 0) continue;
+            std::size_t first = 0;
+            while (after[first] == before[first]) ++first;
+            std::size_t last = after.size() - 1;
+            while (after[last] == before[last]) --last;
+            // The left pixel of a byte is its high half.
+            const bool first_is_left = (after[first] & 0xF0) != (before[first] & 0xF0);
+            const bool last_is_right = (after[last] & 0x0F) != (before[last] & 0x0F);
+            widen(y, screen.left() + static_cast<int>(2 * first) + (first_is_left ? 0 : 1),
+                  screen.left() + static_cast<int>(2 * last) + (last_is_right ? 1 : 0));
         }
+    } else {
+        const auto width = static_cast<std::size_t>(width_px_);
+        for_each_row_pair(screen, *shown_, width_px_, 0, height_px_,
+                          [&](int y, const std::uint8_t* after, const std::uint8_t* before) {
+                              if (std::memcmp(before, after, width) == 0) return;
+                              int first = 0;
+                              while (before[first] == after[first]) ++first;
+                              int last = width_px_ - 1;
+                              while (before[last] == after[last]) --last;
+                              widen(y, first, last);
+                          });
     }
-    return screen;
+    if (bottom < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
 }
 
-void ShowAnimation::add(const IndexedImage& picture, std::int64_t duration_hundredths) {
-    show(compose(picture), duration_hundredths);
-}
-
-void ShowAnimation::show(const std::vector<std::uint8_t>& screen, std::int64_t duration_hundredths) {
+GifImage ShowAnimation::smallest_frame(const Placed& screen, vga::Rect changed, bool first) const {
+    const auto left = static_cast<std::size_t>(changed.x);
+    const auto width = static_cast<std::size_t>(changed.width_px);
+    std::vector<std::uint8_t> screen_row(static_cast<std::size_t>(width_px_));
+    std::vector<std::uint8_t> shown_row(static_cast<std::size_t>(width_px_));
+    GifImage best = encoder_.compress(changed, std::nullopt, [&](int y, std::span<std::uint8_t> row) {
+        screen.row(changed.y + y, screen_row.data());
+        std::copy_n(screen_row.begin() + static_cast<std::ptrdiff_t>(left), width, row.begin());
+    });
     // The first frame covers the whole screen: outside it, players show
     // nothing at all rather than the background colour.
-    const vga::Rect changed = frames_.empty() ? vga::Rect{0, 0, width_px_, height_px_}
-                                              : changed_rectangle(canvas_, screen, width_px_, height_px_);
+    if (first) return best;
+
+    // A colour number that no pixel that changes takes can stand for "as it
+    // was"; none is free when all sixteen are taken.
+    unsigned taken = 0;
+    for_each_row_pair(screen, *shown_, width_px_, changed.y, changed.y + changed.height_px,
+                      [&](int, const std::uint8_t* after, const std::uint8_t* before) {
+                          for (std::size_t x = left; x < left + width; ++x) {
+                              if (before[x] != after[x]) taken |= 1u << after[x];
+                          }
+                      });
+    std::uint8_t as_it_was = 0;
+    while (as_it_was < 16 && (taken & 1u << as_it_was) != 0) ++as_it_was;
+    if (as_it_was == 16) return best;
+
+    // The other ways, each tried in turn: every pixel that stays as it was
+    // left transparent, which makes long runs of one number where little
+    // changes; or a pixel that stays goes on the run of the pixel before it
+    // where it has that run's colour, and is transparent elsewhere, so that a
+    // glyph's background beside the glyph's pixels that turn to it is one run.
+    for (const bool extend_runs : {false, true}) {
+        std::uint8_t before = as_it_was;
+        GifImage trial = encoder_.compress(changed, as_it_was, [&](int y, std::span<std::uint8_t> row) {
+            screen.row(changed.y + y, screen_row.data());
+            shown_->row(changed.y + y, shown_row.data());
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint8_t now = screen_row[left + x];
+                const bool stays = shown_row[left + x] == now;
+                before = !stays || (extend_runs && now == before) ? now : as_it_was;
+                row[x] = before;
+            }
+        });
+        if (trial.bytes.size() < best.bytes.size()) best = std::move(trial);
+    }
+    return best;
+}
+
+bool ShowAnimation::returns_to_before_held(const Placed& screen) const {
+    if (!held_ || !held_->before) return false;
+    // A frame split into several for its length is put back by its last
+    // piece only, which covers one pixel: such a frame is never put back.
+    if (held_->duration_hundredths > codecs::gif_max_delay_hundredths) return false;
+    const Placed& before = *held_->before;
+    // A blink phase turning back is the very screen shown before.
+    if (&before == &screen) return true;
+    if (screen.lies_like(before)) {
+        for (int y = screen.top(); y < screen.top() + screen.height_px(); ++y) {
+            const std::span<const std::uint8_t> a = screen.packed_row(y);
+            if (std::memcmp(a.data(), before.packed_row(y).data(), a.size()) != 0) return false;
+        }
+        return true;
+    }
+    const auto width = static_cast<std::size_t>(width_px_);
+    bool same = true;
+    for_each_row_pair(screen, before, width_px_, 0, height_px_,
+                      [&](int, const std::uint8_t* a, const std::uint8_t* b) {
+                          same = same && std::memcmp(a, b, width) == 0;
+                      });
+    return same;
+}
+
+GifImage ShowAnimation::unchanged_pixel(int x, int y) const {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width_px_));
+    shown_->row(y, row.data());
+    const std::uint8_t colour = row[static_cast<std::size_t>(x)];
+    return encoder_.compress({x, y, 1, 1}, std::nullopt, [&](int, std::span<std::uint8_t> out) { out[0] = colour; });
+}
+
+void ShowAnimation::add(SharedPicture picture, std::int64_t duration_hundredths) {
+    show(place(std::move(picture)), duration_hundredths, false);
+}
+
+void ShowAnimation::show(const std::shared_ptr<const Placed>& screen, std::int64_t duration_hundredths,
+                         bool may_turn_back) {
+    const bool first = !held_;
+    const vga::Rect changed = first ? vga::Rect{0, 0, width_px_, height_px_} : changed_rectangle(*screen);
     if (changed.width_px == 0) {
-        frames_.back().duration_hundredths += std::max<std::int64_t>(duration_hundredths, 0);
+        held_->duration_hundredths += std::max<std::int64_t>(duration_hundredths, 0);
         return;
     }
     if (duration_hundredths <= 0) return;
-    frames_.push_back({take_rectangle(canvas_, screen, width_px_, changed), duration_hundredths});
+    if (returns_to_before_held(*screen)) {
+        // The player puts the held frame's rectangle back; what follows
+        // draws one pixel in the colour it then has, to last the duration.
+        held_->disposal = GifDisposal::restore_previous;
+        put_held();
+        const vga::Rect area = held_->image.area;
+        shown_ = screen;
+        held_ = Held{unchanged_pixel(area.x, area.y), duration_hundredths, GifDisposal::keep, nullptr};
+        return;
+    }
+    // The frame held before is encoded and let go first.
+    std::shared_ptr<const Placed> before;
+    if (!first) {
+        put_held();
+        held_.reset();
+        if (may_turn_back) before = shown_;
+    }
+    GifImage image = smallest_frame(*screen, changed, first);
+    shown_ = screen;
+    held_ = Held{std::move(image), duration_hundredths, GifDisposal::keep, std::move(before)};
 }
 
-void ShowAnimation::add_blinking(const IndexedImage& visible, const IndexedImage& hidden,
-                                 std::int64_t duration_hundredths) {
-    // Each phase composed once for all its turns.
-    const std::vector<std::uint8_t> screens[2] = {compose(hidden), compose(visible)};
+void ShowAnimation::put_held() {
+    constexpr std::int64_t max_delay = codecs::gif_max_delay_hundredths;
+    std::int64_t left = held_->duration_hundredths;
+    encoder_.put(held_->image, static_cast<std::uint16_t>(std::min(left, max_delay)), held_->disposal);
+    // The rest of a long frame: one pixel set to the colour it already has.
+    if (left > max_delay) {
+        const GifImage rest = unchanged_pixel(held_->image.area.x, held_->image.area.y);
+        for (left -= max_delay; left > 0; left -= max_delay) {
+            encoder_.put(rest, static_cast<std::uint16_t>(std::min(left, max_delay)), GifDisposal::keep);
+        }
+    }
+}
+
+void ShowAnimation::add_blinking(SharedPicture visible, SharedPicture hidden, std::int64_t duration_hundredths) {
+    const std::shared_ptr<const Placed> screens[2] = {place(std::move(hidden)), place(std::move(visible))};
     std::uint64_t elapsed_ms = 0;
     std::int64_t shown_hundredths = 0;
     bool phase_visible = true;
     while (shown_hundredths < duration_hundredths) {
         elapsed_ms += vga::ms_to_next_blink(elapsed_ms);
         const std::int64_t phase_end = std::min(ms_to_hundredths(elapsed_ms), duration_hundredths);
-        show(screens[phase_visible ? 1 : 0], phase_end - shown_hundredths);
+        show(screens[phase_visible ? 1 : 0], phase_end - shown_hundredths, true);
         shown_hundredths = phase_end;
         phase_visible = !phase_visible;
     }
 }
 
-void ShowAnimation::finish(const IndexedImage& picture, std::int64_t hold_hundredths) {
-    const std::vector<std::uint8_t> screen = compose(picture);
-    if (!frames_.empty() && screen == canvas_) return;
-    show(screen, std::max<std::int64_t>(hold_hundredths, 1));
-}
-
-codecs::GifAnimation ShowAnimation::animation() const {
-    codecs::GifAnimation gif;
-    gif.width_px = width_px_;
-    gif.height_px = height_px_;
-    gif.palette = palette_;
-    for (const Frame& frame : frames_) {
-        constexpr std::int64_t max_delay = codecs::gif_max_delay_hundredths;
-        gif.frames.push_back(frame.rectangle);
-        std::int64_t left = frame.duration_hundredths;
-        gif.frames.back().delay_hundredths = static_cast<std::uint16_t>(std::min(left, max_delay));
-        left -= max_delay;
-        // The rest of a long frame: one pixel set to the colour it already has.
-        for (; left > 0; left -= max_delay) {
-            gif.frames.push_back({{frame.rectangle.area.x, frame.rectangle.area.y, 1, 1},
-                                  {frame.rectangle.pixels.front()},
-                                  static_cast<std::uint16_t>(std::min(left, max_delay))});
-        }
+std::vector<std::uint8_t> ShowAnimation::finish(SharedPicture picture, std::int64_t hold_hundredths) {
+    const std::shared_ptr<const Placed> screen = place(std::move(picture));
+    if (!held_ || changed_rectangle(*screen).width_px != 0) {
+        show(screen, std::max<std::int64_t>(hold_hundredths, 1), false);
     }
-    return gif;
+    put_held();
+    return encoder_.finish();
 }
 
 }  // namespace torveld::recording

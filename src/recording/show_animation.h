@@ -1,6 +1,11 @@
-// The show as one animation: each picture held for as long as the screen
-// showed it, stored as the rectangle that changed since the picture before,
-// ready for the GIF encoder.
+// The show as one animated GIF: each picture held for as long as the screen
+// showed it, encoded as it comes as the rectangle that changed since the
+// picture before, in which a pixel that stays as it was may be left
+// transparent. A screen that turns back to what it was before the last frame
+// (a blink phase ending) has that frame put back by the player ("restore to
+// previous") and costs a frame of one pixel. Only the picture on the screen,
+// the frame still being held (compressed) and the encoded bytes are kept,
+// never the frames before nor a whole screen of pixels.
 //
 // Every picture is placed in the middle of one logical screen, large enough
 // for every mode, on colour 0 (black), as a monitor centres a mode smaller
@@ -12,56 +17,75 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "pc/codecs/gif.h"
-#include "pc/vga/image.h"
 #include "platform/frame.h"
+#include "recording/packed_picture.h"
 
 namespace torveld::recording {
 
 class ShowAnimation {
 public:
     // palette: the global colour table; every picture's colours must be among
-    // its sixteen.
+    // its sixteen. Throws std::runtime_error for a screen the GIF cannot hold.
     ShowAnimation(int width_px, int height_px, const std::array<platform::Rgb, 16>& palette);
 
     // Shows picture for duration_hundredths after what came before. The
     // same picture again only lengthens the frame shown; a picture of no
-    // duration is left out. Throws std::runtime_error for a picture whose
-    // pixels do not fill its size, one larger than the logical screen, or one
-    // with a colour that is not in the palette.
-    void add(const vga::IndexedImage& picture, std::int64_t duration_hundredths);
+    // duration is left out. Throws std::runtime_error for a picture larger
+    // than the logical screen or with a colour that is not in the palette;
+    // the animation is then as it was.
+    void add(SharedPicture picture, std::int64_t duration_hundredths);
 
     // Shows a screen with blinking characters for duration_hundredths,
     // turning between its two phases as the VGA times them, starting with the
     // visible one.
-    void add_blinking(const vga::IndexedImage& visible, const vga::IndexedImage& hidden,
-                      std::int64_t duration_hundredths);
+    void add_blinking(SharedPicture visible, SharedPicture hidden, std::int64_t duration_hundredths);
 
-    // The last picture, held for hold_hundredths (at least 1) unless it is
-    // already what is shown: then nothing is added.
-    void finish(const vga::IndexedImage& picture, std::int64_t hold_hundredths);
-
-    // The frames so far, long ones split to the GIF's limit. Empty frames
-    // while nothing has been shown.
-    [[nodiscard]] codecs::GifAnimation animation() const;
+    // Ends the animation with the last picture, held for hold_hundredths (at
+    // least 1) unless it is already what is shown, and gives the GIF file.
+    // Nothing can be added afterwards.
+    [[nodiscard]] std::vector<std::uint8_t> finish(SharedPicture picture, std::int64_t hold_hundredths);
 
 private:
-    struct Frame {
-        codecs::GifFrame rectangle;  // its delay unused
+    class Placed;
+
+    // The frame shown last, kept compressed until what follows tells how
+    // long it lasts and whether the player is to put it back.
+    struct Held {
+        codecs::GifImage image;
         std::int64_t duration_hundredths = 0;
+        codecs::GifDisposal disposal = codecs::GifDisposal::keep;
+        // The screen before it, kept only for a frame that the screen may
+        // turn back from (a blink phase).
+        std::shared_ptr<const Placed> before;
     };
 
-    // The picture in the middle of the logical screen, in palette numbers.
-    [[nodiscard]] std::vector<std::uint8_t> compose(const vga::IndexedImage& picture) const;
-    void show(const std::vector<std::uint8_t>& screen, std::int64_t duration_hundredths);
+    [[nodiscard]] std::shared_ptr<const Placed> place(SharedPicture picture) const;
+    void show(const std::shared_ptr<const Placed>& screen, std::int64_t duration_hundredths, bool may_turn_back);
+    // The smallest rectangle holding every pixel in which screen differs
+    // from what is shown; width 0 when they are the same.
+    [[nodiscard]] vga::Rect changed_rectangle(const Placed& screen) const;
+    // The frame that turns what is shown into screen within the rectangle:
+    // of the ways to store it, the one that takes the fewest bytes. The
+    // first frame draws every pixel.
+    [[nodiscard]] codecs::GifImage smallest_frame(const Placed& screen, vga::Rect changed, bool first) const;
+    // Whether screen is what was shown before the held frame.
+    [[nodiscard]] bool returns_to_before_held(const Placed& screen) const;
+    // One pixel of the colour shown there, which changes nothing.
+    [[nodiscard]] codecs::GifImage unchanged_pixel(int x, int y) const;
+    // Encodes the held frame, split to the GIF's longest delay.
+    void put_held();
 
     int width_px_;
     int height_px_;
     std::array<platform::Rgb, 16> palette_;
-    std::vector<std::uint8_t> canvas_;  // what the frames so far leave on the screen
-    std::vector<Frame> frames_;
+    codecs::GifEncoder encoder_;
+    std::shared_ptr<const Placed> shown_;  // what the frames so far leave on the screen
+    std::optional<Held> held_;
 };
 
 }  // namespace torveld::recording

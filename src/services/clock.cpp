@@ -25,7 +25,7 @@ double seconds_between(float earlier_s, float later_s) {
     return s < 0 ? s + seconds_per_day : s;
 }
 
-int ms_until_elapsed(const platform::TimeOfDay& now, float start_s, float duration_s) {
+std::int64_t us_until_elapsed(const platform::TimeOfDay& now, float start_s, float duration_s) {
     const long now_h = static_cast<long>(platform::hundredths_of_day(now));
     const auto ends_at = [&](long ahead) {
         return seconds_between(start_s, reading_at(now_h + ahead)) >= static_cast<double>(duration_s);
@@ -38,8 +38,12 @@ int ms_until_elapsed(const platform::TimeOfDay& now, float start_s, float durati
     long ahead = std::max(1L, static_cast<long>(std::floor(remaining_s * 100.0)) - 1);
     const long last = ahead + 4;
     while (ahead < last && !ends_at(ahead)) ++ahead;
-    const long wait_us = ahead * platform::us_per_hundredth - now.within_hundredth_us;
-    return static_cast<int>((wait_us + 999) / 1000);
+    return std::int64_t{ahead} * platform::us_per_hundredth - now.within_hundredth_us;
+}
+
+int ms_until_elapsed(const platform::TimeOfDay& now, float start_s, float duration_s) {
+    constexpr std::int64_t us_per_ms = 1000;
+    return static_cast<int>((us_until_elapsed(now, start_s, duration_s) + us_per_ms - 1) / us_per_ms);
 }
 
 }  // namespace torveld

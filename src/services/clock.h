@@ -1,6 +1,8 @@
 // The time of day.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/platform.h"
 
 namespace torveld {
@@ -14,11 +16,14 @@ float seconds_since_midnight(const platform::TimeOfDay& time);
 // past it still gives the time since the earlier one.
 double seconds_between(float earlier_s, float later_s);
 
-// How long to wait from the reading now, in whole milliseconds rounded up,
-// until the clock first reads at least duration_s past start_s (an earlier
-// reading): 0 when it already does. The reading changes only at hundredth
-// boundaries, so the wait ends just after the boundary that brings the first
-// such reading, not up to a hundredth later.
+// How long to wait from the reading now, in microseconds, until the clock
+// first reads at least duration_s past start_s (an earlier reading): 0 when
+// it already does. The reading changes only at hundredth boundaries, so the
+// wait ends on the boundary that brings the first such reading, not up to a
+// hundredth later.
+std::int64_t us_until_elapsed(const platform::TimeOfDay& now, float start_s, float duration_s);
+
+// The same in whole milliseconds, rounded up.
 int ms_until_elapsed(const platform::TimeOfDay& now, float start_s, float duration_s);
 
 class Clock {
@@ -31,9 +36,12 @@ public:
     // One reading of the clock, with how far it is into its hundredth.
     platform::TimeOfDay time_of_day() { return platform_.time_of_day(); }
 
-    // ms_until_elapsed() from a fresh reading.
+    // ms_until_elapsed() and us_until_elapsed() from a fresh reading.
     int ms_until_elapsed(float start_s, float duration_s) {
         return torveld::ms_until_elapsed(platform_.time_of_day(), start_s, duration_s);
+    }
+    std::int64_t us_until_elapsed(float start_s, float duration_s) {
+        return torveld::us_until_elapsed(platform_.time_of_day(), start_s, duration_s);
     }
 
 private:

@@ -2,7 +2,7 @@
 
 namespace torveld {
 
-Display::Display(platform::Platform& platform, const Screen& screen) : platform_(platform), screen_(screen) {}
+Display::Display(platform::Platform& platform, Screen& screen) : platform_(platform), screen_(screen) {}
 
 void Display::refresh() {
     const platform::Frame& frame = screen_.state().contents;
@@ -19,16 +19,37 @@ double Display::now_seconds() const {
 
 void Display::pause_begins() {
     refresh();
-    if (observer_ != nullptr) observer_->pause_begins(screen_.state().contents, now_seconds());
+    if (observer_ == nullptr) {
+        screen_.forget_shown_text();
+        return;
+    }
+    // The text and the pause it precedes have the same time.
+    const double now_s = now_seconds();
+    observer_->text_appears(screen_.take_shown_text(), now_s);
+    observer_->pause_begins(screen_.state().contents, now_s);
 }
 
 void Display::pause_ends() {
     if (observer_ != nullptr) observer_->pause_ends(now_seconds());
 }
 
+void Display::prompt_begins() {
+    refresh();
+    if (observer_ == nullptr) {
+        screen_.forget_shown_text();
+        return;
+    }
+    observer_->text_appears(screen_.take_shown_text(), now_seconds());
+}
+
 void Display::final_screen() {
     refresh();
-    if (observer_ != nullptr) observer_->final_screen(screen_.state().contents);
+    if (observer_ == nullptr) {
+        screen_.forget_shown_text();
+        return;
+    }
+    observer_->text_appears(screen_.take_shown_text(), now_seconds());
+    observer_->final_screen(screen_.state().contents);
 }
 
 }  // namespace torveld

@@ -1,6 +1,7 @@
 // Sends the screen to the display back end when it changed, and tells an
-// observer (the recorder) when a pause begins and ends and when the screen is
-// about to be given back.
+// observer (the recorder, the web page) when a pause begins and ends, what
+// the screen holds as text as each wait begins, and when the screen is about
+// to be given back.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "platform/frame.h"
 #include "platform/platform.h"
 #include "services/screen.h"
+#include "services/text_record.h"
 
 namespace torveld {
 
@@ -19,17 +21,23 @@ public:
     virtual void pause_ends(double now_s) = 0;
     // The last screen before the display is given back.
     virtual void final_screen(const platform::Frame& frame) = 0;
+    // The text on the screen as a wait begins: told right before each pause
+    // begins (with the pause's time), as the prompt after a failure waits for
+    // its key, and right before the final screen.
+    virtual void text_appears(const ShownText& /*text*/, double /*now_s*/) {}
 };
 
 class Display {
 public:
-    Display(platform::Platform& platform, const Screen& screen);
+    Display(platform::Platform& platform, Screen& screen);
 
     // Presents the screen if it changed since it was last presented.
     void refresh();
 
     void pause_begins();
     void pause_ends();
+    // The failure's prompt is on the screen and waits for its key.
+    void prompt_begins();
     void final_screen();
 
     void set_observer(DisplayObserver* observer) { observer_ = observer; }
@@ -38,7 +46,7 @@ private:
     [[nodiscard]] double now_seconds() const;
 
     platform::Platform& platform_;
-    const Screen& screen_;
+    Screen& screen_;
     DisplayObserver* observer_ = nullptr;
     std::uint64_t presented_generation_ = 0;
     bool presented_once_ = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <string>
 
 #include "services/call_site.h"
 
@@ -32,6 +33,12 @@ class Failure {
 public:
     virtual ~Failure() = default;
     [[noreturn]] virtual void report_fatal_error(int number, CallSite site) = 0;
+    // Says, in plain words, what the failure that is about to be reported is
+    // about: the file and the folders looked in. The numbered report itself
+    // names neither; the words are for the user, after the program has given
+    // the display back. A failure sink that tells the user nothing may
+    // ignore them.
+    virtual void explain(std::string /*words*/) {}
 };
 
 // Ends the program with error `number`, reported at the call site: how every

@@ -1,7 +1,13 @@
 #include "services/image_files.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "services/image_file_words.h"
 
 namespace torveld {
 
@@ -18,6 +24,7 @@ int error_of(FileFault fault) {
         case FileFault::device_name: return error::illegal_function_call;
         case FileFault::no_such_unit: return error::device_unavailable;
         case FileFault::not_found: return error::file_not_found;
+        case FileFault::broken_link: return error::file_not_found;
         case FileFault::path_not_found: return error::path_not_found;
         case FileFault::too_many_files: return error::too_many_files;
         case FileFault::locked: return error::permission_denied;
@@ -64,31 +71,69 @@ std::span<std::uint8_t> ImageFiles::area_bytes(MemoryArea /*area*/) {
     return buffer_.data();
 }
 
-void ImageFiles::fail_closing(host::ReadOnlyFile& file, int number, CallSite site) {
+void ImageFiles::fail_closing(host::ReadOnlyFile& file, int number, CallSite site,
+                              const std::function<std::string()>& words) {
     file.close();
+    try {
+        failure_.explain(words());
+    } catch (const std::bad_alloc&) {
+        // No memory for the words: the numbered report still says what failed.
+    }
     fail(failure_, number, site);
 }
 
-FileFault ImageFiles::open_file(host::ReadOnlyFile& file, std::string_view name) const {
-    const FileFault fault = file.open(directory_, name);
-    if (fault != FileFault::not_found || fallback_directory_.empty()) return fault;
+ImageFiles::Lookup ImageFiles::open_file(host::ReadOnlyFile& file, std::string_view name) const {
+    // A name that starts with a separator starts at the root, in every folder.
+    static const std::filesystem::path root("/");
+    const bool from_root = !name.empty() && (name.front() == '/' || name.front() == '\\');
+    Lookup lookup;
+    lookup.folders[0] = from_root ? &root : &directory_;
+    lookup.folder_count = 1;
+    lookup.fault = file.open(directory_, name);
+    if (lookup.fault != FileFault::not_found || fallback_directory_.empty() || from_root) return lookup;
+    lookup.folders[1] = &fallback_directory_;
+    lookup.folder_count = 2;
     const FileFault fallback_fault = file.open(fallback_directory_, name);
     // A data folder that is missing, or lacks the name, leaves the name not found.
-    return fallback_fault == FileFault::path_not_found ? FileFault::not_found : fallback_fault;
+    lookup.fault = fallback_fault == FileFault::path_not_found ? FileFault::not_found : fallback_fault;
+    return lookup;
 }
 
 void ImageFiles::load_memory_image(std::string_view name, std::uint16_t offset, CallSite site) {
     host::ReadOnlyFile file;
-    if (const FileFault fault = open_file(file, name); fault != FileFault::none) {
-        fail_closing(file, error_of(fault), site);
+    const Lookup lookup = open_file(file, name);
+    if (lookup.fault != FileFault::none) {
+        fail_closing(file, error_of(lookup.fault), site, [&] {
+            std::vector<std::filesystem::path> folders;
+            for (int i = 0; i < lookup.folder_count; ++i) {
+                folders.push_back(*lookup.folders[static_cast<std::size_t>(i)]);
+            }
+            return explain_lookup(name, lookup.fault, folders);
+        });
     }
+    const std::filesystem::path& folder = *lookup.folders[static_cast<std::size_t>(lookup.folder_count - 1)];
+    auto fail_with = [&](int number, const std::function<std::string()>& cause) {
+        fail_closing(file, number, site, [&] { return explain_contents(name, folder, cause()); });
+    };
 
     std::array<std::uint8_t, memory_image_header_bytes> header_bytes{};
     const host::ReadOnlyFile::ReadResult header_read = file.read(header_bytes);
-    if (header_read.fault != FileFault::none) fail_closing(file, error_of(header_read.fault), site);
-    if (header_read.bytes < header_bytes.size()) fail_closing(file, error::bad_file_mode, site);
+    if (header_read.fault != FileFault::none) {
+        fail_with(error_of(header_read.fault), [&] { return std::string(words_of(header_read.fault)); });
+    }
+    if (header_read.bytes < header_bytes.size()) {
+        fail_with(error::bad_file_mode, [&] {
+            return std::to_string(header_read.bytes) + " bytes, shorter than the 7-byte header of a memory-image file";
+        });
+    }
     const MemoryImageHeader header = read_memory_image_header(header_bytes);
-    if (header.signature != memory_image_signature) fail_closing(file, error::bad_file_mode, site);
+    if (header.signature != memory_image_signature) {
+        fail_with(error::bad_file_mode, [&] {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", header.signature);
+            return std::string("not a memory-image file (its first byte is ") + byte + ", not 0xFD)";
+        });
+    }
 
     if (header.length > 0) {
         // An image longer than the room left at the offset would be written
@@ -96,10 +141,22 @@ void ImageFiles::load_memory_image(std::string_view name, std::uint16_t offset, 
         // fit in the memory it was meant for, so the report is "Out of memory".
         const std::span<std::uint8_t> area = area_bytes(current_area_.area);
         const std::size_t room = offset < area.size() ? area.size() - offset : 0;
-        if (header.length > room) fail_closing(file, error::out_of_memory, site);
+        if (header.length > room) {
+            fail_with(error::out_of_memory, [&] {
+                return "the header gives " + std::to_string(header.length) + " image bytes, more than the " +
+                       std::to_string(room) + " bytes of room in the image buffer";
+            });
+        }
         const host::ReadOnlyFile::ReadResult image_read = file.read(area.subspan(offset, header.length));
-        if (image_read.fault != FileFault::none) fail_closing(file, error_of(image_read.fault), site);
-        if (image_read.bytes < header.length) fail_closing(file, error::bad_file_mode, site);
+        if (image_read.fault != FileFault::none) {
+            fail_with(error_of(image_read.fault), [&] { return std::string(words_of(image_read.fault)); });
+        }
+        if (image_read.bytes < header.length) {
+            fail_with(error::bad_file_mode, [&] {
+                return "the header gives " + std::to_string(header.length) + " image bytes, but only " +
+                       std::to_string(image_read.bytes) + " follow";
+            });
+        }
     }
     file.close();
 }

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "host/files.h"
@@ -81,12 +83,13 @@ public:
 
     // Copies the image of the MemoryImageFile called name into the
     // CurrentMemoryArea at offset; the header's segment and offset are read
-    // and ignored. A name that is not found in the directory is looked up in
-    // the fallback directory; any other failure in the directory (a
-    // directory of that name, no access, a bad file) is reported as it is,
-    // so a user's broken file is never hidden by the program's own. A name
-    // found in neither place is error 53. The file is open only during the call, closed on every path
-    // before a failure is reported. Fails with the error that fits the cause:
+    // and ignored. A name that has no entry in the directory is looked up in
+    // the fallback directory; anything of that name in the directory is the
+    // user's, and its fault (a directory, a symbolic link to nothing or in a
+    // loop, no access, a bad file) is reported as it is, so a user's broken
+    // file is never hidden by the program's own. A name found in neither
+    // place is error 53. The file is open only during the call, closed on
+    // every path before a failure is reported. Fails with the error that fits the cause:
     // 52 empty name, 64 bad name, 5 device, 53 not found, 76 path not found,
     // 75 access refused, 70 locked, 67 no handle, 68 no such unit, 71 no
     // medium, 72 bad medium, 57 device failure; 54 a bad signature, a short
@@ -116,9 +119,19 @@ public:
 private:
     // The bytes of an area, for loads that go there.
     std::span<std::uint8_t> area_bytes(MemoryArea area);
-    [[noreturn]] void fail_closing(host::ReadOnlyFile& file, int number, CallSite site);
+    // Closes the file and fails, having told the failure what it is about:
+    // words() names the file, the folders and the cause.
+    [[noreturn]] void fail_closing(host::ReadOnlyFile& file, int number, CallSite site,
+                                   const std::function<std::string()>& words);
+
+    // The folders a name was looked for in, in order, and how it ended.
+    struct Lookup {
+        host::FileFault fault = host::FileFault::none;
+        std::array<const std::filesystem::path*, 2> folders{};
+        int folder_count = 0;  // the last one looked in holds the file when it opened
+    };
     // Opens name in the directory, else in the fallback directory.
-    host::FileFault open_file(host::ReadOnlyFile& file, std::string_view name) const;
+    Lookup open_file(host::ReadOnlyFile& file, std::string_view name) const;
 
     Screen& screen_;
     Failure& failure_;

@@ -25,6 +25,11 @@ void Keyboard::wait_for_key(int timeout_ms) {
     platform_.pump(queue_, timeout_ms);
 }
 
+void Keyboard::wait_for_key_us(std::int64_t timeout_us) {
+    if (!queue_.empty()) return;
+    platform_.pump_us(queue_, timeout_us);
+}
+
 void Keyboard::wait_discarding_keys(int duration_ms) {
     using platform::us_per_day;
     const std::int64_t start_us = platform::us_of_day(platform_.time_of_day());

@@ -2,6 +2,7 @@
 // It never presents the screen; the caller's wait is the frame boundary.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/key_queue.h"
@@ -27,6 +28,9 @@ public:
     // it early). Pumps the host once, and not at all when a key is already on
     // the queue. Takes no key off the queue.
     void wait_for_key(int timeout_ms);
+
+    // wait_for_key() to the microsecond (platform::wait_forever_us: no limit).
+    void wait_for_key_us(std::int64_t timeout_us);
 
     // Waits duration_ms in full by the host's clock, however many keys come,
     // and drops every key press that is waiting or arrives meanwhile. A clock

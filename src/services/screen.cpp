@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "pc/vga/colours.h"
 #include "pc/vga/font.h"
@@ -23,22 +24,73 @@ Screen::Screen(Failure& failure) : failure_(failure) { reset_to_text_mode(); }
 
 void Screen::touch() { state_.touched = true; }
 
-void Screen::reset_to_text_mode() {
-    const ScreenModeInfo& info = text_mode_info;
+void Screen::reset_to_text_mode() { enter_mode(text_mode_info); }
+
+namespace {
+
+// Fills v with count copies of value. Storage is taken before anything
+// changes: fresh is given room when v has too little, and refill then
+// allocates nothing and cannot fail.
+template <typename T>
+void make_room(const std::vector<T>& v, std::vector<T>& fresh, std::size_t count) {
+    if (v.capacity() < count) fresh.reserve(count);
+}
+
+template <typename T>
+void refill(std::vector<T>& v, std::vector<T>& fresh, std::size_t count, const T& value) noexcept {
+    if (v.capacity() < count) v.swap(fresh);
+    v.assign(count, value);  // within the capacity: no allocation
+}
+
+}  // namespace
+
+void Screen::enter_mode(const ScreenModeInfo& info) {
+    // Every allocation comes first: memory that runs out throws before
+    // anything has changed, and the screen stays as it was, in the mode it
+    // was in and with a buffer that fits that mode. A buffer the new mode does
+    // not use keeps its storage, so that the way back to a mode, and the
+    // program's end in text mode, need no new memory.
+    const bool text = info.mode == text_mode_info.mode;
+    const auto cell_count = static_cast<std::size_t>(info.columns) * static_cast<std::size_t>(info.rows);
+    const auto pixel_count = static_cast<std::size_t>(info.width_px) * static_cast<std::size_t>(info.height_px);
     platform::Frame& f = state_.contents;
+    std::vector<platform::TextCell> cells;
+    std::vector<std::uint8_t> pixels;
+    std::vector<platform::PrintedGlyph> printed;
+    if (text) {
+        make_room(f.cells, cells, cell_count);
+    } else {
+        make_room(f.pixels, pixels, pixel_count);
+        make_room(f.printed, printed, cell_count);
+    }
+
+    // Nothing below allocates or throws.
     state_.info = info;
     state_.cursor = {};
     state_.attribute = {info.default_foreground, 0};
     f.mode = info.mode;
     f.columns = info.columns;
     f.rows = info.rows;
-    f.width_px = 0;
-    f.height_px = 0;
+    f.width_px = info.width_px;
+    f.height_px = info.height_px;
     f.cell_height_px = info.cell_height_px;
-    f.cells.assign(static_cast<std::size_t>(info.columns * info.rows), platform::TextCell{});
-    f.pixels.clear();
-    f.printed.clear();
+    if (text) {
+        refill(f.cells, cells, cell_count, platform::TextCell{});
+        f.pixels.clear();
+        f.printed.clear();
+    } else {
+        f.cells.clear();
+        refill(f.pixels, pixels, pixel_count, std::uint8_t{0});
+        refill(f.printed, printed, cell_count, platform::PrintedGlyph{});
+    }
     f.palette = vga::default_palette(info.mode);
+    text_record_.cleared();
+    if (!text) {
+        state_.drawing_area = {0, 0, info.width_px - 1, info.height_px - 1};
+        state_.graphics_cursor = {static_cast<std::int16_t>(info.width_px / 2),
+                                  static_cast<std::int16_t>(info.height_px / 2)};
+        state_.drawing_colour = 15;
+    }
     state_.changed();
 }
 
@@ -47,29 +99,7 @@ void Screen::set_screen_mode(int mode, CallSite site) {
     const ScreenModeInfo* info = find_screen_mode(mode);
     if (info == nullptr) fail(failure_, error::illegal_function_call, site);
     if (mode == state_.mode()) return;
-    if (mode == 0) {
-        reset_to_text_mode();
-        return;
-    }
-    platform::Frame& f = state_.contents;
-    state_.info = *info;
-    state_.cursor = {};
-    state_.attribute = {info->default_foreground, 0};
-    f.mode = mode;
-    f.columns = info->columns;
-    f.rows = info->rows;
-    f.width_px = info->width_px;
-    f.height_px = info->height_px;
-    f.cell_height_px = info->cell_height_px;
-    f.cells.clear();
-    f.pixels.assign(static_cast<std::size_t>(info->width_px * info->height_px), 0);
-    f.printed.assign(static_cast<std::size_t>(info->columns * info->rows), platform::PrintedGlyph{});
-    f.palette = vga::default_palette(mode);
-    state_.drawing_area = {0, 0, info->width_px - 1, info->height_px - 1};
-    state_.graphics_cursor = {static_cast<std::int16_t>(info->width_px / 2),
-                              static_cast<std::int16_t>(info->height_px / 2)};
-    state_.drawing_colour = 15;
-    state_.changed();
+    enter_mode(*info);
 }
 
 void Screen::set_color(std::optional<int> foreground, std::optional<int> background, CallSite site) {
@@ -98,6 +128,7 @@ void Screen::clear_screen(CallSite /*site*/) {
     } else {
         clear_text_rows(1, state_.info.rows);
     }
+    text_record_.cleared();
     state_.cursor = {};
     state_.changed();
 }
@@ -168,6 +199,7 @@ void Screen::put_character(std::uint8_t code) {
 void Screen::put_glyph(int row, int column, std::uint8_t code) {
     platform::Frame& f = state_.contents;
     const auto cell_index = static_cast<std::size_t>((row - 1) * state_.info.columns + (column - 1));
+    text_record_.character_put(row, column);
     if (!state_.is_graphics()) {
         f.cells[cell_index] = {code, static_cast<std::uint8_t>(state_.attribute.foreground),
                                static_cast<std::uint8_t>(state_.attribute.background)};
@@ -205,6 +237,7 @@ void Screen::scroll_up() {
     platform::Frame& f = state_.contents;
     const int bottom = state_.scroll_bottom();
     const auto columns = static_cast<std::size_t>(state_.info.columns);
+    text_record_.scrolled(bottom);
     if (!state_.is_graphics()) {
         std::copy(f.cells.begin() + static_cast<std::ptrdiff_t>(columns),
                   f.cells.begin() + static_cast<std::ptrdiff_t>(columns * static_cast<std::size_t>(bottom)),

@@ -9,6 +9,7 @@
 #include "services/call_site.h"
 #include "services/failure.h"
 #include "services/screen_state.h"
+#include "services/text_record.h"
 
 namespace torveld {
 
@@ -18,7 +19,9 @@ public:
 
     // Selects mode 0, 9 or 12. Selecting the current mode changes nothing;
     // any other mode clears the screen and resets colours, cursor, palette and
-    // drawing state. A mode the display cannot show is error 5.
+    // drawing state. A mode the display cannot show is error 5. Memory that
+    // runs out for the new mode's screen throws std::bad_alloc and leaves the
+    // screen as it was: its mode, contents, colours and cursor.
     void set_screen_mode(int mode, CallSite site = CallSite::current());
 
     // Text mode: foreground 0-31 and background 0-15, either may be left out.
@@ -48,8 +51,15 @@ public:
     void write_console(std::string_view bytes);
 
     // The starting display: mode 0, 80 x 25, blank cells in 7 on 0, cursor at
-    // 1, 1. Used once at start and when the display is given back.
+    // 1, 1. Used once at start and when the display is given back. Memory
+    // that runs out throws std::bad_alloc and leaves the screen as it was.
     void reset_to_text_mode();
+
+    // What the screen holds as text when a wait begins (text_record.h); from
+    // then on only what is printed later is new. Forgetting starts afresh
+    // without reading anything, for a run that nobody watches.
+    ShownText take_shown_text() { return text_record_.take(state_.contents); }
+    void forget_shown_text() { text_record_.forget(); }
 
     [[nodiscard]] const ScreenState& state() const { return state_; }
     // For the other services that draw into the same screen.
@@ -57,6 +67,8 @@ public:
 
 private:
     void touch();
+    // Clears the screen into the mode info describes, with its defaults.
+    void enter_mode(const ScreenModeInfo& info);
     void put_character(std::uint8_t code);
     void put_glyph(int row, int column, std::uint8_t code);
     void line_end();
@@ -65,6 +77,7 @@ private:
 
     Failure& failure_;
     ScreenState state_;
+    TextRecord text_record_;
 };
 
 }  // namespace torveld

@@ -1,7 +1,7 @@
 // All the services of one run, each the single owner of its state: the
-// ScreenState (Screen), the ImageBuffer (ImageFiles), the RandomState
-// (Random), the key queue (Keyboard) and the MessageTable (Termination). The
-// pages reach them through this and nothing else.
+// ScreenState (Screen), the ImageBuffer (ImageFiles), the random-number
+// state (Random), the key queue (Keyboard) and the MessageTable
+// (Termination). The pages reach them through this and nothing else.
 #pragma once
 
 #include <filesystem>

@@ -96,8 +96,17 @@ TEST(Options, GraphicsOfTheTerminal) {
         EXPECT_TRUE(r.error.empty()) << argument;
         EXPECT_EQ(r.options.graphics, choice) << argument;
     }
-    for (const std::string bad : {"--graphics=", "--graphics", "--graphics=Sixel", "--graphics=png"}) {
-        EXPECT_FALSE(parse_options({bad}).error.empty()) << bad;
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {"--graphics", "--graphics needs a value"},
+        {"--graphics=", "unknown graphics '' (choose auto, kitty, sixel or blocks)"},
+        {"--graphics=Sixel", "unknown graphics 'Sixel' (choose auto, kitty, sixel or blocks)"},
+        {"--graphics=png", "unknown graphics 'png' (choose auto, kitty, sixel or blocks)"},
+        {"--graphics=kitty\x1b[2J", "unknown graphics 'kitty\\033[2J' (choose auto, kitty, sixel or blocks)"},
+    };
+    for (const auto& [argument, message] : refused) {
+        const ParseResult r = parse_options({argument});
+        EXPECT_EQ(r.error, message) << argument;
+        EXPECT_EQ(r.options.graphics, GraphicsKind::automatic) << argument;
     }
 }
 

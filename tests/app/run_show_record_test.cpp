@@ -151,8 +151,8 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
 
     // Pairs of lines, one per pause, numbered from 01 without gaps, with the
     // lengths of the show's pauses in order.
-    const std::size_t pauses = (lines.size() - 3) / 2;
-    ASSERT_EQ(lines.size(), 2 * pauses + 3);
+    const std::size_t pauses = (lines.size() - 2) / 2;
+    ASSERT_EQ(lines.size(), 2 * pauses + 2);
     ASSERT_EQ(pauses, show_durations.size());
     for (std::size_t i = 0; i < pauses; ++i) {
         const std::string name = pause_file(i + 1);
@@ -166,7 +166,6 @@ TEST(RecordShow, TheTimelineListsEveryPauseWithItsLengthAndThenTheFinalScreen) {
     EXPECT_FALSE(std::filesystem::exists(show.dir / pause_file(pauses + 1)));
     EXPECT_EQ(lines[2 * pauses], "file 'final.png'");
     EXPECT_EQ(lines[2 * pauses + 1], "duration 1");
-    EXPECT_EQ(lines[2 * pauses + 2], "file 'final.png'");
 
     const RgbImage final_screen = image_tool::read_png_file(show.dir / "final.png");
     EXPECT_TRUE(final_screen.width_px == 720 || final_screen.width_px == 640);
@@ -276,13 +275,13 @@ TEST(RecordShow, AFaultDuringTheShowIsToldOnceTheDisplayIsBack) {
 
 TEST(RecordShow, AFullDiskDuringTheShowIsToldOnceTheDisplayIsBack) {
     const test::TempDir dir;
-    // A file-size limit that the first picture (about 9,000 bytes) fits and
-    // the last screen (about 10,300) does not; with SIGXFSZ ignored the write
-    // fails with EFBIG, like a full disk.
+    // A file-size limit that the first picture (about 7,200 bytes) fits and
+    // the sixth (about 7,500) does not; with SIGXFSZ ignored the write fails
+    // with EFBIG, like a full disk.
     const std::optional<int> status = test::in_child(
         [&] {
             ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{9'600, 9'600};
+            const rlimit limit{7'400, 7'400};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
             platform::HeadlessPlatform platform;
             const RecordRun run = record_into(platform, dir.path());

@@ -5,16 +5,21 @@
 //
 // The picture is the bounding box of the pixels that are not the terminal's
 // background RRGGBB (hexadecimal). It must have the 4:3 shape, and equal an
-// expected picture scaled to its size by nearest sampling, each channel
-// within TOLERANCE (sixel colours are whole percentages). Prints the box and
-// the first expected picture that matches, exit status 0; 1 when none does,
-// 2 for a bad command line or a file that cannot be read.
+// expected picture scaled to its size, each channel within TOLERANCE (sixel
+// colours are whole percentages): by nearest sampling where the box is at
+// least the picture's size, by area averages where it is smaller, as the
+// terminal back end scales it. Prints the box and the first expected picture
+// that matches, exit status 0; 1 when none does, 2 for a bad command line or
+// a file that cannot be read.
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <stdexcept>
+#include <vector>
 #include <string>
 
+#include "pc/scaling/area_average_scale.h"
 #include "pc/scaling/nearest_scale.h"
 #include "png_file.h"
 
@@ -42,11 +47,43 @@ Box picture_box(const RgbImage& shot, Rgb background) {
     return b;
 }
 
+// A recorded picture (at most sixteen colours) as colour numbers.
+torveld::vga::IndexedImage indexed(const RgbImage& image) {
+    torveld::vga::IndexedImage out;
+    out.width_px = image.width_px;
+    out.height_px = image.height_px;
+    std::size_t colours = 0;
+    for (const Rgb c : image.pixels) {
+        const auto known = std::find(out.palette.begin(), out.palette.begin() + static_cast<std::ptrdiff_t>(colours), c);
+        if (known == out.palette.begin() + static_cast<std::ptrdiff_t>(colours)) {
+            if (colours == out.palette.size()) throw std::runtime_error("a recorded picture of more than 16 colours");
+            out.palette[colours++] = c;
+        }
+        out.pixels.push_back(static_cast<std::uint8_t>(
+            std::find(out.palette.begin(), out.palette.end(), c) - out.palette.begin()));
+    }
+    return out;
+}
+
+// The expected picture scaled to w x h by area averages.
+RgbImage averaged(const RgbImage& expected, int w, int h) {
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    scaling::scale_area_average(indexed(expected), {w, h}, words.data(), static_cast<std::size_t>(w));
+    RgbImage out{w, h, {}};
+    for (const std::uint32_t c : words) {
+        out.pixels.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                              static_cast<std::uint8_t>(c)});
+    }
+    return out;
+}
+
 // The number of pixels of the box that differ from the expected picture
 // scaled to it by more than the tolerance in some channel.
-long differences(const RgbImage& shot, const Box& b, const RgbImage& expected, int tolerance) {
+long differences(const RgbImage& shot, const Box& b, const RgbImage& recorded, int tolerance) {
     const int w = b.x1 - b.x0;
     const int h = b.y1 - b.y0;
+    const bool smaller = w < recorded.width_px || h < recorded.height_px;
+    const RgbImage expected = smaller ? averaged(recorded, w, h) : recorded;
     const auto columns = scaling::nearest_sources(expected.width_px, w, scaling::Sampling::exact_centre);
     const auto rows = scaling::nearest_sources(expected.height_px, h, scaling::Sampling::exact_centre);
     long count = 0;

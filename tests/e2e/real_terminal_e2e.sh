@@ -2,25 +2,42 @@
 # End-to-end test of real pixels in real terminals, on a private Xvfb server:
 # xterm as a VT340 (sixels) or kitty (the kitty graphics protocol, on Mesa's
 # CPU OpenGL). The show runs in the terminal with --display=terminal and its
-# window is captured with screenshots: after one key the map page, and later
-# the screenshot page, must appear in it equal to the pictures the headless
-# show records (sixel colours are whole percentages: a few units per channel
-# are allowed). In xterm the notice page must show its texts as characters:
-# 80 x 25 cells of xterm's own font, not a picture.
+# window is captured with screenshots, each compared with the pictures the
+# headless show records (sixel colours are whole percentages: a few units per
+# channel are allowed). In xterm the notice page must show its texts as
+# characters: 80 x 25 cells of xterm's own font, not a picture. Then, after
+# one key, a later picture of the map page and one of the screenshot page
+# must appear exactly as recorded: those are drawn as the first picture of
+# their page with only the changed parts sent over it.
 #
-# Usage: real_terminal_e2e.sh TORVELD PICTURE_ON_SCREEN xterm|kitty
+# The test follows the show by what it has drawn, not by the clock: it fails
+# at once when the show has moved past a page whose picture it never saw, or
+# when the terminal has ended, with what it saw; every screenshot and every
+# wait is bounded.
+#
+# Usage: real_terminal_e2e.sh TORVELD PICTURE_ON_SCREEN xterm|kitty [COLUMNSxROWS]
+# The terminal's size in cells: by default 110 x 40 for xterm, 90 x 32 for
+# kitty, where the pictures are shown at their native size or larger; kitty
+# at 80 x 25 shows them smaller, averaged.
 # Exits 0 when it passes, 1 when it fails, 77 (skipped) when Xvfb, xdotool,
-# ImageMagick or the terminal is not installed.
+# xdpyinfo, ImageMagick or the terminal is not installed.
 set -euo pipefail
 
 torveld=$(realpath "$1")
 compare=$(realpath "$2")
 terminal=$3
+case "$terminal" in
+    xterm) cells=${4:-110x40} ;;
+    *) cells=${4:-90x32} ;;
+esac
 bin=$(dirname "$torveld")
 background=123456
 tolerance=3
+# The most seconds the whole test may take once the terminal runs: a bound
+# for a show that stops drawing, far above the show's 17 seconds.
+deadline_s=150
 
-for tool in Xvfb xdotool import "$terminal"; do
+for tool in Xvfb xdotool xdpyinfo import timeout "$terminal"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
         exit 77
@@ -31,28 +48,33 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
+seen=()
 fail() {
     echo "FAIL: $*"
+    echo "--- pictures seen, in order: ${seen[*]:-none}"
     echo "--- last comparison:"; cat "$work/compared" 2>/dev/null || true
     echo "--- torveld's standard error:"; cat "$work/stderr" 2>/dev/null || true
     echo "--- terminal:"; tail -5 "$work/terminal.log" 2>/dev/null || true
+    echo "--- X server:"; tail -5 "$work/xvfb.log" 2>/dev/null || true
     exit 1
 }
 
 # The pictures to expect.
 (cd "$bin" && "$torveld" --display=headless --record="$work/recorded") || fail "the headless show failed"
-map_pages=("$work"/recorded/pause-0[2-7].png)
-screenshot_pages=("$work"/recorded/pause-0[89].png "$work"/recorded/pause-1[0-4].png)
+notice_page="$work/recorded/pause-01.png"
+map_first="$work/recorded/pause-02.png"
+map_later=("$work"/recorded/pause-0[3-7].png)
+screenshots_first="$work/recorded/pause-08.png"
+screenshots_later=("$work"/recorded/pause-09.png "$work"/recorded/pause-1[0-4].png)
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# A display of our own, answering before anything is started on it.
+source "$(dirname "$0")/../support/private_xvfb.sh"
+start_private_xvfb 1280x1024x24 "$work/xvfb.log" >"$work/xvfb.why" || { pids+=("$private_xvfb_pid"); fail "$(cat "$work/xvfb.why")"; }
+pids+=("$private_xvfb_pid")
 
 show="cd '$bin' && exec '$torveld' --display=terminal 2>'$work/stderr'"
 case "$terminal" in
@@ -61,68 +83,96 @@ case "$terminal" in
         # largest picture are made room for.
         xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
             -xrm 'XTerm*maxGraphicSize: 2000x2000' -b 0 -bw 0 -bg "#$background" -fg white \
-            -geometry 110x40+0+0 -title torveld-e2e -e sh -c "$show" >"$work/terminal.log" 2>&1 &
+            -geometry "$cells+0+0" -title torveld-e2e -e sh -c "$show" >"$work/terminal.log" 2>&1 &
         ;;
     kitty)
         LIBGL_ALWAYS_SOFTWARE=1 kitty --config=NONE -o background="#$background" -o window_padding_width=0 \
-            -o remember_window_size=no -o initial_window_width=90c -o initial_window_height=32c \
+            -o remember_window_size=no -o initial_window_width="${cells%x*}c" -o initial_window_height="${cells#*x}c" \
             --title torveld-e2e sh -c "$show" >"$work/terminal.log" 2>&1 &
         ;;
     *) echo "unknown terminal $terminal"; exit 2 ;;
 esac
-pids+=($!)
+term=$!
+pids+=("$term")
+started=$SECONDS
+
+running() { kill -0 "$term" 2>/dev/null; }
+in_time() { ((SECONDS - started < deadline_s)); }
 
 window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^torveld-e2e$' 2>/dev/null | head -1 || true)
+for _ in $(seq 200); do
+    running || fail "the terminal ended before its window appeared"
+    window=$(timeout 5 xdotool search --name '^torveld-e2e$' 2>/dev/null | head -1 || true)
     [ -n "$window" ] && break
     sleep 0.1
 done
-[ -n "$window" ] || fail "the terminal's window did not appear"
+[ -n "$window" ] || fail "the terminal's window did not appear within 20 s"
 
-shot() { import -window "$window" "$work/shot.png" 2>/dev/null; }
-# Whether the latest screenshot shows one of the pictures given.
-shows() { "$compare" "$work/shot.png" "$background" "$tolerance" "$@" >"$work/compared" 2>&1; }
+# One screenshot of the window, given up after 5 s (import waits for ever on
+# a window that has gone).
+shot() { timeout 5 import -window "$window" "$work/shot.png" 2>/dev/null; }
+# Whether the latest screenshot shows one of the pictures given; the name of
+# the one it shows is then in $shown.
+shown=""
+shows() {
+    shown=""
+    "$compare" "$work/shot.png" "$background" "$tolerance" "$@" >"$work/compared" 2>&1 || return 1
+    shown=$(sed -n 's|^matches .*/||p' "$work/compared")
+}
+# Notes a picture seen, once for each time it appears.
+saw() {
+    local n=${#seen[@]}
+    ((n > 0)) && [ "${seen[n - 1]}" = "$1" ] || seen+=("$1")
+}
 
 # The notice page: its 80 x 25 cells in the terminal's font (xterm's "fixed",
 # 6 x 13 pixels a cell).
 seen_notice=false
-for _ in $(seq 50); do
+while running && in_time; do
+    if shot; then
+        shows "$notice_page" && fail "the notice page is a picture, not characters"
+        if [ "$terminal" = xterm ] && grep -q "^picture 480x325 at " "$work/compared"; then
+            seen_notice=true
+        fi
+        # kitty: its own font; only that something other than a picture shows.
+        if [ "$terminal" = kitty ] && grep -q "^picture [1-9]" "$work/compared"; then
+            seen_notice=true
+        fi
+        $seen_notice && { saw notice; break; }
+    fi
     sleep 0.2
-    shot || continue
-    shows "$work/recorded/pause-01.png" && fail "the notice page is a picture, not characters"
-    if [ "$terminal" = xterm ] && grep -q "^picture 480x325 at " "$work/compared"; then
-        seen_notice=true
-        break
-    fi
-    # kitty: its own font; only that something other than a picture shows.
-    if [ "$terminal" = kitty ] && grep -q "^picture [1-9]" "$work/compared"; then
-        seen_notice=true
-        break
-    fi
 done
-$seen_notice || fail "the notice page did not appear as 80 x 25 characters"
+running || fail "the terminal ended before the notice page appeared"
+$seen_notice || fail "the notice page did not appear as 80 x 25 characters within ${deadline_s} s"
 
 # One key ends the notice page; the show then runs on by itself. With no
 # window manager the key goes to the window under the pointer (XTEST; the
 # terminals ignore keys sent to them as events).
-xdotool mousemove --window "$window" 20 20
-xdotool key space
+timeout 5 xdotool mousemove --window "$window" 20 20 || fail "cannot move the pointer over the terminal"
+timeout 5 xdotool key space || fail "cannot type a key"
 seen_map=false
 seen_screenshots=false
-for _ in $(seq 300); do
+while ! $seen_screenshots; do
+    running || fail "the terminal ended before the pages were seen as recorded"
+    in_time || fail "no picture of the show for ${deadline_s} s"
     # A screenshot taken while the terminal redraws may fail: take the next.
-    shot || { sleep 0.05; continue; }
-    if ! $seen_map && shows "${map_pages[@]}"; then
-        seen_map=true
-        echo "map page: $(tail -1 "$work/compared") ($(head -1 "$work/compared"))"
-    elif ! $seen_screenshots && shows "${screenshot_pages[@]}"; then
-        seen_screenshots=true
-        echo "screenshot page: $(tail -1 "$work/compared") ($(head -1 "$work/compared"))"
+    if ! shot; then sleep 0.05; continue; fi
+    if shows "$map_first" "${map_later[@]}" "$screenshots_first" "${screenshots_later[@]}"; then
+        saw "$shown"
+        case "$shown" in
+            pause-0[3-7].png)
+                $seen_map || echo "map page: $shown ($(head -1 "$work/compared"))"
+                seen_map=true ;;
+            pause-08.png) $seen_map || fail "the show reached the screenshot page; no later picture of the map page was seen as recorded" ;;
+            pause-09.png | pause-1[0-4].png)
+                $seen_map || fail "the show reached the screenshot page; no later picture of the map page was seen as recorded"
+                echo "screenshot page: $shown ($(head -1 "$work/compared"))"
+                seen_screenshots=true ;;
+        esac
+    elif grep -q "^picture [1-9]" "$work/compared"; then
+        saw "other-$(sed -n 's/^picture \([0-9x]*\) .*/\1/p' "$work/compared")"
     fi
-    $seen_map && $seen_screenshots && break
     sleep 0.05
 done
-$seen_map || fail "the map page never appeared as recorded"
-$seen_screenshots || fail "the screenshot page never appeared as recorded"
+echo "pictures seen, in order: ${seen[*]}"
 echo "PASS: $terminal shows the graphics pages as recorded"

@@ -3,7 +3,7 @@
 # user's shell can start it. Runs one scenario; exits 0 when it passes, 1 when
 # it fails.
 #
-# Usage: standard_streams.sh TORVELD SCENARIO
+# Usage: standard_streams.sh TORVELD SCENARIO [RUN_ON_TERMINAL]
 # Scenarios:
 #   closed_1 closed_0_2 closed_0_1_2
 #                the show with --record, a screenshot file missing, started
@@ -15,6 +15,17 @@
 #   report_full report_closed
 #                a failing show whose report cannot be written: status 255
 #                all the same, and standard error says so
+#   help_pipe version_pipe
+#                --help or --version into a pipe whose reader has gone:
+#                status 1 and a message, not death by SIGPIPE
+#   report_pipe  a failing show with --record whose report goes into a pipe
+#                whose reader has gone: the whole recording all the same
+#                (final.png, frames.txt, show.gif), status 255, and standard
+#                error says why the report was lost
+#   terminal_report_pipe
+#                a failing show in a terminal (on a pseudo-terminal that
+#                RUN_ON_TERMINAL gives it) with standard output and standard
+#                error each into a pipe whose reader has gone: status 255
 #   file_size_limit
 #                --record under a file-size limit (ulimit -f) smaller than a
 #                picture: the write fails as on a full disk, a message and
@@ -23,6 +34,7 @@ set -euo pipefail
 
 torveld=$(realpath "$1")
 scenario=$2
+run_on_terminal=${3:+$(realpath "$3")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A copy of the program alone, with no data folder beside it, finds only the
@@ -41,8 +53,17 @@ fail() {
     exit 1
 }
 
+# Opens descriptor 7 on the writing end of a pipe whose reader has already
+# gone: a FIFO opened for both ends, then the reading end closed.
+open_pipe_without_reader() {
+    mkfifo pipe
+    exec 6<>pipe 7>pipe
+    exec 6<&-
+}
+
 # Runs torveld with the arguments after "--", the descriptors named before it
-# closed ("full" instead sends standard output to /dev/full); sets status.
+# closed ("full" instead sends standard output to /dev/full, "pipe" into a
+# pipe that no one reads); sets status.
 run() {
     local closing=() arg
     while [ "$1" != -- ]; do
@@ -51,6 +72,7 @@ run() {
             1) closing+=("1>&-") ;;
             2) closing+=("2>&-") ;;
             full) closing+=(">/dev/full") ;;
+            pipe) open_pipe_without_reader && closing+=(">&7") ;;
         esac
         shift
     done
@@ -97,6 +119,28 @@ case "$scenario" in
         expect_status 255
         grep -qF "torveld: the failure report could not be written to standard output" err ||
             fail "standard error does not say that the report was lost"
+        ;;
+    help_pipe | version_pipe)
+        run pipe -- "--${scenario%_*}"
+        expect_status 1
+        grep -qF "torveld: cannot write to standard output: Broken pipe" err || fail "no message"
+        ;;
+    report_pipe)
+        run pipe -- --display=headless --record=rec
+        expect_status 255
+        expect_only_timeline
+        for file in final.png show.gif; do
+            [ -s "rec/$file" ] || fail "the recording has no $file"
+        done
+        grep -qF "torveld: the failure report could not be written to standard output: Broken pipe" err ||
+            fail "standard error does not say that the report was lost"
+        grep -qxF "torveld: the image file 'fmkit.sc1': no such file (looked for in '$PWD', then in '$work/share/torveld')" err ||
+            fail "standard error does not name the file and the folders looked in"
+        ;;
+    terminal_report_pipe)
+        ended=$("$run_on_terminal" --env=TERM=xterm --stdout=closed-pipe --stderr=closed-pipe -- \
+            "$torveld" --display=terminal)
+        [ "$ended" = "exit 255" ] || fail "the show in the terminal ended with '$ended', expected 'exit 255'"
         ;;
     file_size_limit)
         cp "$data/fmkit.sc1" .

@@ -17,9 +17,28 @@
 #                automatic choice of graphics is half blocks), the heading and
 #                the comments as characters; keys until the show ends: 0
 #   missing_file no fmkit.sc1: the report and the prompt on the screen, a key
-#                ends the show with 255, the report also on standard error
-#   stop_continue kill -TSTP gives the terminal back while the show is
-#                stopped; kill -CONT takes it again and redraws the page
+#                ends the show with 255, the report (without the prompt) also
+#                on standard error, then a line that names the file and the
+#                folders looked in
+#   stop_continue stop_continue_ttin stop_continue_ttou
+#                kill -TSTP (-TTIN, -TTOU) gives the terminal back while the
+#                show is stopped; fg takes it again and redraws the page
+#   stop_term_continue
+#                stopped by kill -TSTP, then kill -TERM and kill -CONT: the
+#                show ends by SIGTERM (143), the terminal given back
+#   stop_bg      stopped by kill -TSTP, then continued in the background
+#                (kill -CONT): it stops again by SIGTTOU without drawing;
+#                fg then takes the terminal again and redraws the page
+#   background_term
+#                started in the background (&) from an interactive shell, the
+#                show stops at once, the terminal untouched; kill -TERM then
+#                kill -CONT end it by SIGTERM (143), still untouched
+#   forced_sixel --graphics=sixel inside tmux, which answers that it has no
+#                sixels: one warning on standard error before the show, which
+#                then runs as usual
+#   ignored_usr1 ignored_hup ignored_term ignored_segv
+#                a signal ignored when the show started (trap '' SIG, nohup)
+#                stays ignored: sent from outside, it does not end the show
 #   sigterm sighup sigquit sigsegv sigabrt
 #                the signal ends the show, killed by it (128 + number), and
 #                the terminal is given back
@@ -83,12 +102,17 @@ ended() { [ -f "$work/status" ]; }
 # one) and ends once it has written the status. With "job_control" the show
 # runs as a job of a shell with job control, as from an interactive shell:
 # when it stops, the wrapper waits for a file "continue" and then brings it
-# back with fg, as a user would.
+# back with fg, as a user would. With "background" it is started in the
+# background (&) of an interactive shell, which writes its status when it
+# ends. The signals named in $ignored are ignored when it starts; the show
+# takes the options in $arguments.
+ignored=""
+arguments=""
 start() {
     local columns=$1 rows=$2 colorterm=$3 stdout=$4 mode=${5:-stay}
     {
-        printf 'work=%q torveld=%q colorterm=%q stdout=%q mode=%q\n' \
-            "$work" "$torveld" "$colorterm" "$stdout" "$mode"
+        printf 'work=%q torveld=%q colorterm=%q stdout=%q mode=%q ignored=%q arguments=%q\n' \
+            "$work" "$torveld" "$colorterm" "$stdout" "$mode" "$ignored" "$arguments"
         cat <<'SCRIPT'
 cd "$work"
 [ "$mode" = outlive_terminal ] && trap 'echo hangup > wrapper_hangup' HUP
@@ -96,21 +120,46 @@ cd "$work"
 ulimit -c 0
 stty -g > before
 # The characters the show writes follow the locale; these scenarios read UTF-8.
+show='[ -z "$1" ] || trap "" $1; echo $$ > pid; exec "$0" --display=terminal $2'
 if [ "$mode" = job_control ]; then
-    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c 'echo $$ > pid; exec "$0" --display=terminal' "$torveld" \
-        >"$stdout" 2>stderr
+    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" "$arguments" >"$stdout" 2>stderr
     status=$?
-    # 148: the show stopped (128 + SIGTSTP); it goes on when told to.
-    while [ $status = 148 ]; do
-        while [ ! -f continue ]; do sleep 0.1; done
-        rm -f continue
-        fg >/dev/null 2>&1
-        status=$?
+    # 148 to 150: the show stopped (128 + SIGTSTP, SIGTTIN or SIGTTOU); it
+    # goes on in the foreground when told to, or is continued from outside.
+    while [ $status -ge 148 ] && [ $status -le 150 ]; do
+        echo $status > stopped
+        # wait returns at once while the show is stopped, with the status of
+        # its last stop; continued from outside, it returns when the show
+        # ends or stops again.
+        while [ ! -f continue ]; do
+            wait "$(cat pid)"
+            new_status=$?
+            [ $new_status = $status ] || break
+            sleep 0.1
+        done
+        if [ -f continue ]; then
+            rm -f continue
+            fg >/dev/null 2>&1
+            status=$?
+        else
+            status=$new_status
+        fi
     done
     echo $status > status.tmp
+elif [ "$mode" = background ]; then
+    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" "$arguments" >"$stdout" 2>stderr &
+    job=$!
+    # wait returns at once while the job is stopped; bash keeps the status of
+    # a job that has ended for the wait after.
+    while :; do
+        wait $job
+        grep -q '^State:.*stopped' /proc/$job/status 2>/dev/null || break
+        sleep 0.1
+    done
+    wait $job
+    echo $? > status.tmp
 else
-    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c 'echo $$ > pid; exec "$0" --display=terminal' "$torveld" \
-        >"$stdout" 2>stderr
+    env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" "$arguments" >"$stdout" 2>stderr
     echo $? > status.tmp
 fi
 stty -g > after 2>/dev/null
@@ -119,9 +168,10 @@ mv status.tmp status
 exec sleep 600
 SCRIPT
     } >"$work/run.sh"
-    # Only an interactive shell hands the terminal back to a job it continues.
+    # Only an interactive shell hands the terminal back to a job it continues,
+    # and puts a job started with & in the background.
     local shell="bash"
-    [ "$mode" = job_control ] && shell="bash --norc --noprofile -i"
+    if [ "$mode" = job_control ] || [ "$mode" = background ]; then shell="bash --norc --noprofile -i"; fi
     tmux_ new-session -d -x "$columns" -y "$rows" -s show "$shell '$work/run.sh'"
 }
 
@@ -212,6 +262,7 @@ expect_killed_by() {
 }
 
 expect_ignored() {
+    ignored=${2:-}
     start 80 25 "" /dev/tty
     wait_for_notice_page
     kill -s "$1" "$(show_pid)"
@@ -321,8 +372,31 @@ case "$scenario" in
         expect_terminal_given_back
         grep -qF "File not found in module TORVELD  at address " "$work/stderr" ||
             fail "the report was not kept on standard error"
+        ! grep -qF "Hit any key" "$work/stderr" || fail "the copy on standard error carries the key prompt"
+        grep -qE "^torveld: the image file 'fmkit.sc1': no such file \(looked for in '.+', then in '$work/share/torveld'\)\$" \
+            "$work/stderr" || fail "standard error does not name the file and the folders looked in"
         ;;
     sigint) expect_ignored INT ;;
+    forced_sixel)
+        arguments=--graphics=sixel
+        start 80 25 "" /dev/tty
+        wait_for_notice_page
+        expected="torveld: --graphics=sixel: tmux or screen, which the show runs in, answers that it has no sixels, so"
+        [ "$(grep -c . "$work/stderr")" = 1 ] && grep -qF "$expected" "$work/stderr" ||
+            fail "not the one warning on standard error"
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
+        ;;
+    ignored_usr1) expect_ignored USR1 USR1 ;;
+    ignored_hup) expect_ignored HUP HUP ;;
+    ignored_term) expect_ignored TERM TERM ;;
+    ignored_segv)
+        # The address sanitizer would put its own SIGSEGV handler in place of
+        # the ignored one, before the program looks.
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0"
+        expect_ignored SEGV SEGV
+        ;;
     sigxfsz) expect_ignored XFSZ ;;
     window_killed)
         start 80 25 "" /dev/tty outlive_terminal
@@ -334,21 +408,66 @@ case "$scenario" in
         status=$(cat "$work/status")
         [ "$status" = 129 ] || fail "exit status $status, expected 129 (SIGHUP)"
         ;;
-    stop_continue)
+    stop_continue | stop_continue_ttin | stop_continue_ttou)
+        signal=TSTP
+        [ "$scenario" = stop_continue_ttin ] && signal=TTIN
+        [ "$scenario" = stop_continue_ttou ] && signal=TTOU
         start 80 25 "" /dev/tty job_control
         wait_for_notice_page
-        kill -s TSTP "$(show_pid)"
+        kill -s "$signal" "$(show_pid)"
         wait_for 10 alternate_screen_is 0 || fail "the alternate screen stayed on while stopped"
         [ "$(pane '#{cursor_flag}')" = 1 ] || fail "the cursor stayed hidden while stopped"
         [ "$(stty -g -F "$(pane '#{pane_tty}')")" = "$(cat "$work/before")" ] ||
             fail "the terminal's modes were not given back while stopped"
         grep -q '^State:.*stopped' "/proc/$(show_pid)/status" || fail "the show did not stop"
+        wait_for 10 test -f "$work/stopped" || fail "the shell did not see the show stop"
+        [ "$(cat "$work/stopped")" = $((128 + $(kill -l "$signal"))) ] ||
+            fail "the show stopped with status $(cat "$work/stopped"), not by SIG$signal"
         touch "$work/continue"
         wait_for 10 alternate_screen_is 1 || fail "the alternate screen did not come back"
         wait_for 10 screen_has "Iron Meridian" || fail "the page was not redrawn"
         [ "$(pane '#{cursor_flag}')" = 0 ] || fail "the cursor is shown after continuing"
         press_until_ended Space
         expect_status 0
+        expect_terminal_given_back
+        ;;
+    stop_term_continue)
+        start 80 25 "" /dev/tty job_control
+        wait_for_notice_page
+        kill -s TSTP "$(show_pid)"
+        wait_for 10 test -f "$work/stopped" || fail "the show did not stop"
+        kill -s TERM "$(show_pid)"
+        kill -s CONT "$(show_pid)"
+        expect_status 143
+        expect_terminal_given_back
+        ;;
+    stop_bg)
+        start 80 25 "" /dev/tty job_control
+        wait_for_notice_page
+        kill -s TSTP "$(show_pid)"
+        wait_for 10 grep -qx 148 "$work/stopped" || fail "the show did not stop by SIGTSTP"
+        kill -s CONT "$(show_pid)"
+        wait_for 10 grep -qx 150 "$work/stopped" || fail "the show continued in the background did not stop by SIGTTOU"
+        alternate_screen_is 0 || fail "the show in the background took the alternate screen"
+        screen_has "Iron Meridian" && fail "the show in the background drew its page"
+        touch "$work/continue"
+        wait_for 10 alternate_screen_is 1 || fail "the alternate screen did not come back"
+        wait_for 10 screen_has "Iron Meridian" || fail "the page was not redrawn"
+        press_until_ended Space
+        expect_status 0
+        expect_terminal_given_back
+        ;;
+    background_term)
+        start 80 25 "" /dev/tty background
+        wait_for 10 test -s "$work/pid" || fail "the show did not start"
+        pid=$(show_pid)
+        show_stopped() { grep -q '^State:.*stopped' "/proc/$pid/status"; }
+        wait_for 10 show_stopped || fail "the show in the background did not stop"
+        alternate_screen_is 0 || fail "the show in the background took the alternate screen"
+        screen_has "Iron Meridian" && fail "the show in the background drew its page"
+        kill -s TERM "$pid"
+        kill -s CONT "$pid"
+        expect_status 143
         expect_terminal_given_back
         ;;
     sigterm) expect_killed_by TERM 15 ;;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -205,6 +206,32 @@ TEST(TerminalRun, ALatin1TerminalGetsNoUtf8) {
     // is ASCII: the half blocks, which Latin-1 lacks, are coloured blanks.
     EXPECT_TRUE(std::all_of(run.written.begin(), run.written.end(), [](char c) { return (c & 0x80) == 0; }));
 }
+
+// Locales that are not installed, named with a set that does not write
+// ASCII as ASCII (a byte-order mark, EBCDIC, shift sequences) or in which
+// the show's characters beyond ASCII are two columns wide: the terminal gets
+// plain ASCII, its text in the places it has on the PC.
+class TerminalRunInAnOddSet : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalRunInAnOddSet, GetsPlainAscii) {
+    const TerminalOutput run = run_on_terminal({"TERM=xterm", std::string("LC_ALL=") + GetParam()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.written.find("Iron Meridian"), std::string::npos);
+    const auto odd = std::find_if(run.written.begin(), run.written.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || byte == 0x00 || byte == 0x0E || byte == 0x0F;
+    });
+    EXPECT_EQ(odd, run.written.end()) << "byte " << int{static_cast<unsigned char>(*odd)} << " at "
+                                      << (odd - run.written.begin());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalRunInAnOddSet,
+                         ::testing::Values("xx_YY.UTF-16", "xx_YY.IBM037", "xx_YY.ISO-2022-KR", "xx_YY.GB18030"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
 
 // The parameters of every SGR sequence in the bytes.
 std::vector<int> sgr_parameters(const std::string& bytes) {

@@ -1,16 +1,19 @@
 // Output files on real file systems: what stands at the target's name before
 // the write (nothing, a file, or one of the name takers: a link, a FIFO, a
 // device, a directory, a socket), a folder that cannot be written, a write
-// that fails part way, and the entries left in the folder afterwards.
+// that fails part way, a signal that ends the program meanwhile, and the
+// entries left in the folder afterwards.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -196,18 +199,66 @@ TEST(OutputFile, AnEntrySwappedInWhileWritingIsRefusedAtTheCommit) {
     }
 }
 
-TEST(OutputFile, TheTemporaryHasAFreshHiddenNameAndGoesWhenNotCommitted) {
+TEST(OutputFile, AFileBeingWrittenHasNoNameInTheFolderUntilItIsCommitted) {
     const TempDir scratch;
     const fs::path target = scratch.path() / "out";
     {
         OutputFile first(target);
         OutputFile second(target);
-        const std::set<std::string> temporaries = entries_of(scratch.path());
-        ASSERT_EQ(temporaries.size(), 2u);
-        for (const std::string& name : temporaries) EXPECT_TRUE(name.starts_with(".torveld-")) << name;
         first.write(bytes_of("never committed"));
+        second.write(bytes_of("committed"));
+        EXPECT_TRUE(fs::is_empty(scratch.path()));
+        second.commit();
+        EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"out"}));
     }
-    EXPECT_TRUE(fs::is_empty(scratch.path()));
+    EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"out"}));
+    EXPECT_EQ(read_text(target), "committed");
+}
+
+TEST(OutputFile, ASignalThatEndsTheProgramWhileAFileIsWrittenLeavesNothingBehind) {
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        const TempDir scratch;
+        const fs::path target = scratch.path() / "out";
+        put_text(target, "the earlier file");
+        const std::optional<int> status = test::in_child(
+            [&] {
+                ::signal(signal_number, SIG_DFL);
+                OutputFile file(target);
+                file.write(bytes_of("half of a file"));
+                ::raise(signal_number);
+                return 0;
+            },
+            false);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 128 + signal_number);
+        EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"out"}));
+        EXPECT_EQ(read_text(target), "the earlier file");
+    }
+}
+
+TEST(OutputFile, ASignalAnywhereInAWriteLeavesTheFileWholeAndNoTemporary) {
+    // A signal that comes while the file is written or named leaves no
+    // temporary: each child's own timer ends it somewhere in the middle of
+    // writing the file again and again, a little later in each child.
+    for (int child = 0; child < 20; ++child) {
+        const TempDir scratch;
+        const fs::path target = scratch.path() / "out";
+        const suseconds_t after_us = 300 + 97 * child;
+        const std::optional<int> status = test::in_child(
+            [&] {
+                ::signal(SIGALRM, SIG_DFL);
+                write_output_file(target, bytes_of("a whole file"));
+                const itimerval once{{0, 0}, {0, after_us}};
+                if (::setitimer(ITIMER_REAL, &once, nullptr) != 0) return 100;
+                for (;;) write_output_file(target, bytes_of("a whole file"));
+            },
+            false);
+        ASSERT_TRUE(status.has_value());
+        ASSERT_EQ(*status, 128 + SIGALRM);
+        ASSERT_EQ(entries_of(scratch.path()), (std::set<std::string>{"out"})) << "after " << after_us << " us";
+        ASSERT_EQ(read_text(target), "a whole file");
+    }
 }
 
 TEST(OutputFile, ACommitAsNewNeverReplacesAnything) {

@@ -7,7 +7,8 @@
 #   contents   the package holds the programs, their links, the window
 #              module, the screenshot files, the manual pages, the menu
 #              entry, the icons, the AppStream metadata and the
-#              documentation, and nothing of the build's own (tests, tools)
+#              documentation (the users' README), and nothing of the build's
+#              own (tests, tools)
 #   lintian    lintian finds no error in it
 #   installed  the unpacked usr/bin/torveld, run headless from an empty
 #              folder, finds its screenshot files and ends with 0
@@ -94,6 +95,11 @@ case $scenario in
         difference=$(convert "$icons/128x128/apps/torveld.png" -scale 200% png:- |
             compare -metric AE - "$icons/256x256/apps/torveld.png" null: 2>&1) || true
         [ "$difference" = 0 ] || fail "the icons are not scaled by nearest sampling ($difference pixels differ)"
+        # The README is the users' one, short, not the developers'.
+        source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build_dir/CMakeCache.txt")
+        readme=$root/usr/share/doc/torveld/README.md
+        cmp -s "$readme" "$source_dir/docs/USING.md" || fail "the README shipped is not docs/USING.md"
+        [ "$(stat -c %s "$readme")" -le 16384 ] || fail "the README shipped is $(stat -c %s "$readme") bytes, not short"
         # Each field read whole first: grep -q ending a pipe early would make
         # dpkg-deb fail on a closed pipe.
         for field in Maintainer Section Depends Description; do
@@ -101,7 +107,7 @@ case $scenario in
         done
         [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "the section is not games"
         [[ "$(dpkg-deb -f "$package" Depends)" == *libpng16* ]] || fail "the dependencies lack libpng"
-        echo "PASS (package contents): every installed path, icons of their sizes scaled by nearest sampling, the control fields"
+        echo "PASS (package contents): every installed path, icons of their sizes scaled by nearest sampling, the users' README, the control fields"
         ;;
     lintian)
         # Errors fail; warnings and notes are shown (the README explains

@@ -3,13 +3,18 @@
 // TORVELD_FAIL_ALLOCATION (unset or 0: none fails); allocations are counted
 // from the start of main(), so that the C and C++ run-times have set
 // themselves up. With TORVELD_COUNT_ALLOCATIONS set, the number of
-// allocations main made is printed to standard error at exit.
+// allocations main made is printed to standard error at exit. With
+// TORVELD_FAILED_ALLOCATION_STACK=FILE, the shared objects on the stack of the
+// allocation that failed are written to FILE, one a line, innermost first, so
+// that a crash can be told to lie in a library.
 //
 // Only the one allocation fails; the ones after it succeed again, so every
 // place that allocates is tried on its own.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <execinfo.h>
+#include <fcntl.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,12 +29,35 @@ extern void* __libc_memalign(size_t alignment, size_t size);
 static int counting = 0;
 static unsigned long allocations = 0;
 static unsigned long failing = 0;
+static const char* stack_file = NULL;
+
+// Writes the shared object of each frame of the stack to stack_file. Called
+// with counting off: what it allocates itself is not counted.
+static void write_stack(void) {
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    const int fd = open(stack_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    for (int i = 0; i < count; ++i) {
+        Dl_info info;
+        const char* object = dladdr(frames[i], &info) != 0 && info.dli_fname != NULL ? info.dli_fname : "?";
+        (void)!write(fd, object, strlen(object));
+        (void)!write(fd, "\n", 1);
+    }
+    close(fd);
+}
 
 // Whether this allocation is the one that fails.
 static int fails_now(void) {
     if (!counting) return 0;
     ++allocations;
-    return failing != 0 && allocations == failing;
+    if (failing == 0 || allocations != failing) return 0;
+    if (stack_file != NULL) {
+        counting = 0;
+        write_stack();
+        counting = 1;
+    }
+    return 1;
 }
 
 void* malloc(size_t size) {
@@ -86,6 +114,12 @@ static int counted_main(int argc, char** argv, char** envp) {
     const char* n = getenv("TORVELD_FAIL_ALLOCATION");
     failing = n != NULL ? strtoul(n, NULL, 10) : 0;
     if (getenv("TORVELD_COUNT_ALLOCATIONS") != NULL) atexit(print_count);
+    stack_file = getenv("TORVELD_FAILED_ALLOCATION_STACK");
+    if (stack_file != NULL) {
+        // The first backtrace loads its unwinder: done here, before counting.
+        void* frame[1];
+        (void)backtrace(frame, 1);
+    }
     counting = 1;
     return real_main(argc, argv, envp);
 }

@@ -165,5 +165,38 @@ TEST(Pause, EachPassIsOneFrameThatPumpsOnceAndReadsTheClockOnce) {
     }
 }
 
+// A clock to the microsecond that moves by exactly the waits asked of it,
+// and keeps them.
+class MicrosecondClock : public platform::HeadlessPlatform {
+public:
+    explicit MicrosecondClock(std::int64_t start_us) : now_us_(start_us) {}
+    platform::TimeOfDay time_of_day() override { return platform::time_of_day_at_us(now_us_); }
+    void pump(platform::KeyQueue&, int timeout_ms) override { now_us_ += std::int64_t{timeout_ms} * 1000; }
+    void pump_us(platform::KeyQueue&, std::int64_t timeout_us) override {
+        waits_us_.push_back(timeout_us);
+        now_us_ += timeout_us;
+    }
+    std::int64_t now_us_;
+    std::vector<std::int64_t> waits_us_;
+};
+
+// The wait is asked for in microseconds, to the hundredth boundary that
+// ends the pause: not rounded up to a whole millisecond.
+TEST(Pause, WaitsToTheMicrosecondOfItsLastBoundary) {
+    struct Case {
+        std::int64_t into_hundredth_us;
+        float duration_s;
+        std::int64_t wait_us;
+    };
+    for (const Case c : {Case{2500, 1.0f, 997'500}, Case{9'999, 0.5f, 490'001}, Case{1, 3.0f, 2'999'999}}) {
+        const std::int64_t start_us = platform::us_of_day({12, 0, 0, 0}) + c.into_hundredth_us;
+        MicrosecondClock platform(start_us);
+        Services services(platform);
+        pause_seconds(services, c.duration_s);
+        EXPECT_EQ(platform.waits_us_, std::vector<std::int64_t>{c.wait_us}) << c.into_hundredth_us << " us into it";
+        EXPECT_EQ(platform.now_us_, start_us + c.wait_us);
+    }
+}
+
 }  // namespace
 }  // namespace torveld

@@ -1,5 +1,5 @@
-// The whole show, headless, from start to end: its fourteen pauses, and its
-// end after a missing screenshot file.
+// The whole show, headless, from start to end: its fourteen pauses, the words
+// each of them begins with, and its end after a missing screenshot file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "built_screenshots.h"
 #include "pause_log.h"
 #include "presentation/presentation.h"
+#include "show_text.h"
 #include "temp_dir.h"
 #include "test_support.h"
 
@@ -51,6 +52,62 @@ std::string file_not_found_address(const std::string& output) {
         if (i == 4 ? c != ':' : !hex_digit) return {};
     }
     return address;
+}
+
+std::vector<std::string> texts_of(const std::vector<TextLine>& lines) {
+    std::vector<std::string> texts;
+    for (const TextLine& line : lines) texts.push_back(line.text);
+    return texts;
+}
+
+TEST(WholeShow, EachPauseBeginsWithTheWordsNewOnTheScreen) {
+    test::PageRun show(built_screenshot_dir);
+    EXPECT_EQ(show.run.run([](Services& sv) { run_presentation(sv); }), exit_status_orderly);
+    const std::vector<std::vector<std::string>> expected = test::show_text_by_pause();
+    ASSERT_EQ(expected.size(), 14u);
+    // Told once before each pause, with the pause's own time, and once more
+    // before the final screen.
+    const std::vector<test::PauseLog::Text>& told = show.log.texts;
+    ASSERT_EQ(told.size(), 15u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("pause " + std::to_string(i + 1));
+        EXPECT_EQ(told[i].pauses_before, i);
+        EXPECT_EQ(told[i].at_s, show.log.pauses[i].begin_s);
+        EXPECT_EQ(texts_of(told[i].text.new_lines), expected[i]);
+        // Each page begins at its first pause: the notice, the map, the screenshots.
+        EXPECT_EQ(told[i].text.new_page, i == 0 || i == 1 || i == 7);
+    }
+    EXPECT_FALSE(told[14].text.new_page);
+    EXPECT_TRUE(told[14].text.new_lines.empty());
+    // The description's two parts and the capitals over its last words stand
+    // as one line of the finished page.
+    const std::vector<TextLine>& page = told[13].text.page;
+    const TextLine description{17, 3, "a prize-winning tactical game of individual battles... with SCENARIO EDITOR"};
+    EXPECT_NE(std::find(page.begin(), page.end(), description), page.end());
+    EXPECT_EQ(page.size(), 5u);
+}
+
+TEST(WholeShow, AFailureOnTheConsoleIsToldWithItsPromptAsThePromptWaits) {
+    test::TempDir scratch;
+    std::filesystem::copy_file(built_screenshot_dir / "fmkit.sc2", scratch.path() / "fmkit.sc2");
+    platform::HeadlessOptions headless;
+    headless.console = true;
+    headless.keys = {{200.0, platform::KeyPress{' ', 0}}};
+    test::HeadlessRun run(headless, ServiceOptions{scratch.path()});
+    test::PauseLog log;
+    run.services.display.set_observer(&log);
+    EXPECT_EQ(run.run([](Services& sv) { run_presentation(sv); }), exit_status_failure);
+    // The map's last pause, then the prompt's text on the screenshot page's
+    // cleared screen, then the final screen with nothing new.
+    ASSERT_EQ(log.texts.size(), 9u);
+    const test::PauseLog::Text& prompt = log.texts[7];
+    EXPECT_EQ(prompt.pauses_before, 7u);
+    EXPECT_TRUE(prompt.text.new_page);
+    const std::vector<std::string> lines = texts_of(prompt.text.new_lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_FALSE(file_not_found_address("\r\n" + lines[0] + "\r\n").empty()) << lines[0];
+    EXPECT_EQ(lines[1], "Hit any key to return to system");
+    EXPECT_TRUE(log.texts[8].text.new_lines.empty());
 }
 
 // Runs the whole show with only the named files of the built ones present and

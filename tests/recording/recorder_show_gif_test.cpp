@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "gif_reader.h"
@@ -43,25 +44,42 @@ bool bonus_shown(const test::GifScreen& screen) {
     return screen.at(x, y) == platform::Rgb{255, 255, 255};
 }
 
+// The show is recorded once for the suite. A recording or a GIF that fails
+// fails every test of the suite: the cause is kept and each test stops on it
+// (an exception out of SetUpTestSuite would have GoogleTest skip them, and a
+// skipped test passes the run).
 class ShowGif : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        show_ = new test::RecordedShow;
-        gif_ = new test::GifRead(test::read_gif(show_->dir / "show.gif"));
+        try {
+            show_ = new test::RecordedShow;
+            if (show_->status != 0) throw std::runtime_error("the show ended with " + std::to_string(show_->status));
+            gif_ = new test::GifRead(test::read_gif(show_->dir / "show.gif"));
+        } catch (const std::exception& e) {
+            setup_error_ = new std::string(e.what());
+        }
     }
     static void TearDownTestSuite() {
         delete gif_;
         delete show_;
+        delete setup_error_;
+        gif_ = nullptr;
+        show_ = nullptr;
+        setup_error_ = nullptr;
+    }
+    void SetUp() override {
+        if (setup_error_ != nullptr) FAIL() << "the recorded show could not be read: " << *setup_error_;
     }
     static test::RecordedShow* show_;
     static test::GifRead* gif_;
+    static std::string* setup_error_;
 };
 
 test::RecordedShow* ShowGif::show_ = nullptr;
 test::GifRead* ShowGif::gif_ = nullptr;
+std::string* ShowGif::setup_error_ = nullptr;
 
 TEST_F(ShowGif, IsOneLoopingAnimationInTheSixteenColoursOfChangedRectangles) {
-    ASSERT_EQ(show_->status, 0);
     const test::GifRead& gif = *gif_;
     EXPECT_EQ(gif.width_px, 720);
     EXPECT_EQ(gif.height_px, 480);
@@ -75,20 +93,35 @@ TEST_F(ShowGif, IsOneLoopingAnimationInTheSixteenColoursOfChangedRectangles) {
     ASSERT_EQ(gif.frames.size(), 447u);
     int total_hundredths = 0;
     for (const test::GifReadFrame& frame : gif.frames) {
-        EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);
-        EXPECT_EQ(frame.transparent, NO_TRANSPARENT_COLOR);
+        EXPECT_TRUE(frame.disposal_mode == DISPOSE_DO_NOT || frame.disposal_mode == DISPOSE_PREVIOUS);
         EXPECT_FALSE(frame.has_local_palette);
         EXPECT_GT(frame.delay_hundredths, 0);
         total_hundredths += frame.delay_hundredths;
     }
     EXPECT_EQ(total_hundredths, 11'500);
 
-    // Only the first frame covers the whole screen; a blink turn is the
-    // rectangle of the blinking words alone.
+    // Only the first frame covers the whole screen, every pixel drawn.
     EXPECT_EQ(gif.frames[0].area, (vga::Rect{0, 0, 720, 480}));
-    const test::GifReadFrame& turn = gif.frames[1];
-    EXPECT_LT(turn.area.width_px * turn.area.height_px, 720 * 400 / 10);
-    EXPECT_LT(std::filesystem::file_size(show_->dir / "show.gif"), 300'000u);
+    EXPECT_EQ(gif.frames[0].transparent, std::nullopt);
+    // A hidden phase is the rectangle of the blinking words alone, what stays
+    // in it transparent, and the player puts it back as the visible phase
+    // comes, which draws one pixel.
+    const test::GifReadFrame& hidden = gif.frames[1];
+    EXPECT_LT(hidden.area.width_px * hidden.area.height_px, 720 * 400 / 10);
+    EXPECT_TRUE(hidden.transparent.has_value());
+    for (std::size_t k = 1; k < 433; ++k) {
+        const test::GifReadFrame& frame = gif.frames[k];
+        if (k % 2 == 1) {
+            EXPECT_EQ(frame.area, hidden.area) << "frame " << k;
+            EXPECT_EQ(frame.disposal_mode, DISPOSE_PREVIOUS) << "frame " << k;
+        } else {
+            EXPECT_EQ(frame.area, (vga::Rect{hidden.area.x, hidden.area.y, 1, 1})) << "frame " << k;
+            EXPECT_EQ(frame.disposal_mode, DISPOSE_DO_NOT) << "frame " << k;
+        }
+    }
+    // The whole show in fewer bytes than its first version took for a third
+    // of it (176,652 bytes with every blink phase stored whole).
+    EXPECT_LT(std::filesystem::file_size(show_->dir / "show.gif"), 90'000u);
 }
 
 TEST_F(ShowGif, TheNoticePageBlinksAtTheVgaRateForItsNinetyNineSeconds) {

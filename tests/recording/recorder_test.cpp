@@ -1,8 +1,12 @@
 // The recorder on its own: pictures per pause, their measured lengths, the
-// timeline, the directory errors, and names taken by what is not a file.
+// timeline, the directory errors, names taken by what is not a file, the
+// pictures an earlier recording left.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -66,8 +70,7 @@ TEST(Recorder, WritesAPictureForEachPauseAndTheTimeline) {
               "file 'pause-01.png'\nduration 99\n"
               "file 'pause-02.png'\nduration 0.56\n"
               "file 'pause-03.png'\nduration 1.06\n"
-              "file 'final.png'\nduration 1\n"
-              "file 'final.png'\n");
+              "file 'final.png'\nduration 1\n");
 
     struct Expected {
         const char* file;
@@ -112,7 +115,7 @@ TEST(Recorder, APauseThatNeverEndedHasNoDuration) {
     recorder.final_screen(text_frame(0));
     EXPECT_TRUE(std::filesystem::exists(dir / "pause-01.png"));
     EXPECT_EQ(read_text(dir / "frames.txt"),
-              "file 'pause-01.png'\nfile 'final.png'\nduration 1\nfile 'final.png'\n");
+              "file 'pause-01.png'\nfile 'final.png'\nduration 1\n");
 }
 
 TEST(Recorder, RefusesADirectoryThatCannotBeWritten) {
@@ -187,6 +190,7 @@ TEST(Recorder, RefusesANameTakenByAnythingButARegularFileBeforeTheShow) {
     const Case cases[] = {
         {"frames.txt", true},  {"final.png", true},   {"pause-03.png", true},      {"pause-140.png", true},
         {"show.gif", true},    {"pause-1.png", false}, {"pause-03.png.old", false},
+        {"transcript.txt", true}, {"show.vtt", true},  {"show.vtt~", false},
     };
     for (const Case& c : cases) {
         for (const test::NameTaker& taker : test::name_takers) {
@@ -229,6 +233,59 @@ TEST(Recorder, AnAnimationThatCannotBeWrittenIsReportedAfterEverythingElseIsWrit
     for (const char* name : {"pause-01.png", "final.png", "frames.txt"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << name;
     }
+}
+
+TEST(Recorder, RemovesThePicturesALongerEarlierRecordingLeft) {
+    const test::TempDir dir;
+    // An earlier recording of five pauses, and files of other names.
+    for (const char* name : {"pause-01.png", "pause-02.png", "pause-03.png", "pause-05.png", "pause-10.png",
+                             "pause-1.png", "pause-007.png", "pause-03.png.old", "notes.txt"}) {
+        std::ofstream(dir / name) << "earlier";
+    }
+    Recorder recorder(dir.path());
+    // Taken during the show by what is not a regular file: left alone.
+    ASSERT_EQ(::mkfifo((dir / "pause-04.png").c_str(), 0644), 0);
+    recorder.pause_begins(text_frame(1), 1.0);
+    recorder.pause_ends(2.0);
+    recorder.pause_begins(text_frame(2), 2.0);
+    recorder.pause_ends(3.0);
+    recorder.final_screen(text_frame(0));
+    ASSERT_EQ(recorder.error(), "");
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"final.png", "frames.txt", "notes.txt", "pause-007.png", "pause-01.png",
+                                               "pause-02.png", "pause-03.png.old", "pause-04.png", "pause-1.png",
+                                               "show.gif", "show.vtt", "transcript.txt"}));
+    // This run's own pictures, not the earlier ones.
+    EXPECT_EQ(image_tool::read_png_file(dir / "pause-02.png").pixels.front(), (Rgb{0, 170, 0}));
+}
+
+TEST(Recorder, APictureOfAnEarlierRecordingStaysWhenThisOneStopsEarly) {
+    const test::TempDir dir;
+    std::ofstream(dir / "pause-02.png") << "earlier";
+    Recorder recorder(dir.path());
+    recorder.pause_begins(text_frame(1), 1.0);
+    recorder.pause_ends(2.0);
+    // The last screen cannot be written: the recording stops before its end.
+    std::filesystem::create_directory(dir / "final.png");
+    recorder.final_screen(text_frame(0));
+    EXPECT_NE(recorder.error(), "");
+    EXPECT_TRUE(std::filesystem::exists(dir / "pause-02.png"));
+}
+
+TEST(Recorder, AnAnimationThatCannotTakeAPictureNamesTheGif) {
+    const test::TempDir dir;
+    Recorder recorder(dir.path());
+    Frame odd = text_frame(1);
+    odd.palette[1] = {1, 2, 3};  // a colour the GIF's sixteen do not hold
+    recorder.pause_begins(odd, 1.0);
+    recorder.pause_ends(2.0);
+    EXPECT_EQ(recorder.error(),
+              (dir / "show.gif").string() + ": cannot animate colour number 1: its colour is not among the sixteen");
 }
 
 TEST(Recorder, FormatsDurations) {

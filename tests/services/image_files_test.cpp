@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,6 +208,9 @@ protected:
 TEST_F(LoadNamesTest, OpenFailuresByTheirCause) {
     scratch.write("plain", image_file({}));
     fs::create_directory(scratch.path() / "folder");
+    fs::create_symlink("gone", scratch.path() / "dangling");
+    fs::create_symlink("loop", scratch.path() / "loop");
+    fs::create_symlink("plain", scratch.path() / "linked");
     check({
         {"plain", std::nullopt},
         {"missing", error::file_not_found},
@@ -215,6 +219,10 @@ TEST_F(LoadNamesTest, OpenFailuresByTheirCause) {
         {"nowhere/plain", error::path_not_found},
         {"plain/plain", error::path_not_found},  // a file where a directory should be
         {"folder/missing", error::file_not_found},
+        {"dangling", error::file_not_found},
+        {"loop", error::path_file_access_error},
+        {"loop/plain", error::path_not_found},  // a loop among the directories on the way
+        {"linked", std::nullopt},
         {"", error::bad_file_name_or_number},
         {"fmkit.*", error::bad_file_name},
         {"fmkit.sc?", error::bad_file_name},
@@ -379,6 +387,21 @@ TEST_F(LoadNamesTest, TheUsersFolderFirstThenTheDataFolderThenNotFound) {
          false, error::path_file_access_error, untouched},
         {"a user's bad file", [](auto& user, auto&) { user.write("fmkit.sc1", {0xFE, 0, 0}); }, false,
          error::bad_file_mode, untouched},
+        {"a user's symbolic link to a file",
+         [&](auto& user, auto&) {
+             user.write("mine", image_file({user_byte}));
+             fs::create_symlink("mine", user.path() / "fmkit.sc1");
+         },
+         false, 0, user_byte},
+        {"a user's symbolic link to nothing",
+         [](auto& user, auto&) { fs::create_symlink("gone", user.path() / "fmkit.sc1"); }, false,
+         error::file_not_found, untouched},
+        {"a user's symbolic link to nothing in another case",
+         [](auto& user, auto&) { fs::create_symlink("gone", user.path() / "FMKIT.SC1"); }, false,
+         error::file_not_found, untouched},
+        {"a user's symbolic link in a loop",
+         [](auto& user, auto&) { fs::create_symlink("fmkit.sc1", user.path() / "fmkit.sc1"); }, false,
+         error::path_file_access_error, untouched},
         {"a user's unreadable file",
          [&](auto& user, auto&) {
              user.write("fmkit.sc1", image_file({user_byte}));
@@ -408,6 +431,66 @@ TEST_F(LoadNamesTest, TheUsersFolderFirstThenTheDataFolderThenNotFound) {
             c.unprivileged);
         if (!status) GTEST_SKIP() << "cannot run a check as an unprivileged user";
         EXPECT_EQ(*status, c.error);
+    }
+}
+
+TEST(LoadMemoryImageWords, AFailureIsExplainedWithTheFileTheFoldersLookedInAndTheCause) {
+    using Prepare = std::function<void(const TempDir& user, const TempDir& installed)>;
+    struct Case {
+        const char* what;
+        Prepare prepare;
+        bool with_data_folder;
+        std::uint16_t offset;
+        int error;
+        // The words, with U for the user's folder and I for the data folder.
+        std::string words;
+    };
+    const std::vector<Case> cases = {
+        {"missing everywhere", [](auto&, auto&) {}, true, 0, error::file_not_found,
+         "the image file 'fmkit.sc1': no such file (looked for in 'U', then in 'I')"},
+        {"missing, with no data folder", [](auto&, auto&) {}, false, 0, error::file_not_found,
+         "the image file 'fmkit.sc1': no such file (looked for in 'U')"},
+        {"a user's symbolic link to nothing",
+         [](auto& user, auto&) { fs::create_symlink("gone", user.path() / "fmkit.sc1"); }, true, 0,
+         error::file_not_found, "the image file 'fmkit.sc1': a symbolic link to nothing (looked for in 'U')"},
+        {"a user's folder of that name",
+         [](auto& user, auto&) { fs::create_directory(user.path() / "fmkit.sc1"); }, true, 0,
+         error::path_file_access_error,
+         "the image file 'fmkit.sc1': it cannot be read (a folder, a symbolic link in a loop, or no permission) "
+         "(looked for in 'U')"},
+        {"a short header in the data folder",
+         [](auto&, auto& installed) { installed.write("fmkit.sc1", {0xFD, 0, 0}); }, true, 0, error::bad_file_mode,
+         "the image file 'fmkit.sc1' in 'I': 3 bytes, shorter than the 7-byte header of a memory-image file"},
+        {"a user's file that is no memory-image file",
+         [](auto& user, auto&) { user.write("fmkit.sc1", {0xFE, 0, 0, 0, 0, 0, 0}); }, true, 0,
+         error::bad_file_mode,
+         "the image file 'fmkit.sc1' in 'U': not a memory-image file (its first byte is 0xFE, not 0xFD)"},
+        {"a short image", [](auto& user, auto&) { user.write("fmkit.sc1", {0xFD, 0, 0, 0, 0, 9, 0, 1, 2}); }, true,
+         0, error::bad_file_mode,
+         "the image file 'fmkit.sc1' in 'U': the header gives 9 image bytes, but only 2 follow"},
+        {"an image longer than the room at the offset",
+         [](auto& user, auto&) { user.write("fmkit.sc1", image_file(Bytes(10, 1))); }, true, 31'995,
+         error::out_of_memory,
+         "the image file 'fmkit.sc1' in 'U': the header gives 10 image bytes, more than the 5 bytes of room in the "
+         "image buffer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir user;
+        TempDir installed;
+        c.prepare(user, installed);
+        RecordingFailure failure;
+        Screen screen{failure};
+        ImageFiles files{screen, failure, user.path(), c.with_data_folder ? installed.path() : fs::path()};
+        EXPECT_EQ(failure_of([&] { files.load_memory_image("fmkit.sc1", c.offset); }), c.error);
+        std::string expected = c.words;
+        for (const auto& [letter, folder] : {std::pair{std::string("'U'"), user.path()},
+                                            std::pair{std::string("'I'"), installed.path()}}) {
+            if (const std::size_t at = expected.find(letter); at != std::string::npos) {
+                expected.replace(at, letter.size(), "'" + folder.string() + "'");
+            }
+        }
+        EXPECT_EQ(failure.explanation, expected);
     }
 }
 

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <optional>
 #include <string>
 
+#include "failing_allocation.h"
 #include "services/screen.h"
 #include "test_support.h"
 
@@ -140,6 +143,81 @@ TEST_F(TextScreen, SwitchingModesClearsAndResets) {
     EXPECT_EQ(screen.state().info.rows, 25);
     EXPECT_EQ(screen.state().graphics_cursor.y, 175);
     EXPECT_EQ(screen.state().contents.pixels.size(), 640u * 350u);
+}
+
+// Everything a mode switch sets, compared field by field.
+void expect_same_screen(const ScreenState& a, const ScreenState& b) {
+    EXPECT_EQ(a.info.mode, b.info.mode);
+    EXPECT_EQ(a.info.rows, b.info.rows);
+    EXPECT_EQ(a.cursor.row, b.cursor.row);
+    EXPECT_EQ(a.cursor.column, b.cursor.column);
+    EXPECT_EQ(a.attribute.foreground, b.attribute.foreground);
+    EXPECT_EQ(a.attribute.background, b.attribute.background);
+    EXPECT_EQ(a.graphics_cursor.x, b.graphics_cursor.x);
+    EXPECT_EQ(a.graphics_cursor.y, b.graphics_cursor.y);
+    EXPECT_EQ(a.drawing_area.right, b.drawing_area.right);
+    EXPECT_EQ(a.drawing_area.bottom, b.drawing_area.bottom);
+    EXPECT_EQ(a.contents.mode, b.contents.mode);
+    EXPECT_EQ(a.contents.width_px, b.contents.width_px);
+    EXPECT_EQ(a.contents.height_px, b.contents.height_px);
+    EXPECT_EQ(a.contents.cell_height_px, b.contents.cell_height_px);
+    EXPECT_TRUE(a.contents.cells == b.contents.cells);
+    EXPECT_TRUE(a.contents.pixels == b.contents.pixels);
+    EXPECT_TRUE(a.contents.printed == b.contents.printed);
+    EXPECT_TRUE(a.contents.palette == b.contents.palette);
+    EXPECT_EQ(a.contents.generation, b.contents.generation);
+}
+
+TEST_F(TextScreen, MemoryThatRunsOutForANewModeLeavesTheScreenAsItWas) {
+    // Each allocation of the switch fails in turn, until a switch needs no
+    // more than those before it. The screen must stay whole in its old mode,
+    // so that the failure's report can still be printed on it. A switch to a
+    // mode whose screen fits in storage the screen already has (a smaller
+    // mode, or back to text mode at the end) allocates nothing at all.
+    struct Case {
+        const char* what;
+        int from_mode;
+        int to_mode;
+        bool allocates;
+    };
+    const Case cases[] = {
+        {"text mode to mode 12", 0, 12, true},
+        {"text mode to mode 9", 0, 9, true},
+        {"mode 12 to mode 9", 12, 9, false},
+        {"mode 9 back to text mode", 9, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t n = 1;; ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            RecordingFailure sink;
+            Screen s{sink};
+            s.set_screen_mode(c.from_mode);
+            s.set_color(c.from_mode == 0 ? 14 : 10, c.from_mode == 0 ? std::optional<int>(1) : std::nullopt);
+            s.locate(3, 7);
+            s.print_text("before", false);
+            const ScreenState before = s.state();
+            bool failed = false;
+            {
+                test::FailingAllocation failing(n);
+                try {
+                    s.set_screen_mode(c.to_mode);
+                } catch (const std::bad_alloc&) {
+                    EXPECT_TRUE(failing.failed());
+                }
+                failed = failing.failed();
+            }
+            if (!failed) {
+                EXPECT_EQ(s.state().mode(), c.to_mode);
+                EXPECT_EQ(n > 1, c.allocates);
+                break;
+            }
+            expect_same_screen(s.state(), before);
+            // The report goes onto the old screen, with room for every glyph.
+            s.write_console("\r\nOut of memory\r\n");
+            EXPECT_EQ(s.state().cursor.row, 5);
+        }
+    }
 }
 
 TEST_F(TextScreen, ModePalettesShowTheStandardColours) {

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "failing_allocation.h"
 #include "services/termination.h"
 #include "test_support.h"
 
@@ -79,6 +83,11 @@ TEST(Report, OnTheConsoleShowsOnScreenAndWaitsForAKeyPressedAfterThePrompt) {
     EXPECT_EQ(screen_row(f, 5), "");
     EXPECT_EQ(screen_row(f, 6), "Hit any key to return to system");
     EXPECT_EQ(run.services.screen.state().cursor.row, 7);
+    // What is kept to be copied to standard error once the display is given
+    // back is the report alone: the prompt asked for a key that was pressed.
+    EXPECT_EQ(run.services.termination.kept_report(),
+              "\r\nIllegal function call in module TORVELD  at address " + format_location({"notice_page.cpp", 9}) +
+                  "\r\n");
 }
 
 TEST(Report, ThePromptsBriefDelayDropsEveryKeyThatComesDuringIt) {
@@ -189,6 +198,159 @@ TEST(Report, MemoryThatRunsOutInAStepIsError7AtTheStep) {
     EXPECT_FALSE(after);
     EXPECT_EQ(run.output.str(), "\r\nOut of memory in module TORVELD  at address " + format_location(site) + "\r\n");
     EXPECT_EQ(run.services.termination.current_error_code(), 0x1007);
+}
+
+TEST(Report, MemoryThatRunsOutForAGraphicsModeIsError7OnTheScreenAsItWas) {
+    // The notice page is on the text screen when the map's mode cannot get
+    // its pixels: the report and the prompt go onto that text screen.
+    HeadlessOptions o;
+    o.console = true;
+    o.keys = {{3.0, KeyPress{'k', 0}}};
+    test::HeadlessRun run(o);
+    const CallSite site{"run_presentation.cpp", 11};
+    const int status = run.run([&](Services& sv) {
+        sv.screen.print_text("notice", false);
+        sv.termination.run_step(
+            [&] {
+                const test::FailingAllocation failing(1);
+                sv.screen.set_screen_mode(12);
+            },
+            site);
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(run.services.termination.current_error_code(), 0x1007);
+    const platform::Frame& f = run.platform.last_frame();
+    EXPECT_EQ(f.mode, 0);
+    EXPECT_EQ(screen_row(f, 1), "notice");
+    EXPECT_EQ(screen_row(f, 2), "Out of memory in module TORVELD  at address " + format_location(site));
+    EXPECT_EQ(screen_row(f, 4), "Hit any key to return to system");
+    EXPECT_EQ(run.platform.elapsed_ms(), 3000);
+    EXPECT_TRUE(run.platform.closed());
+}
+
+TEST(Report, MemoryThatRunsOutWhileTheReportIsWrittenStillEndsWith255WithTheReportWhole) {
+    // Each allocation from the report on fails in turn, alone or with every
+    // one after it (memory that stays out), until the report and the closing
+    // steps need none that has not been tried. The report needs no memory:
+    // it is always written whole, and the display is always given back.
+    const CallSite site{"screenshot_page.cpp", 17};
+    const std::string report = "\r\nFile not found in module TORVELD  at address " + format_location(site) + "\r\n";
+    using Then = test::FailingAllocation::Then;
+    for (const Then then : {Then::succeed, Then::fail}) {
+        for (const bool console : {false, true}) {
+            SCOPED_TRACE(std::string(console ? "on the console" : "standard output a file") +
+                         (then == Then::fail ? ", memory staying out" : ""));
+            std::size_t tried = 0;
+            for (std::size_t n = 1;; ++n) {
+                SCOPED_TRACE("allocation " + std::to_string(n));
+                HeadlessOptions o;
+                o.console = console;
+                o.keys = {{1.0, KeyPress{'k', 0}}};
+                test::HeadlessRun run(o);
+                run.services.screen.set_screen_mode(9);
+                int status = -1;
+                bool failed = false;
+                {
+                    const test::FailingAllocation failing(n, then);
+                    status = run.run([&](Services& sv) { sv.termination.report_fatal_error(53, site); });
+                    failed = failing.failed();
+                }
+                if (!failed) break;
+                ++tried;
+                EXPECT_EQ(status, 255);
+                EXPECT_EQ(run.services.termination.current_error_code(), 0x1035);
+                EXPECT_TRUE(run.platform.closed());
+                EXPECT_EQ(console ? run.services.termination.kept_report() : run.output.str(), report);
+                // The screen is whole in whichever mode it was left.
+                const platform::Frame& f = run.services.screen.state().contents;
+                EXPECT_EQ(f.mode == 0 ? f.cells.size() : f.pixels.size(), f.mode == 0 ? 80u * 25u : 640u * 350u);
+            }
+            EXPECT_GT(tried, 0u);
+        }
+    }
+}
+
+// An observer whose last screen fails as the fixture says.
+class FailingAtTheEnd : public DisplayObserver {
+public:
+    explicit FailingAtTheEnd(std::function<void()> fail) : fail_(std::move(fail)) {}
+    void pause_begins(const platform::Frame&, double) override {}
+    void pause_ends(double) override {}
+    void final_screen(const platform::Frame&) override { fail_(); }
+
+private:
+    std::function<void()> fail_;
+};
+
+// A back end that runs out of memory for every frame it is given from the
+// moment it is told to.
+class RunningOutOfMemory : public platform::HeadlessPlatform {
+public:
+    using HeadlessPlatform::HeadlessPlatform;
+    void present(const platform::Frame& frame) override {
+        if (out_of_memory) throw std::bad_alloc();
+        HeadlessPlatform::present(frame);
+    }
+    bool out_of_memory = false;
+};
+
+TEST(End, AFailureWhileTheClosingStepsRunStillGivesTheDisplayBack) {
+    struct Case {
+        const char* what;
+        bool console;
+        bool after_a_failure;  // else the orderly end
+        bool present_fails;    // the back end runs out of memory for the prompt's frame
+        std::function<void(Services&)> at_the_last_screen;
+        int status;
+    };
+    const Case cases[] = {
+        {"memory runs out for the last screen", false, false, false, [](Services&) { throw std::bad_alloc(); }, 0},
+        {"memory runs out for the last screen of a failure", false, true, false,
+         [](Services&) { throw std::bad_alloc(); }, 255},
+        {"a service fails at the last screen", false, false, false,
+         [](Services& sv) { sv.termination.report_fatal_error(5, CallSite{"x.cpp", 2}); }, 255},
+        {"a service fails at the last screen of a failure", false, true, false,
+         [](Services& sv) { sv.termination.report_fatal_error(5, CallSite{"x.cpp", 2}); }, 255},
+        {"memory runs out for the prompt's frame", true, true, true, [](Services&) {}, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessOptions o;
+        o.console = c.console;
+        o.keys = {{1.0, KeyPress{'k', 0}}};
+        RunningOutOfMemory platform(o);
+        const test::CapturedOutput output;
+        ServiceOptions options;
+        options.output_fd = output.fd();
+        Services services(platform, options);
+        FailingAtTheEnd observer([&] { c.at_the_last_screen(services); });
+        services.display.set_observer(&observer);
+        services.screen.set_screen_mode(9);
+        services.display.refresh();
+        platform.out_of_memory = c.present_fails;
+        int status = -1;
+        try {
+            if (c.after_a_failure) services.termination.report_fatal_error(53, CallSite{"y.cpp", 1});
+            services.termination.end_program();
+        } catch (const ProgramExit& end) {
+            status = end.status;
+        }
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(platform.closed());
+        // The first failure is the one reported, once; one that comes while
+        // the orderly end runs is reported too.
+        const int expected_code = c.after_a_failure ? 0x1035 : c.status == 0 ? 0 : 0x1005;
+        EXPECT_EQ(services.termination.current_error_code(), expected_code);
+        std::string expected_report;
+        if (expected_code == 0x1035) {
+            expected_report =
+                "\r\nFile not found in module TORVELD  at address " + format_location({"y.cpp", 1}) + "\r\n";
+        } else if (expected_code == 0x1005) {
+            expected_report =
+                "\r\nIllegal function call in module TORVELD  at address " + format_location({"x.cpp", 2}) + "\r\n";
+        }
+        EXPECT_EQ(c.console ? services.termination.kept_report() : output.str(), expected_report);
+    }
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 
 namespace torveld::test {
 
-// Runs check in a child process and gives its exit status. When this process
-// is root and unprivileged is asked for, the child first becomes nobody,
-// since root is never refused access. Gives nullopt when the child cannot
-// drop its privileges or does not exit normally.
+// Runs check in a child process and gives its exit status, or 128 + N when a
+// signal N ended it (a crash is a result, never a reason to skip). When this
+// process is root and unprivileged is asked for, the child first becomes
+// nobody, since root is never refused access. Gives nullopt only when there
+// is no child to run the check: it cannot be made, or cannot drop its
+// privileges.
 inline std::optional<int> in_child(const std::function<int()>& check, bool unprivileged) {
     const pid_t pid = ::fork();
     if (pid < 0) return std::nullopt;
@@ -32,7 +34,8 @@ inline std::optional<int> in_child(const std::function<int()>& check, bool unpri
         ::_exit(status);
     }
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return std::nullopt;
+    if (::waitpid(pid, &status, 0) != pid) return std::nullopt;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     if (WEXITSTATUS(status) == 250) return std::nullopt;
     return WEXITSTATUS(status);
 }

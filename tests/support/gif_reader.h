@@ -1,14 +1,17 @@
-// A GIF file read back with giflib's own decoder (DGifSlurp), and its frames
-// composed one after the other the way a player shows them, so that a test
-// can compare what a viewer sees with the pictures it expects.
+// A GIF file, or its bytes in memory, read back with giflib's own decoder
+// (DGifSlurp), and its frames composed one after the other the way a player
+// shows them, so that a test can compare what a viewer sees with the pictures
+// it expects.
 #pragma once
 
 #include <gif_lib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,8 +26,7 @@ namespace torveld::test {
 // says of it.
 struct GifReadFrame : codecs::GifFrame {
     bool has_local_palette = false;
-    int disposal = DISPOSAL_UNSPECIFIED;
-    int transparent = NO_TRANSPARENT_COLOR;
+    int disposal_mode = DISPOSAL_UNSPECIFIED;  // as the file gives it
 };
 
 struct GifRead {
@@ -35,15 +37,33 @@ struct GifRead {
     std::vector<GifReadFrame> frames;
 };
 
-inline GifRead read_gif(const std::filesystem::path& path) {
-    int error = 0;
-    const auto close = [](GifFileType* g) {
-        int ignored = 0;
-        DGifCloseFile(g, &ignored);
-    };
-    std::unique_ptr<GifFileType, decltype(close)> gif(DGifOpenFileName(path.c_str(), &error), close);
-    if (!gif) throw std::runtime_error(path.string() + ": " + GifErrorString(error));
-    if (DGifSlurp(gif.get()) == GIF_ERROR) throw std::runtime_error(path.string() + ": " + GifErrorString(gif->Error));
+namespace gif_reading {
+
+using Handle = std::unique_ptr<GifFileType, void (*)(GifFileType*)>;
+
+inline void close(GifFileType* gif) {
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+}
+
+// The bytes a GIF is read from in memory, and how far it has been read.
+struct Source {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
+inline int read_from(GifFileType* gif, GifByteType* into, int length) {
+    auto* source = static_cast<Source*>(gif->UserData);
+    const std::size_t n = std::min(static_cast<std::size_t>(length), source->bytes.size() - source->at);
+    std::memcpy(into, source->bytes.data() + source->at, n);
+    source->at += n;
+    return static_cast<int>(n);
+}
+
+inline GifRead slurp(GifFileType* opened, int open_error, const std::string& name) {
+    const Handle gif(opened, close);
+    if (!gif) throw std::runtime_error(name + ": " + GifErrorString(open_error));
+    if (DGifSlurp(gif.get()) == GIF_ERROR) throw std::runtime_error(name + ": " + GifErrorString(gif->Error));
     GifRead read;
     read.width_px = gif->SWidth;
     read.height_px = gif->SHeight;
@@ -72,17 +92,37 @@ inline GifRead read_gif(const std::filesystem::path& path) {
         frame.has_local_palette = image.ImageDesc.ColorMap != nullptr;
         GraphicsControlBlock control;
         if (DGifSavedExtensionToGCB(gif.get(), i, &control) == GIF_OK) {
-            frame.disposal = control.DisposalMode;
+            frame.disposal_mode = control.DisposalMode;
+            if (control.DisposalMode == DISPOSE_PREVIOUS) frame.disposal = codecs::GifDisposal::restore_previous;
             frame.delay_hundredths = static_cast<std::uint16_t>(control.DelayTime);
-            frame.transparent = control.TransparentColor;
+            if (control.TransparentColor != NO_TRANSPARENT_COLOR) {
+                frame.transparent = static_cast<std::uint8_t>(control.TransparentColor);
+            }
         }
         read.frames.push_back(std::move(frame));
     }
     return read;
 }
 
+}  // namespace gif_reading
+
+inline GifRead read_gif(const std::filesystem::path& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    return gif_reading::slurp(gif, error, path.string());
+}
+
+inline GifRead read_gif(std::span<const std::uint8_t> bytes) {
+    gif_reading::Source source{bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, gif_reading::read_from, &error);
+    return gif_reading::slurp(gif, error, "the GIF in memory");
+}
+
 // What a player shows: each frame drawn over the screen the frames before it
-// left (they are all "do not dispose" frames without transparency here).
+// left, its transparent pixels leaving what was there; a frame to be
+// restored to previous is put back as it was before it when the next one
+// comes. Any other disposal is not expected here, and throws.
 class GifScreen {
 public:
     explicit GifScreen(const GifRead& gif) : gif_(gif) {
@@ -92,10 +132,29 @@ public:
     }
 
     void draw(const GifReadFrame& frame) {
+        if (restore_) {
+            for (int y = 0; y < restore_->area.height_px; ++y) {
+                for (int x = 0; x < restore_->area.width_px; ++x) {
+                    screen_.pixels[static_cast<std::size_t>(restore_->area.y + y) * screen_.width_px +
+                                   restore_->area.x + x] =
+                        restore_->pixels[static_cast<std::size_t>(y) * restore_->area.width_px + x];
+                }
+            }
+            restore_.reset();
+        }
         const vga::Rect& area = frame.area;
+        if (frame.disposal_mode == DISPOSE_PREVIOUS) {
+            restore_.emplace(Saved{area, {}});
+            for (int y = 0; y < area.height_px; ++y) {
+                for (int x = 0; x < area.width_px; ++x) restore_->pixels.push_back(at(area.x + x, area.y + y));
+            }
+        } else if (frame.disposal_mode != DISPOSE_DO_NOT && frame.disposal_mode != DISPOSAL_UNSPECIFIED) {
+            throw std::runtime_error("a frame to be disposed of in way " + std::to_string(frame.disposal_mode));
+        }
         for (int y = 0; y < area.height_px; ++y) {
             for (int x = 0; x < area.width_px; ++x) {
                 const std::uint8_t number = frame.pixels[static_cast<std::size_t>(y) * area.width_px + x];
+                if (number == frame.transparent) continue;  // an empty optional equals no number
                 screen_.pixels[static_cast<std::size_t>(area.y + y) * screen_.width_px + area.x + x] =
                     gif_.palette.at(number);
             }
@@ -132,8 +191,14 @@ public:
     }
 
 private:
+    // What a frame to be restored to previous covered before it.
+    struct Saved {
+        vga::Rect area;
+        std::vector<platform::Rgb> pixels;
+    };
     const GifRead& gif_;
     vga::RgbImage screen_;
+    std::optional<Saved> restore_;
 };
 
 // Whether the screen shows exactly this picture in its middle, black around.

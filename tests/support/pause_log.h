@@ -13,8 +13,8 @@
 
 namespace torveld::test {
 
-// Every pause with the screen as it stood when the pause began, and the last
-// screen before the display was given back.
+// Every pause with the screen as it stood when the pause began, the last
+// screen before the display was given back, and each text told with its time.
 class PauseLog : public DisplayObserver {
 public:
     struct Pause {
@@ -26,6 +26,7 @@ public:
     void pause_begins(const platform::Frame& frame, double now_s) override { pauses.push_back({frame, now_s, now_s}); }
     void pause_ends(double now_s) override { pauses.back().end_s = now_s; }
     void final_screen(const platform::Frame& frame) override { last = frame; }
+    void text_appears(const ShownText& text, double now_s) override { texts.push_back({text, now_s, pauses.size()}); }
 
     [[nodiscard]] std::vector<double> durations() const {
         std::vector<double> d;
@@ -33,8 +34,15 @@ public:
         return d;
     }
 
+    struct Text {
+        ShownText text;
+        double at_s = 0;
+        std::size_t pauses_before = 0;  // the pauses begun before it was told
+    };
+
     std::vector<Pause> pauses;
     std::optional<platform::Frame> last;
+    std::vector<Text> texts;
 };
 
 // A headless run that looks for the image files in directory and logs its

@@ -24,6 +24,9 @@ struct Failed {
 class RecordingFailure : public Failure {
 public:
     [[noreturn]] void report_fatal_error(int number, CallSite) override { throw Failed{number}; }
+    void explain(std::string words) override { explanation = std::move(words); }
+    // What the last failure was said to be about.
+    std::string explanation;
 };
 
 // Runs a callable that is expected to fail and returns its error number, or

@@ -5,6 +5,7 @@
 # servers; a private tmux server; the show in a window.
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/private_xvfb.sh"
 
 # Exits 77 (skipped) unless every tool named is installed.
 require_tools() {
@@ -62,16 +63,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # program against a server that resets sets xvfb_resets=yes.)
 start_xvfb() {
   local name="$work/display-${#own_pids[@]}"
-  local reset=-noreset
-  [ "${xvfb_resets:-no}" = yes ] && reset=
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp $reset 3>"$name" >"$name.log" 2>&1 &
-  xvfb_pid=$!
+  if ! start_private_xvfb "$1" "$name.log"; then
+    own_pids+=("$private_xvfb_pid")
+    exit 1
+  fi
+  xvfb_pid=$private_xvfb_pid
   xvfb_log="$name.log"
   own_pids+=("$xvfb_pid")
-  for _ in $(seq 100); do [ -s "$name" ] && break; sleep 0.1; done
-  [ -s "$name" ] || { cat "$name.log"; echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(cat "$name")"
-  unset WAYLAND_DISPLAY
 }
 
 # The show runs from a folder of its own, so that saved screens land there; it

@@ -17,6 +17,7 @@
 #include "pc/vga/colours.h"
 #include "name_takers.h"
 #include "png_file.h"
+#include "png_header_bytes.h"
 #include "services/image_block.h"
 #include "temp_dir.h"
 
@@ -51,6 +52,16 @@ protected:
                                     out.string() + "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    }
+    // Runs the tool in the scratch folder after the shell commands setup,
+    // with its standard output sent where output says (a shell redirection
+    // such as ">/dev/full"); standard error is kept.
+    ToolRun tool_writing_to(const std::string& arguments, const std::string& output, const std::string& setup = "") {
+        const fs::path err = scratch.path() / "stderr";
+        const std::string command = std::string("cd '") + scratch.path().string() + "' && " + setup + "'" +
+                                    TORVELD_IMAGE_TOOL + "' " + arguments + " " + output + " 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", slurp(err)};
     }
     [[nodiscard]] std::string in_scratch(const std::string& name) const { return (scratch.path() / name).string(); }
 
@@ -246,7 +257,8 @@ TEST_F(TorveldImageTest, BadFilesFailWithAMessage) {
 }
 
 TEST_F(TorveldImageTest, ABadCommandLineIsAUsageError) {
-    for (const char* arguments : {"", "convert a b", "to-png onlyone", "from-png a", "from-png --sharpen a b", "info"}) {
+    for (const char* arguments : {"", "convert a b", "to-png onlyone", "from-png a", "from-png --sharpen a b", "info",
+                                  "--help extra", "--version extra"}) {
         const ToolRun run = tool(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("usage: torveld-image"), std::string::npos) << arguments;
@@ -254,6 +266,95 @@ TEST_F(TorveldImageTest, ABadCommandLineIsAUsageError) {
     const ToolRun help = tool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("from-png [--dither] IN.png OUT"), std::string::npos);
+}
+
+TEST_F(TorveldImageTest, ShowsTheVersionOfTheShowItBelongsTo) {
+    const ToolRun version = tool("--version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_TRUE(version.err.empty()) << version.err;
+    const std::string command = std::string("'") + TORVELD_PROGRAM + "' --version >'" + in_scratch("show") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string show_version = slurp(in_scratch("show"));
+    ASSERT_TRUE(show_version.starts_with("torveld ")) << show_version;
+    EXPECT_EQ(version.out, "torveld-image " + show_version.substr(std::string("torveld ").size()));
+}
+
+TEST_F(TorveldImageTest, WhatCannotBeWrittenToStandardOutputIsAFailureWithItsCause) {
+    const std::string info = "info " + (screenshot_dir / "fmkit.sc1").string();
+    // A FIFO opened at both ends, then its reading end closed: descriptor 7
+    // is a pipe whose reader has gone.
+    const std::string pipe_without_reader = "mkfifo fifo && exec 6<>fifo 7>fifo && exec 6<&- && ";
+    struct Case {
+        const char* what;
+        std::string arguments;
+        const char* output;
+        std::string setup;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"info to a full disk", info, ">/dev/full", "", "No space left on device"},
+        {"help to a full disk", "--help", ">/dev/full", "", "No space left on device"},
+        {"info to a closed standard output", info, ">&-", "", "Bad file descriptor"},
+        {"info into a pipe whose reader has gone", info, ">&7", pipe_without_reader, "Broken pipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(in_scratch("fifo"));
+        const ToolRun run = tool_writing_to(c.arguments, c.output, c.setup);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("torveld-image: cannot write to standard output: ") + c.cause + "\n");
+    }
+}
+
+TEST_F(TorveldImageTest, APictureIsRefusedByItsHeadersSizeBeforeItIsDecoded) {
+    // The header claims 8192 x 8192 pixels (a picture of 192 MiB once
+    // decoded) over the pixels of a small one: refused for its size, and not
+    // as the broken PNG a decoder would find.
+    write_rgb_png(in_scratch("small.png"), uniform_rgb(8, 2, {0, 0, 170}));
+    const std::string small = slurp(in_scratch("small.png"));
+    const std::vector<std::uint8_t> huge =
+        test::with_header_size(std::vector<std::uint8_t>(small.begin(), small.end()), 8192, 8192);
+    scratch.write("huge.png", huge);
+    const ToolRun run = tool("from-png " + in_scratch("huge.png") + " " + in_scratch("huge.sc"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "torveld-image: " + in_scratch("huge.png") +
+                           ": 8192 x 8192 pixels is larger than the 640 x 350 screen of mode 9\n");
+    EXPECT_FALSE(fs::exists(in_scratch("huge.sc")));
+}
+
+TEST_F(TorveldImageTest, FromPngReadsAPipeUpToTheLargestPictureThatFitsButNoDevice) {
+    write_rgb_png(in_scratch("in.png"), uniform_rgb(8, 2, {0, 0, 170}));
+    ASSERT_EQ(tool("from-png " + in_scratch("in.png") + " " + in_scratch("from-file.sc")).status, 0);
+    const std::uint64_t bound = image_tool::png_byte_bound(640, 350);
+    struct Case {
+        const char* what;
+        std::string command;
+        std::string error;  // empty: made, the same as from the file
+    };
+    const std::string tool_path = std::string("'") + TORVELD_IMAGE_TOOL + "'";
+    const std::vector<Case> cases = {
+        {"a picture through a pipe", "cat in.png | " + tool_path + " from-png /dev/stdin out.sc", ""},
+        {"a stream longer than any picture that fits",
+         "head -c " + std::to_string(bound + 1) + " /dev/zero | " + tool_path + " from-png /dev/stdin out.sc",
+         "torveld-image: /dev/stdin: more than " + std::to_string(bound) + " bytes"},
+        {"a device", tool_path + " from-png /dev/zero out.sc",
+         "torveld-image: /dev/zero: not a regular file or a pipe\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(in_scratch("out.sc"));
+        const std::string command = "cd '" + scratch.path().string() + "' && " + c.command + " 2>err";
+        const int status = std::system(command.c_str());
+        const std::string err = slurp(in_scratch("err"));
+        if (c.error.empty()) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(slurp(in_scratch("out.sc")), slurp(in_scratch("from-file.sc")));
+        } else {
+            EXPECT_NE(status, 0);
+            EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+            EXPECT_FALSE(fs::exists(in_scratch("out.sc")));
+        }
+    }
 }
 
 }  // namespace

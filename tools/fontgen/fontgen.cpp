@@ -1,9 +1,9 @@
-// Writes the glyph tables of the display's font ROM (src/platform/vga/
-// font_tables.h) as C++ source, from PSF1 console fonts.
+// Writes the glyph tables of the display's font ROM (src/pc/vga/font_tables.h)
+// as C++ source, from PSF1 console fonts.
 //
 //   torveld_fontgen --output=FILE --fonts16=FONT[,FONT...] --fonts14=FONT[,FONT...]
 //
-// Each code page 437 code becomes a Unicode character (platform/vga/cp437.h)
+// Each code page 437 code becomes a Unicode character (pc/charset/cp437.h)
 // and takes, in this order:
 //   1. the glyph drawn for that character in the first font of the list that
 //      has one, where an empty glyph counts only for the blank characters

@@ -133,7 +133,7 @@ BlockPixels to_block_pixels(const vga::RgbImage& picture, bool dither) {
     return block;
 }
 
-void check_fits(int width_px, int height_px, const fs::path& path) {
+void check_fits(std::uint64_t width_px, std::uint64_t height_px, const fs::path& path) {
     const std::string size = std::to_string(width_px) + " x " + std::to_string(height_px) + " pixels";
     if (width_px > screen_width_px || height_px > screen_height_px) {
         throw ToolError(path.string() + ": " + size + " is larger than the 640 x 350 screen of mode 9");

@@ -48,7 +48,7 @@ vga::IndexedImage to_mode9_picture(const BlockPixels& block);
 BlockPixels to_block_pixels(const vga::RgbImage& picture, bool dither);
 
 // Refuses a picture larger than the screen or than the ImageBuffer can hold.
-void check_fits(int width_px, int height_px, const std::filesystem::path& path);
+void check_fits(std::uint64_t width_px, std::uint64_t height_px, const std::filesystem::path& path);
 
 // The header fields and the block's size, one item per line.
 std::string describe(const MemoryImage& file);

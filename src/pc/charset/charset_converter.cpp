@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace torveld::charset {
@@ -17,6 +18,8 @@ constexpr std::size_t out_bytes_per_in_byte = 16;
 }  // namespace
 
 CharsetConverter::CharsetConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    // Memory that ran out is no missing conversion: it is told as what it is.
+    if (cd_ == no_conversion && errno == ENOMEM) throw std::bad_alloc();
     if (cd_ == no_conversion) {
         throw std::runtime_error(std::string("cannot convert from ") + from + " to " + to + " with iconv: " +
                                  std::strerror(errno));

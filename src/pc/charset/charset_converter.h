@@ -15,7 +15,7 @@ namespace torveld::charset {
 class CharsetConverter {
 public:
     // Throws std::runtime_error naming both sets when iconv has no such
-    // conversion.
+    // conversion, and std::bad_alloc when it has no memory to open one.
     CharsetConverter(const char* to, const char* from);
     CharsetConverter(const CharsetConverter&) = delete;
     CharsetConverter& operator=(const CharsetConverter&) = delete;

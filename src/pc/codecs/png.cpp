@@ -1,10 +1,14 @@
 #include "pc/codecs/png.h"
+#include "pc/codecs/png_header.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -15,10 +19,23 @@ namespace {
 
 [[noreturn]] void fail_to_read(const std::string& cause) { throw std::runtime_error("cannot read PNG: " + cause); }
 
-// Where libpng's error callback leaves its message before it jumps back.
+// Where libpng's error callback leaves its message before it jumps back,
+// and whether an allocation of libpng's or zlib's failed, which they report
+// in words of their own.
 struct ErrorSink {
     char message[256] = "unknown libpng error";
+    bool out_of_memory = false;
 };
+
+// libpng's allocator, through which zlib's allocations go too: it notes a
+// failure, so that it is told as memory running out.
+png_voidp allocate_for_png(png_structp png, png_alloc_size_t size) {
+    void* memory = std::malloc(size);
+    if (memory == nullptr) static_cast<ErrorSink*>(png_get_mem_ptr(png))->out_of_memory = true;
+    return memory;
+}
+
+void free_for_png(png_structp, png_voidp memory) { std::free(memory); }
 
 void on_png_error(png_structp png, png_const_charp message) {
     auto* sink = static_cast<ErrorSink*>(png_get_error_ptr(png));
@@ -40,23 +57,47 @@ void append_to_buffer(png_structp png, png_bytep data, png_size_t size) {
     } catch (const std::bad_alloc&) {
         appended = false;
     }
-    if (!appended) png_error(png, "out of memory");
+    if (!appended) {
+        static_cast<ErrorSink*>(png_get_error_ptr(png))->out_of_memory = true;
+        png_error(png, "out of memory");
+    }
 }
 
 void flush_nothing(png_structp) {}
 
+// Sixteen colours fit four bits.
+constexpr int bits_per_pixel = 4;
+// The most compressed bytes in one IDAT chunk: more than a screen of the show
+// takes (about 9 KiB), little memory.
+constexpr std::size_t compressed_chunk_bytes = 16 * 1024;
+// zlib's settings for the smallest files (see png_set_compression_*).
+constexpr int smallest_window_bits = 13;
+constexpr int smallest_mem_level = 5;
+
+// What is encoded: the size, the colours, and each row's bytes as libpng is
+// to take them, packed two pixels a byte or one colour number a byte.
+struct PngSource {
+    int width_px = 0;
+    int height_px = 0;
+    const std::array<platform::Rgb, 16>* palette = nullptr;
+    bool packed = false;
+    std::function<const std::uint8_t*(int y)> row;  // never throws
+};
+
 // The libpng part of encoding, kept apart because libpng reports errors by
 // longjmp: nothing here has a destructor that such a jump could skip. Returns
 // false with the cause in `sink` on an error.
-bool encode_png_stream(std::vector<std::uint8_t>& buffer, const vga::IndexedImage& image, ErrorSink& sink) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
+bool encode_png_stream(std::vector<std::uint8_t>& buffer, const PngSource& source, PngCompression compression,
+                       ErrorSink& sink) {
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning, &sink,
+                                                allocate_for_png, free_for_png);
     if (png == nullptr) {
-        std::snprintf(sink.message, sizeof sink.message, "out of memory");
+        sink.out_of_memory = true;
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
-        std::snprintf(sink.message, sizeof sink.message, "out of memory");
+        sink.out_of_memory = true;
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
@@ -65,45 +106,87 @@ bool encode_png_stream(std::vector<std::uint8_t>& buffer, const vga::IndexedImag
         return false;
     }
     png_set_write_fn(png, &buffer, append_to_buffer, flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width_px), static_cast<png_uint_32>(image.height_px), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(source.width_px), static_cast<png_uint_32>(source.height_px),
+                 bits_per_pixel, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (compression == PngCompression::smallest) {
+        png_set_compression_level(png, Z_BEST_COMPRESSION);
+        // An 8 KiB window and small hash tables: a sixth of zlib's usual
+        // memory, and on the show's screens fewer bytes than its defaults.
+        png_set_compression_window_bits(png, smallest_window_bits);
+        png_set_compression_mem_level(png, smallest_mem_level);
+    }
+    // One IDAT chunk for a screen's compressed pixels, rather than one per
+    // 8 KiB, each with its own 12 bytes of framing.
+    png_set_compression_buffer_size(png, compressed_chunk_bytes);
     png_color palette[16];
-    for (int i = 0; i < 16; ++i) {
-        palette[i] = {image.palette[static_cast<std::size_t>(i)].r, image.palette[static_cast<std::size_t>(i)].g,
-                      image.palette[static_cast<std::size_t>(i)].b};
+    for (std::size_t i = 0; i < 16; ++i) {
+        const platform::Rgb& c = (*source.palette)[i];
+        palette[i] = {c.r, c.g, c.b};
     }
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
-    for (int y = 0; y < image.height_px; ++y) {
+    // Rows of one colour number a byte are packed by libpng, two into each.
+    if (!source.packed) png_set_packing(png);
+    for (int y = 0; y < source.height_px; ++y) {
         // libpng only reads the row; its API is not const-correct.
-        png_write_row(png, const_cast<png_bytep>(image.pixels.data() + static_cast<std::size_t>(y) * image.width_px));
+        png_write_row(png, const_cast<png_bytep>(source.row(y)));
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
+std::vector<std::uint8_t> encode(const PngSource& source, PngCompression compression) {
+    std::vector<std::uint8_t> buffer;
+    ErrorSink sink;
+    if (!encode_png_stream(buffer, source, compression, sink)) {
+        const std::string cause = sink.out_of_memory ? "out of memory" : sink.message;
+        throw std::runtime_error("cannot write PNG: " + cause);
+    }
+    return buffer;
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const vga::IndexedImage& image) {
+std::vector<std::uint8_t> encode_png(const vga::IndexedImage& image, PngCompression compression) {
     if (image.width_px <= 0 || image.height_px <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width_px) * static_cast<std::size_t>(image.height_px)) {
         throw std::runtime_error("cannot write an image whose pixels do not fill its size");
     }
     for (const std::uint8_t p : image.pixels) {
         if (p >= 16) {
-            throw std::runtime_error("cannot write colour number " + std::to_string(p) + ", beyond the 16-colour palette");
+            throw std::runtime_error("cannot write colour number " + std::to_string(p) +
+                                     ", beyond the 16-colour palette");
         }
     }
-    std::vector<std::uint8_t> buffer;
-    ErrorSink sink;
-    if (!encode_png_stream(buffer, image, sink)) throw std::runtime_error(std::string("cannot write PNG: ") + sink.message);
-    return buffer;
+    const auto width = static_cast<std::size_t>(image.width_px);
+    return encode({image.width_px, image.height_px, &image.palette, false,
+                   [&](int y) { return image.pixels.data() + static_cast<std::size_t>(y) * width; }},
+                  compression);
 }
 
-vga::RgbImage decode_png(std::span<const std::uint8_t> bytes) {
-    // The simplified API keeps its errors in the structure itself.
-    png_image png;
+std::vector<std::uint8_t> encode_png(vga::Size size, const std::array<platform::Rgb, 16>& palette,
+                                     const PngPackedRows& rows, PngCompression compression) {
+    if (size.width_px <= 0 || size.height_px <= 0) {
+        throw std::runtime_error("cannot write an image of no pixels");
+    }
+    const std::size_t row_bytes = (static_cast<std::size_t>(size.width_px) + 1) / 2;
+    for (int y = 0; y < size.height_px; ++y) {
+        if (rows(y).size() != row_bytes) {
+            throw std::runtime_error("cannot write a row of " + std::to_string(rows(y).size()) + " bytes for " +
+                                     std::to_string(size.width_px) + " pixels");
+        }
+    }
+    return encode({size.width_px, size.height_px, &palette, true, [&](int y) { return rows(y).data(); }}, compression);
+}
+
+namespace {
+
+// Begins reading with libpng's simplified API, which keeps its errors in the
+// structure itself: the header is read, no pixel yet.
+void begin_reading(png_image& png, std::span<const std::uint8_t> bytes) {
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0) {
@@ -111,6 +194,21 @@ vga::RgbImage decode_png(std::span<const std::uint8_t> bytes) {
         png_image_free(&png);
         fail_to_read(cause);
     }
+}
+
+}  // namespace
+
+PngSize png_size(std::span<const std::uint8_t> bytes) {
+    png_image png;
+    begin_reading(png, bytes);
+    const PngSize size{png.width, png.height};
+    png_image_free(&png);
+    return size;
+}
+
+vga::RgbImage decode_png(std::span<const std::uint8_t> bytes) {
+    png_image png;
+    begin_reading(png, bytes);
     // The size is known from the header alone: a picture that claims huge
     // dimensions is refused before anything is allocated for it.
     if (static_cast<std::uint64_t>(png.width) * png.height > max_decoded_pixels) {

@@ -71,6 +71,10 @@ Rect picture_rect(Size output, Size picture, bool keep_aspect) {
     return centred(output, largest.width_px, largest.height_px);
 }
 
+Size largest_picture(Size room, Size picture, bool keep_aspect) {
+    return largest_of_shape(room, shown_shape(picture, keep_aspect));
+}
+
 Size show_window_size(bool keep_aspect, int scale) {
     const int s = std::clamp(scale, min_scale, max_scale);
     const int height = keep_aspect ? every_mode.width_px * aspect_height / aspect_width : every_mode.height_px;

@@ -40,6 +40,10 @@ Size native_size(const platform::Frame& frame);
 // of size `output`.
 Rect picture_rect(Size output, Size picture, bool keep_aspect);
 
+// The largest picture of the shape `picture` is shown in that `room` holds,
+// at any scale; at least 1 x 1.
+Size largest_picture(Size room, Size picture, bool keep_aspect);
+
 // The window for the whole show at `scale` (1 to max_scale): the smallest in
 // which every page has at least `scale` window pixels for each of its pixels
 // both ways. With the aspect kept it is 4:3, 720 x 540 times the scale;

@@ -28,15 +28,28 @@ std::vector<int> numbers(std::string_view body, std::size_t limit) {
     return values;
 }
 
-void take_csi(std::string_view body, char final_byte, TerminalCapabilities& c) {
+std::string_view take_csi(std::string_view body, char final_byte, TerminalCapabilities& c) {
     const bool private_marker = !body.empty() && body.front() == '?';
     if (private_marker) body.remove_prefix(1);
     const std::vector<int> p = numbers(body, 32);
-    if (p.empty()) return;
+    if (p.empty()) return {};
     if (private_marker && final_byte == 'c') {
-        c.answered = true;
+        if (c.answered) return {};
+        if (c.sixel_asked) {
+            c.answered = true;
+            return {};
+        }
         // The first number is the terminal's class; the rest its features.
         c.sixel = std::find(p.begin() + 1, p.end(), 4) != p.end();
+        if (!c.sixel) {
+            c.answered = true;
+            return {};
+        }
+        c.sixel_asked = true;
+        return sixel_query;
+    }
+    if (private_marker && final_byte == 'S' && p.size() == 3 && p[0] == 1 && p[1] == 0) {
+        c.sixel_registers = p[2];
     } else if (private_marker && final_byte == 'S' && p.size() == 4 && p[0] == 2 && p[1] == 0) {
         c.sixel_max = {p[2], p[3]};
     } else if (!private_marker && final_byte == 't' && p.size() == 3 && p[1] > 0 && p[2] > 0) {
@@ -44,22 +57,25 @@ void take_csi(std::string_view body, char final_byte, TerminalCapabilities& c) {
         if (p[0] == 4) c.area = {p[2], p[1]};
         if (p[0] == 6) c.cell = {p[2], p[1]};
     }
+    return {};
 }
 
 }  // namespace
 
-void take_answer(std::string_view answer, TerminalCapabilities& c) {
+std::string_view take_answer(std::string_view answer, TerminalCapabilities& c) {
     if (answer.size() >= 3 && answer.starts_with("\x1b[")) {
-        take_csi(answer.substr(2, answer.size() - 3), answer.back(), c);
-    } else if (answer.starts_with("\x1b_G")) {
+        return take_csi(answer.substr(2, answer.size() - 3), answer.back(), c);
+    }
+    if (answer.starts_with("\x1b_G")) {
         // "ESC _ G i=31;OK ESC \": the query's id, then OK or an error.
         std::string_view body = answer.substr(3);
         body = body.substr(0, body.find_first_of("\x1b\x07"));
         const std::size_t semicolon = body.find(';');
-        if (semicolon == std::string_view::npos) return;
+        if (semicolon == std::string_view::npos) return {};
         const std::string_view keys = body.substr(0, semicolon);
         if ((keys == "i=31" || keys.starts_with("i=31,")) && body.substr(semicolon + 1) == "OK") c.kitty = true;
     }
+    return {};
 }
 
 bool inside_multiplexer(const char* tmux, const char* sty, const char* term) {
@@ -84,6 +100,18 @@ PictureProtocol pick_protocol(GraphicsChoice choice, const TerminalCapabilities&
     if (c.kitty) return PictureProtocol::kitty;
     if (c.sixel) return PictureProtocol::sixel;
     return PictureProtocol::blocks;
+}
+
+std::string forced_choice_warning(GraphicsChoice choice, const TerminalCapabilities& c, bool multiplexer) {
+    if (!c.answered) return {};
+    std::string_view kind;
+    if (choice == GraphicsChoice::kitty && !c.kitty) kind = "kitty graphics";
+    if (choice == GraphicsChoice::sixel && !c.sixel) kind = "sixels";
+    if (kind.empty()) return {};
+    const std::string option = choice == GraphicsChoice::kitty ? "--graphics=kitty" : "--graphics=sixel";
+    const std::string who = multiplexer ? "tmux or screen, which the show runs in," : "the terminal";
+    return option + ": " + who + " answers that it has no " + std::string(kind) +
+           ", so the map and the screenshot page may stay blank (--graphics=auto shows what the terminal can)";
 }
 
 }  // namespace torveld::platform::terminal

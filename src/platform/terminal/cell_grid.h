@@ -3,6 +3,8 @@
 // frame and sends the terminal the cells that changed.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -33,16 +35,27 @@ struct TerminalCell {
 struct CellGrid {
     int columns = 0;
     int rows = 0;
+    // The terminal cell (from 0) where the grid's first cell goes: a grid
+    // may cover only the part of the terminal the show draws in.
+    int top = 0;
+    int left = 0;
     std::vector<TerminalCell> cells;  // row by row
 
     CellGrid() = default;
+    // The count of cells is worked out in std::size_t: 65535 x 65535 cells
+    // are more than an int holds.
     CellGrid(int columns_, int rows_)
-        : columns(columns_), rows(rows_), cells(static_cast<std::size_t>(columns_ * rows_)) {}
+        : columns(std::max(columns_, 0)),
+          rows(std::max(rows_, 0)),
+          cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {}
 
     // Row and column from 0.
-    TerminalCell& at(int row, int column) { return cells[static_cast<std::size_t>(row * columns + column)]; }
-    [[nodiscard]] const TerminalCell& at(int row, int column) const {
-        return cells[static_cast<std::size_t>(row * columns + column)];
+    TerminalCell& at(int row, int column) { return cells[index(row, column)]; }
+    [[nodiscard]] const TerminalCell& at(int row, int column) const { return cells[index(row, column)]; }
+
+private:
+    [[nodiscard]] std::size_t index(int row, int column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
     }
 };
 

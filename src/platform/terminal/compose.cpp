@@ -23,8 +23,25 @@ void put_centred_line(CellGrid& grid, int row, std::string_view text) {
 
 }  // namespace
 
+ShownArea shown_area(int terminal_columns, int terminal_rows) {
+    ShownArea area;
+    area.columns = std::clamp(terminal_columns, 0, max_shown_columns);
+    area.rows = std::clamp(terminal_rows, 0, max_shown_rows);
+    area.left = (std::max(terminal_columns, 0) - area.columns) / 2;
+    area.top = (std::max(terminal_rows, 0) - area.rows) / 2;
+    return area;
+}
+
+CellGrid blank_screen(int terminal_columns, int terminal_rows) {
+    const ShownArea area = shown_area(terminal_columns, terminal_rows);
+    CellGrid grid(area.columns, area.rows);
+    grid.top = area.top;
+    grid.left = area.left;
+    return grid;
+}
+
 CellGrid compose_too_small_note(int terminal_columns, int terminal_rows) {
-    CellGrid grid(std::max(terminal_columns, 0), std::max(terminal_rows, 0));
+    CellGrid grid = blank_screen(terminal_columns, terminal_rows);
     if (grid.rows == 0 || grid.columns == 0) return grid;
     if (grid.rows == 1) {
         put_centred_line(grid, 0, too_small_title);
@@ -61,7 +78,8 @@ PictureArea picture_area(int text_columns, int terminal_columns, int terminal_ro
     // A cell is about twice as high as it is wide, so the PC's 4:3 screen is
     // 3/8 as many cells high as it is wide: 80 columns want 30 rows.
     const int wanted_rows_per_scale = text_columns * 3 / 8;
-    const int scale = std::max(1, std::min(terminal_columns / text_columns, terminal_rows / wanted_rows_per_scale));
+    const int scale = std::clamp(std::min(terminal_columns / text_columns, terminal_rows / wanted_rows_per_scale), 1,
+                                 max_block_scale);
     PictureArea area;
     area.columns = std::min(text_columns * scale, terminal_columns);
     area.rows = std::min(wanted_rows_per_scale * scale, terminal_rows);
@@ -72,8 +90,14 @@ PictureArea picture_area(int text_columns, int terminal_columns, int terminal_ro
 
 CellGrid compose_screen(const Frame& frame, int terminal_columns, int terminal_rows) {
     if (!terminal_fits(terminal_columns, terminal_rows)) return compose_too_small_note(terminal_columns, terminal_rows);
-    if (frame.is_text()) return compose_text_mode(frame, terminal_columns, terminal_rows);
-    return compose_graphics(frame, terminal_columns, terminal_rows);
+    // Composed for the shown area alone, then placed: centred in it is
+    // centred in the terminal, to a cell.
+    const ShownArea area = shown_area(terminal_columns, terminal_rows);
+    CellGrid grid = frame.is_text() ? compose_text_mode(frame, area.columns, area.rows)
+                                    : compose_graphics(frame, area.columns, area.rows);
+    grid.top = area.top;
+    grid.left = area.left;
+    return grid;
 }
 
 }  // namespace torveld::platform::terminal

@@ -8,14 +8,6 @@ namespace torveld::platform::terminal {
 
 namespace {
 
-void append_cursor_move(std::string& out, int row, int column) {
-    out += "\x1b[";
-    out += std::to_string(row + 1);
-    out += ';';
-    out += std::to_string(column + 1);
-    out += 'H';
-}
-
 }  // namespace
 
 std::string style_sequence(const CellStyle& style, ColourDepth depth) {
@@ -33,10 +25,13 @@ std::string style_sequence(const CellStyle& style, ColourDepth depth) {
 
 std::string GridWriter::update(const CellGrid& grid) {
     std::string body;
-    if (!known_ || shown_.columns != grid.columns || shown_.rows != grid.rows) {
+    if (!known_ || shown_.columns != grid.columns || shown_.rows != grid.rows || shown_.top != grid.top ||
+        shown_.left != grid.left) {
         body += codes::attributes_reset;
         body += codes::erase_screen;
         shown_ = CellGrid(grid.columns, grid.rows);
+        shown_.top = grid.top;
+        shown_.left = grid.left;
         known_ = true;
     }
     // Where the terminal's cursor stands and which style it writes with are
@@ -49,7 +44,9 @@ std::string GridWriter::update(const CellGrid& grid) {
             const TerminalCell& wanted = grid.at(row, column);
             TerminalCell& shown = shown_.at(row, column);
             if (wanted == shown) continue;
-            if (row != cursor_row || column != cursor_column) append_cursor_move(body, row, column);
+            if (row != cursor_row || column != cursor_column) {
+                codes::append_cursor_move(body, grid.top + row, grid.left + column);
+            }
             if (!pen || *pen != wanted.style) {
                 body += style_sequence(wanted.style, depth_);
                 pen = wanted.style;

@@ -16,10 +16,10 @@ class GridWriter {
 public:
     explicit GridWriter(ColourDepth depth) : depth_(depth) {}
 
-    // The bytes that turn the terminal's contents into grid; empty when
-    // nothing changed. After forget() or a change of size the screen is
-    // erased and every cell that is not a blank in the terminal's colours is
-    // written.
+    // The bytes that turn the terminal's contents into grid, placed at its
+    // top and left cell; empty when nothing changed. After forget() or a
+    // change of size or place the screen is erased and every cell that is not
+    // a blank in the terminal's colours is written.
     std::string update(const CellGrid& grid);
 
     // The terminal's contents are no longer known (it was resized).

@@ -79,28 +79,44 @@ std::vector<int> parse_parameters(std::span<const std::uint8_t> bytes) {
     return values;
 }
 
-std::optional<PcKey> tilde_key(int number) {
+// The key a "CSI number ~" sequence names, with the modifiers its number
+// implies: rxvt and the Linux console send Shift+F3 to Shift+F10 as the
+// numbers after F12's (their F13 to F20).
+struct TildeKey {
+    PcKey key;
+    int modifiers = 0;
+};
+
+std::optional<TildeKey> tilde_key(int number) {
     switch (number) {
         case 1:
-        case 7: return PcKey::home;
-        case 2: return PcKey::insert;
-        case 3: return PcKey::del;
+        case 7: return TildeKey{PcKey::home};
+        case 2: return TildeKey{PcKey::insert};
+        case 3: return TildeKey{PcKey::del};
         case 4:
-        case 8: return PcKey::end;
-        case 5: return PcKey::page_up;
-        case 6: return PcKey::page_down;
-        case 11: return PcKey::f1;
-        case 12: return PcKey::f2;
-        case 13: return PcKey::f3;
-        case 14: return PcKey::f4;
-        case 15: return PcKey::f5;
-        case 17: return PcKey::f6;
-        case 18: return PcKey::f7;
-        case 19: return PcKey::f8;
-        case 20: return PcKey::f9;
-        case 21: return PcKey::f10;
-        case 23: return PcKey::f11;
-        case 24: return PcKey::f12;
+        case 8: return TildeKey{PcKey::end};
+        case 5: return TildeKey{PcKey::page_up};
+        case 6: return TildeKey{PcKey::page_down};
+        case 11: return TildeKey{PcKey::f1};
+        case 12: return TildeKey{PcKey::f2};
+        case 13: return TildeKey{PcKey::f3};
+        case 14: return TildeKey{PcKey::f4};
+        case 15: return TildeKey{PcKey::f5};
+        case 17: return TildeKey{PcKey::f6};
+        case 18: return TildeKey{PcKey::f7};
+        case 19: return TildeKey{PcKey::f8};
+        case 20: return TildeKey{PcKey::f9};
+        case 21: return TildeKey{PcKey::f10};
+        case 23: return TildeKey{PcKey::f11};
+        case 24: return TildeKey{PcKey::f12};
+        case 25: return TildeKey{PcKey::f3, shift_bit};
+        case 26: return TildeKey{PcKey::f4, shift_bit};
+        case 28: return TildeKey{PcKey::f5, shift_bit};
+        case 29: return TildeKey{PcKey::f6, shift_bit};
+        case 31: return TildeKey{PcKey::f7, shift_bit};
+        case 32: return TildeKey{PcKey::f8, shift_bit};
+        case 33: return TildeKey{PcKey::f9, shift_bit};
+        case 34: return TildeKey{PcKey::f10, shift_bit};
         default: return std::nullopt;
     }
 }
@@ -139,7 +155,7 @@ std::optional<KeyPress> csi_key(std::span<const std::uint8_t> parameters, std::u
         case '@': modifiers |= ctrl_bit | shift_bit; break;
         default: return std::nullopt;
     }
-    if (const auto key = tilde_key(p[0])) return pc_key(*key, modifiers);
+    if (const auto key = tilde_key(p[0])) return pc_key(key->key, modifiers | key->modifiers);
     return std::nullopt;
 }
 
@@ -165,6 +181,13 @@ Decoded decode_csi(std::span<const std::uint8_t> s, bool final) {
         if (s.size() == 3) return final ? Decoded{3, std::nullopt} : need_more;
         if (s[3] >= 'A' && s[3] <= 'E') return {4, pc_key(static_cast<PcKey>(static_cast<int>(PcKey::f1) + (s[3] - 'A')), 0)};
         return {is_final_byte(s[3]) ? 4u : 3u, std::nullopt};
+    }
+    if (s[2] == 'M') {
+        // An X10 mouse report: ESC [ M and three bytes of button and place,
+        // which may be any bytes. No key, and none of its bytes is one.
+        constexpr std::size_t mouse_report_bytes = 6;
+        if (s.size() >= mouse_report_bytes) return {mouse_report_bytes, std::nullopt};
+        return final ? Decoded{s.size(), std::nullopt} : need_more;
     }
     std::size_t i = 2;
     while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
@@ -194,17 +217,30 @@ Decoded decode_ss3(std::span<const std::uint8_t> s, bool final) {
     return {i, std::nullopt};
 }
 
-// ESC _ ... ESC \ (an application program command, as the kitty graphics
-// protocol answers in) or ESC ^ ... ESC \ (a privacy message): a string that
-// is never a key. BEL ends it too; so does an Escape that starts something
-// else, which is then read afresh, and CAN or SUB, which cancel it.
+// Whether the byte after an Escape opens a string that runs to its
+// terminator: DCS (ESC P), SOS (ESC X), OSC (ESC ]), PM (ESC ^) and APC
+// (ESC _, which the kitty graphics protocol answers in).
+bool opens_string(std::uint8_t byte) { return byte == 'P' || byte == 'X' || byte == ']' || byte == '^' || byte == '_'; }
+
+// An Escape and a string introducer with no string after them, as Alt+P or
+// Alt+] send them: read as any Escape followed by a key.
+Decoded lone_introducer(std::span<const std::uint8_t> s) {
+    if (const auto key = alt_key(s[1])) return {2, key};
+    return {1, KeyPress{escape, 0}};
+}
+
+// ESC, a string introducer, the string and ST (ESC \) or BEL: never a key.
+// CAN or SUB cancel it; an Escape that starts something else ends it too,
+// and is read afresh. An introducer followed at once by such an Escape began
+// no string: it is a key that was typed (Alt+P held down sends ESC P ESC P ...).
 Decoded decode_string(std::span<const std::uint8_t> s, bool final) {
     for (std::size_t i = 2; i < s.size(); ++i) {
         if (s[i] == 0x07) return report_of(i + 1);
         if (s[i] == 0x18 || s[i] == 0x1A) return {i + 1, std::nullopt};
         if (s[i] != escape) continue;
         if (i + 1 == s.size()) break;
-        return s[i + 1] == '\\' ? report_of(i + 2) : Decoded{i, std::nullopt};
+        if (s[i + 1] == '\\') return report_of(i + 2);
+        return i == 2 ? lone_introducer(s) : Decoded{i, std::nullopt};
     }
     return final ? Decoded{s.size(), std::nullopt} : need_more;
 }
@@ -213,13 +249,10 @@ Decoded decode_escape(std::span<const std::uint8_t> s, bool final) {
     const KeyPress escape_key{escape, 0};
     if (s.size() == 1) return final ? Decoded{1, escape_key} : need_more;
     if (s[1] == '[') return decode_csi(s, final);
-    if (s[1] == '_' || s[1] == '^') {
-        // Alone, as Alt+_ and Alt+^ send them, they are read as any Escape
-        // followed by a key: the string they could begin never came.
-        if (s.size() == 2 && final) {
-            if (const auto key = alt_key(s[1])) return {2, key};
-            return {1, escape_key};
-        }
+    if (opens_string(s[1])) {
+        // Alone when the wait for the rest is over: the string they could
+        // begin never came.
+        if (s.size() == 2 && final) return lone_introducer(s);
         return decode_string(s, final);
     }
     if (s[1] == 'O') return decode_ss3(s, final);
@@ -277,7 +310,7 @@ void KeySequenceParser::decode_held(bool final, Output out) {
             // Longer than any key's sequence or any answer we read: the rest
             // of it is skipped as it comes, and the whole of it is no key.
             if (held_ == held_bytes_.size()) {
-                const bool string = held_bytes_[1] == '_' || held_bytes_[1] == '^';
+                const bool string = opens_string(held_bytes_[1]);
                 skipping_ = !string                        ? Skipping::control_sequence
                             : held_bytes_[held_ - 1] == escape ? Skipping::string_after_escape
                                                                : Skipping::string;

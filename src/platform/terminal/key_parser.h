@@ -24,9 +24,14 @@
 //   - In a terminal whose character set is not UTF-8 (KeyCharacterSet), each
 //     byte from 0x80 up is one key press, its code page 437 code given by the
 //     set's table (é, 0xE9 in ISO-8859-1, is 130).
-//   - Sequences that are not keys (a terminal's answers and reports, mouse,
-//     focus, keys the PC keyboard lacks) are no key press. The parser can
-//     hand out the terminal's answers (see feed).
+//   - Sequences that are not keys (a terminal's answers and reports, mouse
+//     reports in any form, focus, keys the PC keyboard lacks) are no key
+//     press. So are the strings a terminal sends (DCS ESC P, SOS ESC X, OSC
+//     ESC ], PM ESC ^ and APC ESC _, each to ST or BEL), whole: only an
+//     introducer that nothing follows before the flush is a key (Alt+P,
+//     Alt+]). The parser can hand out the terminal's answers (see feed).
+//   - Shift+F3 to Shift+F10 as rxvt and the Linux console send them (CSI 25 ~
+//     to CSI 34 ~) are those keys.
 //   - One control sequence is one key press at most, however long: only its
 //     first 16 parameters are read, and a sequence longer than
 //     max_sequence_bytes is no key press at all. Its bytes are skipped to its
@@ -68,8 +73,9 @@ public:
 
     // Decodes the bytes in order; every key press they complete is appended
     // to keys, and, when reports is given, every complete control sequence
-    // or string that is no key (ESC [ ... and ESC _ ... ESC \), as its bytes,
-    // to reports. Bytes that may begin a longer sequence are held.
+    // or string that is no key (ESC [ ..., and the strings such as
+    // ESC _ ... ESC \), as its bytes, to reports. Bytes that may begin a
+    // longer sequence are held.
     void feed(std::span<const std::uint8_t> bytes, std::vector<KeyPress>& keys,
               std::vector<std::string>* reports = nullptr);
 

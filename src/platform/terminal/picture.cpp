@@ -1,60 +1,72 @@
 #include "platform/terminal/picture.h"
 
-#include <sixel.h>
-
 #include <algorithm>
-#include <memory>
-#include <stdexcept>
 #include <string_view>
-#include <vector>
 
-#include "pc/codecs/png.h"
+#include "pc/scaling/area_average_scale.h"
 #include "pc/scaling/nearest_scale.h"
+#include "platform/terminal/sixel_encoder.h"
 
 namespace torveld::platform::terminal {
 
 namespace {
 
-// The kitty picture's id and placement id: the show has one picture at a time.
-constexpr std::string_view kitty_ids = "i=1,p=1";
-// Kitty takes a picture's data in pieces of at most 4096 bytes of base64.
-constexpr std::size_t kitty_chunk = 4096;
-
-void append_cursor_move(std::string& out, int row, int column) {
-    out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+bool cell_believed(scaling::Size cell) {
+    return cell.width_px > 0 && cell.height_px > 0 && cell.width_px <= max_cell.width_px &&
+           cell.height_px <= max_cell.height_px;
 }
 
-int append_sixel(char* data, int size, void* priv) {
-    static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
-    return size;
-}
-
-struct SixelRelease {
-    void operator()(sixel_output_t* o) const { sixel_output_unref(o); }
-    void operator()(sixel_dither_t* d) const { sixel_dither_unref(d); }
-};
+int round_up_to_sixels(int height_px) { return (height_px + sixel_rows - 1) / sixel_rows * sixel_rows; }
 
 }  // namespace
 
-PicturePlace place_picture(scaling::Size picture, const TerminalPixels& t, PictureProtocol protocol) {
-    if (t.cell.width_px <= 0 || t.cell.height_px <= 0 || t.columns <= 0 || t.rows <= 0) return {};
-    const bool sixel = protocol == PictureProtocol::sixel;
-    scaling::Size area{t.columns * t.cell.width_px, (sixel ? t.rows - 1 : t.rows) * t.cell.height_px};
-    if (sixel && t.sixel_max.width_px > 0) area.width_px = std::min(area.width_px, t.sixel_max.width_px);
-    if (sixel && t.sixel_max.height_px > 0) area.height_px = std::min(area.height_px, t.sixel_max.height_px);
-    if (area.width_px <= 0 || area.height_px <= 0) return {};
-    const scaling::Rect r = scaling::picture_rect(area, picture, true);
-    // Centred in the whole text area (the sixel limit only bounds the size).
-    const int x = (t.columns * t.cell.width_px - r.width_px) / 2;
-    const int y = ((sixel ? t.rows - 1 : t.rows) * t.cell.height_px - r.height_px) / 2;
-    PicturePlace place;
-    place.column = x / t.cell.width_px;
-    place.row = y / t.cell.height_px;
-    if (!sixel) {
-        place.offset_x_px = x % t.cell.width_px;
-        place.offset_y_px = y % t.cell.height_px;
+TerminalPixels terminal_pixels(int columns, int rows, scaling::Size window, const TerminalCapabilities& c) {
+    TerminalPixels t{columns, rows, {}, c.sixel_max};
+    t.sixel_registers = c.sixel_registers;
+    if (columns <= 0 || rows <= 0) return t;
+    if (window.width_px > 0 && window.height_px > 0) {
+        t.cell = {window.width_px / columns, window.height_px / rows};
+    } else if (c.cell.width_px > 0) {
+        t.cell = c.cell;
+    } else if (c.area.width_px > 0) {
+        t.cell = {c.area.width_px / columns, c.area.height_px / rows};
     }
+    return t;
+}
+
+PicturePlace place_picture(scaling::Size picture, const TerminalPixels& t, PictureProtocol protocol) {
+    if (!cell_believed(t.cell) || t.columns <= 0 || t.rows <= 0 || picture.width_px <= 0 || picture.height_px <= 0) {
+        return {};
+    }
+    const bool sixel = protocol == PictureProtocol::sixel;
+    // In 64 bits: a terminal of 65535 x 65535 cells has more pixels than an int counts.
+    const std::int64_t area_width = std::int64_t{t.columns} * t.cell.width_px;
+    const std::int64_t area_height = std::int64_t{sixel ? t.rows - 1 : t.rows} * t.cell.height_px;
+    std::int64_t width = std::min<std::int64_t>(area_width, std::int64_t{max_picture_scale} * picture.width_px);
+    std::int64_t height = std::min<std::int64_t>(area_height, std::int64_t{max_picture_scale} * picture.height_px);
+    if (sixel && t.sixel_max.width_px > 0) width = std::min<std::int64_t>(width, t.sixel_max.width_px);
+    if (sixel && t.sixel_max.height_px > 0) height = std::min<std::int64_t>(height, t.sixel_max.height_px);
+    if (sixel) height = height / sixel_rows * sixel_rows;
+    if (width <= 0 || height <= 0) return {};
+    const scaling::Rect r =
+        scaling::picture_rect({static_cast<int>(width), static_cast<int>(height)}, picture, true);
+    if (r.width_px <= 0 || r.height_px <= 0) return {};
+    // Centred in the whole text area (the bounds above only limit the size).
+    const std::int64_t x = (area_width - r.width_px) / 2;
+    const std::int64_t y = (area_height - r.height_px) / 2;
+    PicturePlace place;
     place.size = {r.width_px, r.height_px};
+    place.column = static_cast<int>(x / t.cell.width_px);
+    place.row = static_cast<int>(y / t.cell.height_px);
+    if (sixel) {
+        // The sixels' last row ends above the text area's end, even where the
+        // centred place starts a cell lower than their height leaves room for.
+        const std::int64_t room = area_height - round_up_to_sixels(r.height_px);
+        place.row = std::min(place.row, static_cast<int>(room / t.cell.height_px));
+    } else {
+        place.offset_x_px = static_cast<int>(x % t.cell.width_px);
+        place.offset_y_px = static_cast<int>(y % t.cell.height_px);
+    }
     return place;
 }
 
@@ -75,6 +87,58 @@ vga::IndexedImage scale_picture(const vga::IndexedImage& image, scaling::Size si
     return out;
 }
 
+ScaledPicture::ScaledPicture(vga::IndexedImage native, scaling::Size size)
+    : native_(std::move(native)),
+      size_(size),
+      exact_(scaling::keeps_exact_pixels({native_.width_px, native_.height_px}, size)) {
+    if (!exact_) return;
+    columns_ = scaling::nearest_sources(native_.width_px, size_.width_px, scaling::Sampling::exact_centre);
+    rows_ = scaling::nearest_sources(native_.height_px, size_.height_px, scaling::Sampling::exact_centre);
+}
+
+PicturePart ScaledPicture::part(scaling::Rect rect) const {
+    PicturePart p;
+    p.rect = rect;
+    p.exact = exact_;
+    p.indexed.palette = native_.palette;
+    const auto width = static_cast<std::size_t>(std::max(rect.width_px, 0));
+    const auto height = static_cast<std::size_t>(std::max(rect.height_px, 0));
+    if (!exact_) {
+        p.colours.resize(width * height);
+        scaling::scale_area_average(native_, size_, rect, p.colours.data(), width);
+        return p;
+    }
+    p.indexed.width_px = rect.width_px;
+    p.indexed.height_px = rect.height_px;
+    p.indexed.pixels.resize(width * height);
+    auto target = p.indexed.pixels.begin();
+    for (int y = rect.y; y < rect.y + rect.height_px; ++y) {
+        const std::uint8_t* source =
+            native_.pixels.data() + static_cast<std::size_t>(rows_[static_cast<std::size_t>(y)]) * native_.width_px;
+        for (int x = rect.x; x < rect.x + rect.width_px; ++x) *target++ = source[columns_[static_cast<std::size_t>(x)]];
+    }
+    return p;
+}
+
+NarrowPart ScaledPicture::narrow(scaling::Rect rect) const {
+    NarrowPart p;
+    p.indexed.palette = native_.palette;
+    if (!exact_ || rect.width_px <= 0 || rect.height_px <= 0) return p;
+    const int first = columns_[static_cast<std::size_t>(rect.x)];
+    const int last = columns_[static_cast<std::size_t>(rect.x + rect.width_px - 1)];
+    p.counts.assign(static_cast<std::size_t>(last - first + 1), 0);
+    for (int x = rect.x; x < rect.x + rect.width_px; ++x) ++p.counts[static_cast<std::size_t>(columns_[static_cast<std::size_t>(x)] - first)];
+    p.indexed.width_px = last - first + 1;
+    p.indexed.height_px = rect.height_px;
+    p.indexed.pixels.reserve(static_cast<std::size_t>(p.indexed.width_px) * static_cast<std::size_t>(rect.height_px));
+    for (int y = rect.y; y < rect.y + rect.height_px; ++y) {
+        const std::uint8_t* source =
+            native_.pixels.data() + static_cast<std::size_t>(rows_[static_cast<std::size_t>(y)]) * native_.width_px;
+        p.indexed.pixels.insert(p.indexed.pixels.end(), source + first, source + last + 1);
+    }
+    return p;
+}
+
 // Base64 by hand: twenty lines, where a library would add a dependency for
 // one function.
 std::string base64(const std::uint8_t* data, std::size_t size) {
@@ -89,63 +153,6 @@ std::string base64(const std::uint8_t* data, std::size_t size) {
         for (std::size_t k = 0; k < 4; ++k) {
             out += k <= n ? alphabet[(word >> (18 - 6 * k)) & 63u] : '=';
         }
-    }
-    return out;
-}
-
-std::string encode_kitty(const vga::IndexedImage& scaled, const PicturePlace& place) {
-    // A palette PNG: one byte a pixel before deflating, a third of RGB's.
-    const std::vector<std::uint8_t> png = codecs::encode_png(scaled);
-    const std::string data = base64(png.data(), png.size());
-    std::string out = kitty_delete();
-    append_cursor_move(out, place.row, place.column);
-    // a=T: send and show; f=100: PNG; q=2: no answers; C=1: the cursor
-    // stays; X, Y: the offset inside the cell.
-    std::string keys = "a=T,f=100,q=2,C=1,";
-    keys += kitty_ids;
-    keys += ",X=" + std::to_string(place.offset_x_px) + ",Y=" + std::to_string(place.offset_y_px);
-    for (std::size_t at = 0; at == 0 || at < data.size(); at += kitty_chunk) {
-        const bool more = at + kitty_chunk < data.size();
-        out += "\x1b_G";
-        // The first piece carries the keys; the others only say whether more follow.
-        out += at == 0 ? keys + (more ? ",m=1" : "") : (more ? "m=1" : "m=0");
-        out += ';';
-        out.append(data, at, kitty_chunk);
-        out += "\x1b\\";
-    }
-    return out;
-}
-
-std::string kitty_delete() { return "\x1b_Ga=d,d=I,i=1,q=2\x1b\\"; }
-
-// The sixels come from libsixel, with the picture's sixteen colours as the
-// colour registers: its pixels are register numbers already, so no colour is
-// approximated (libsixel writes each register in percent, 170 as 67 %).
-std::string encode_sixel(const vga::IndexedImage& scaled, const PicturePlace& place) {
-    std::string out;
-    append_cursor_move(out, place.row, place.column);
-    if (scaled.pixels.empty()) return out;
-    sixel_output_t* raw_output = nullptr;
-    if (SIXEL_FAILED(sixel_output_new(&raw_output, append_sixel, &out, nullptr))) {
-        throw std::runtime_error("cannot start a sixel picture");
-    }
-    const std::unique_ptr<sixel_output_t, SixelRelease> output(raw_output);
-    sixel_dither_t* raw_dither = nullptr;
-    if (SIXEL_FAILED(sixel_dither_new(&raw_dither, 16, nullptr))) {
-        throw std::runtime_error("cannot start a sixel picture");
-    }
-    const std::unique_ptr<sixel_dither_t, SixelRelease> dither(raw_dither);
-    std::array<unsigned char, 16 * 3> registers{};
-    for (std::size_t i = 0; i < 16; ++i) {
-        registers[3 * i] = scaled.palette[i].r;
-        registers[3 * i + 1] = scaled.palette[i].g;
-        registers[3 * i + 2] = scaled.palette[i].b;
-    }
-    sixel_dither_set_palette(dither.get(), registers.data());
-    sixel_dither_set_pixelformat(dither.get(), SIXEL_PIXELFORMAT_PAL8);
-    std::vector<unsigned char> pixels(scaled.pixels.begin(), scaled.pixels.end());
-    if (SIXEL_FAILED(sixel_encode(pixels.data(), scaled.width_px, scaled.height_px, 8, dither.get(), output.get()))) {
-        throw std::runtime_error("cannot encode the picture as sixels");
     }
     return out;
 }

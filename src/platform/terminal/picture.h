@@ -1,15 +1,22 @@
 // The graphics modes as a real picture on terminals that draw pixels: the
 // frame rendered as for the PNG export, scaled to the largest size that fits
-// the terminal's pixel area at 4:3 (a whole number of terminal pixels per
-// screen pixel where that fits, nearest sampling), centred, and sent with the
-// kitty graphics protocol or as sixels.
+// the terminal's pixel area at 4:3, centred, and sent with the kitty
+// graphics protocol or as sixels (kitty_picture.h, sixel_picture.h).
+//
+// Where the picture is shown at a whole number of terminal pixels per screen
+// pixel, or larger than its native size, its pixels are exact (nearest
+// sampling, the frame's sixteen colours). Where it must be smaller, each
+// terminal pixel is the average of the screen pixels under it, so that no
+// row or column of the screen is lost; the protocol then shows the averages
+// with the colours it allows.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "pc/codecs/png.h"
 #include "pc/scaling/picture_geometry.h"
+#include "pc/vga/image.h"
 #include "platform/terminal/capabilities.h"
 
 namespace torveld::platform::terminal {
@@ -21,8 +28,26 @@ struct TerminalPixels {
     scaling::Size cell;
     // The largest sixel picture the terminal takes; 0 x 0: not limited.
     scaling::Size sixel_max;
+    // The colour registers a sixel picture may use; 0: the terminal did not
+    // say, and sixteen are used.
+    int sixel_registers = 0;
     friend bool operator==(const TerminalPixels&, const TerminalPixels&) = default;
 };
+
+// The terminal's pixels as the back end learns them: the cell from the
+// size record's pixels (`window`, 0 x 0 when it holds none), else the
+// terminal's answer for the cell, else its answer for the text area divided
+// by the cells; 0 x 0 when none tells.
+TerminalPixels terminal_pixels(int columns, int rows, scaling::Size window, const TerminalCapabilities& capabilities);
+
+// The picture is at most this many terminal pixels per screen pixel each
+// way (sixteen times the screen's pixels): enough for the largest common
+// screens, and a bound on what a terminal that reports absurd sizes can make
+// the show allocate and send.
+inline constexpr int max_picture_scale = 4;
+// A cell larger than this is not believed (a terminal that answers
+// `CSI 6;10000;10000 t`): the graphics modes are then half blocks.
+inline constexpr scaling::Size max_cell{64, 128};
 
 // Where the picture goes: the cell of its top-left corner (from 0), its
 // offset in pixels inside that cell, and its size in terminal pixels.
@@ -36,23 +61,60 @@ struct PicturePlace {
 };
 
 // The place of a picture of native size `picture`. A sixel picture starts on
-// a cell's corner (sixels cannot start inside one) and leaves the last row
-// free, since terminals scroll the screen after a picture that reaches it;
-// it also keeps to the terminal's largest sixel picture. An empty size when
-// nothing fits.
+// a cell's corner (sixels cannot start inside one) and ends, its height
+// rounded up to whole sixels of six pixel rows, above the last row, since
+// terminals scroll the screen after a picture that reaches it; it also keeps
+// to the terminal's largest sixel picture. An empty size when nothing fits,
+// when the cell's size is unknown, or when it is larger than max_cell.
 PicturePlace place_picture(scaling::Size picture, const TerminalPixels& terminal, PictureProtocol protocol);
 
 // The picture scaled to `size` by nearest sampling, its palette kept.
 vga::IndexedImage scale_picture(const vga::IndexedImage& image, scaling::Size size);
 
-// The bytes that show `scaled` at `place`: the cursor moved to the place's
-// cell, then the picture. A kitty picture goes as a palette PNG and replaces
-// the one shown before.
-std::string encode_kitty(const vga::IndexedImage& scaled, const PicturePlace& place);
-std::string encode_sixel(const vga::IndexedImage& scaled, const PicturePlace& place);
+// One rectangle of the scaled picture, as it goes to the terminal: colour
+// numbers into the frame's palette where the picture keeps exact pixels,
+// else 0x00RRGGBB words.
+struct PicturePart {
+    scaling::Rect rect;
+    bool exact = true;
+    // Exact: the part's colour numbers. Either way its palette is the frame's.
+    vga::IndexedImage indexed;
+    std::vector<std::uint32_t> colours;  // not exact: rect.width_px words a row
+};
 
-// Takes the kitty picture off the screen and frees it.
-std::string kitty_delete();
+// One rectangle of an exact picture with its columns at the native width:
+// its rows scaled, and how many columns of the rectangle show each native
+// column, so that a protocol that repeats columns cheaply (the runs of
+// sixels) need not be given every one.
+struct NarrowPart {
+    vga::IndexedImage indexed;  // counts.size() columns, the rectangle's rows
+    std::vector<int> counts;    // each at least 1; they sum to the rectangle's width
+};
+
+// The frame's picture at its native size, and the size it is shown at.
+class ScaledPicture {
+public:
+    ScaledPicture(vga::IndexedImage native, scaling::Size size);
+
+    [[nodiscard]] scaling::Size size() const { return size_; }
+    [[nodiscard]] const vga::IndexedImage& native() const { return native_; }
+    // Whether the picture keeps exact pixels: it is not shown smaller than
+    // its native size along either axis.
+    [[nodiscard]] bool exact() const { return exact_; }
+    // `rect` of the scaled picture; it must lie within size().
+    [[nodiscard]] PicturePart part(scaling::Rect rect) const;
+    [[nodiscard]] PicturePart whole() const { return part({0, 0, size_.width_px, size_.height_px}); }
+    // `rect` of an exact picture, at the native width.
+    [[nodiscard]] NarrowPart narrow(scaling::Rect rect) const;
+
+private:
+    vga::IndexedImage native_;
+    scaling::Size size_;
+    bool exact_;
+    // Exact pictures: the native column and row under each terminal pixel.
+    std::vector<int> columns_;
+    std::vector<int> rows_;
+};
 
 // Base64 (RFC 4648, with padding).
 std::string base64(const std::uint8_t* data, std::size_t size);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
+#include <string_view>
 
 #include "host/retry_interrupted.h"
 #include "platform/terminal/terminal_codes.h"
@@ -20,7 +21,7 @@ enum class Handling {
     give_back_and_die,  // restore the terminal, then die by the signal
     ignore,             // SIGINT (Ctrl+C is a key) and SIGPIPE (a write fails with EPIPE instead)
     wake_on_resize,     // SIGWINCH: a byte on the resize pipe
-    stop_and_resume,    // SIGTSTP: give the terminal back, stop, take it again
+    stop_and_resume,    // SIGTSTP, SIGTTIN, SIGTTOU: give the terminal back, stop, take it again
 };
 
 struct SignalRow {
@@ -45,8 +46,16 @@ constexpr std::array signal_table{
     SignalRow{SIGVTALRM, Handling::give_back_and_die},  SignalRow{SIGPROF, Handling::give_back_and_die},
     SignalRow{SIGIO, Handling::give_back_and_die},      SignalRow{SIGPWR, Handling::give_back_and_die},
     SignalRow{SIGSYS, Handling::give_back_and_die},     SignalRow{SIGWINCH, Handling::wake_on_resize},
-    SignalRow{SIGTSTP, Handling::stop_and_resume},
+    SignalRow{SIGTSTP, Handling::stop_and_resume},      SignalRow{SIGTTIN, Handling::stop_and_resume},
+    SignalRow{SIGTTOU, Handling::stop_and_resume},
 };
+
+// The signals a fault of the process itself raises: these end it even when
+// ignored, so they give the terminal back whatever they were at the start.
+bool is_fault_signal(int number) {
+    return number == SIGSEGV || number == SIGBUS || number == SIGFPE || number == SIGILL || number == SIGTRAP ||
+           number == SIGSYS;
+}
 
 // Calls f(number, handling) for every row of the table and every real-time
 // signal the C library leaves to programs.
@@ -59,25 +68,37 @@ void for_each_signal(F&& f) {
 // What the handlers restore from. Written only while the signals are blocked
 // or not yet handled; read by the handlers.
 struct RestoreRecord {
+    // From arm() to the terminal given back for good.
     volatile sig_atomic_t terminal_taken = 0;
+    // Given back for a stop, and not yet taken again.
+    volatile sig_atomic_t terminal_lent = 0;
+    // A write to the terminal is under way.
+    volatile sig_atomic_t writing = 0;
     int terminal_fd = -1;
     termios saved_modes{};
+    termios show_modes{};
     int resize_pipe[2] = {-1, -1};
     // The actions the guard replaced, by signal number, to be put back.
     struct sigaction previous[NSIG]{};
     bool replaced[NSIG]{};
-    // guarded_set(), kept for the handlers.
+    // Crash signals that were ignored at the start: sent by a process, they
+    // are still ignored.
+    bool ignored_at_start[NSIG]{};
+    // guarded_set(), kept for the handlers, and the ending signals among them.
     sigset_t guarded{};
+    sigset_t ending{};
 };
 
 RestoreRecord record;
 bool guard_armed = false;
 
-void write_all_from_handler(int fd, const char* bytes, std::size_t size) {
+void write_all_from_handler(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
     while (size > 0) {
-        const ssize_t n = host::retry_interrupted([&] { return ::write(fd, bytes, size); });
+        const ssize_t n = host::retry_interrupted([&] { return ::write(fd, data, size); });
         if (n <= 0) return;
-        bytes += n;
+        data += n;
         size -= static_cast<std::size_t>(n);
     }
 }
@@ -102,11 +123,21 @@ void raise_by_default(int signal_number) {
     _exit(128 + signal_number);
 }
 
-extern "C" void on_ending_signal(int signal_number) {
+// Restores the terminal from a handler, where a write of the back end's may
+// have been cut short. Only while the terminal is this process's to set.
+void give_back_from_handler() {
+    if (record.writing != 0) write_all_from_handler(record.terminal_fd, codes::end_cut_write);
+    write_all_from_handler(record.terminal_fd, codes::give_back);
+    tcsetattr(record.terminal_fd, TCSANOW, &record.saved_modes);
+}
+
+extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void*) {
+    // SI_USER, SI_QUEUE, SI_TKILL and the like are zero or below: sent by a
+    // process, not raised by a fault.
+    if (record.ignored_at_start[signal_number] && info != nullptr && info->si_code <= 0) return;
     if (record.terminal_taken != 0) {
         record.terminal_taken = 0;
-        write_all_from_handler(record.terminal_fd, codes::give_back.data(), codes::give_back.size());
-        tcsetattr(record.terminal_fd, TCSANOW, &record.saved_modes);
+        if (record.terminal_lent == 0 && owns_terminal(record.terminal_fd)) give_back_from_handler();
     }
     die_by(signal_number);
 }
@@ -121,39 +152,59 @@ extern "C" void on_resize_signal(int) {
 
 // The signals whose handlers touch the terminal: while one runs, or while the
 // terminal is given back in order, the others wait.
-sigset_t guarded_set() {
+sigset_t guarded_set(bool ending_only) {
     sigset_t set;
     sigemptyset(&set);
     for_each_signal([&](int number, Handling handling) {
-        if (handling == Handling::give_back_and_die || handling == Handling::stop_and_resume) sigaddset(&set, number);
+        if (handling == Handling::give_back_and_die || (!ending_only && handling == Handling::stop_and_resume)) {
+            sigaddset(&set, number);
+        }
     });
     return set;
 }
 
-void install_stop_handler();
+// Whether a signal that ends the program waits to be handled.
+bool ending_signal_pending() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&record.ending, number) == 1 && sigismember(&pending, number) == 1) return true;
+    }
+    return false;
+}
 
-// Job control (kill -TSTP; Ctrl+Z is only a key in raw mode): the terminal is
-// given back before the process stops, taken again when it continues, and
-// redrawn whole, as after a resize.
-extern "C" void on_stop_signal(int) {
+void install_stop_handler(int signal_number);
+
+// Job control: the terminal is given back before the process stops, by the
+// same signal, so that the shell reports why. When it continues in the
+// foreground, the terminal is taken again here, and a byte on the resize
+// pipe has it redrawn whole. Continued in the background, or stopped there,
+// it stays lent: the back end takes it again itself. A signal that ends the
+// program and came while it was stopped is left to end it, with the
+// terminal given back.
+extern "C" void on_stop_signal(int signal_number) {
     const int saved_errno = errno;
-    const bool taken = record.terminal_taken != 0;
-    termios show_modes{};
-    if (taken) {
-        tcgetattr(record.terminal_fd, &show_modes);
-        write_all_from_handler(record.terminal_fd, codes::give_back.data(), codes::give_back.size());
-        tcsetattr(record.terminal_fd, TCSADRAIN, &record.saved_modes);
+    bool gave_back = false;
+    if (record.terminal_taken != 0 && record.terminal_lent == 0) {
+        record.terminal_lent = 1;
+        if (owns_terminal(record.terminal_fd)) {
+            give_back_from_handler();
+            gave_back = true;
+        }
     }
     // Stop for real; this returns on SIGCONT.
-    raise_by_default(SIGTSTP);
+    raise_by_default(signal_number);
     sigset_t only;
     sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
+    sigaddset(&only, signal_number);
     sigprocmask(SIG_BLOCK, &only, nullptr);
-    install_stop_handler();
-    if (taken && record.terminal_taken != 0) {
-        tcsetattr(record.terminal_fd, TCSADRAIN, &show_modes);
-        write_all_from_handler(record.terminal_fd, codes::take_over.data(), codes::take_over.size());
+    install_stop_handler(signal_number);
+    if (record.terminal_taken != 0) {
+        if (gave_back && !ending_signal_pending() && owns_terminal(record.terminal_fd)) {
+            tcsetattr(record.terminal_fd, TCSADRAIN, &record.show_modes);
+            write_all_from_handler(record.terminal_fd, codes::take_over);
+            record.terminal_lent = 0;
+        }
         const char byte = 'c';
         [[maybe_unused]] const ssize_t n = ::write(record.resize_pipe[1], &byte, 1);
     }
@@ -168,23 +219,30 @@ struct sigaction stop_action() {
     return stop;
 }
 
-void install_stop_handler() {
+void install_stop_handler(int signal_number) {
     const struct sigaction stop = stop_action();
-    sigaction(SIGTSTP, &stop, nullptr);
+    sigaction(signal_number, &stop, nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // The action the guard gives a signal; a handler of SIG_ERR when it leaves
-// the signal alone.
+// the signal alone. A signal ignored at the start stays ignored: a program
+// started with job control off (SIGTSTP ignored) keeps it off, one started
+// under nohup keeps SIGHUP away.
 struct sigaction action_for(int number, Handling handling) {
+    struct sigaction current {};
+    sigaction(number, nullptr, &current);
+    const bool ignored = current.sa_handler == SIG_IGN;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     switch (handling) {
         case Handling::give_back_and_die:
-            action.sa_handler = on_ending_signal;
+            if (ignored && !is_fault_signal(number)) {
+                action.sa_handler = SIG_ERR;
+                break;
+            }
+            record.ignored_at_start[number] = ignored;
+            action.sa_sigaction = on_ending_signal;
+            action.sa_flags = SA_SIGINFO;
             // While one ending signal is handled, the others wait: the
             // terminal is given back once.
             action.sa_mask = record.guarded;
@@ -194,24 +252,20 @@ struct sigaction action_for(int number, Handling handling) {
             action.sa_handler = on_resize_signal;
             action.sa_flags = SA_RESTART;
             break;
-        case Handling::stop_and_resume: {
-            // A program started with job control off (SIGTSTP ignored) keeps it off.
-            struct sigaction current {};
-            sigaction(number, nullptr, &current);
-            if (current.sa_handler == SIG_IGN) {
+        case Handling::stop_and_resume:
+            if (ignored) {
                 action.sa_handler = SIG_ERR;
                 break;
             }
             action = stop_action();
             break;
-        }
     }
     return action;
 }
 
 }  // namespace
 
-void SignalGuard::arm(int terminal_fd, const termios& saved_modes) {
+void SignalGuard::arm(int terminal_fd, const termios& saved_modes, const termios& show_modes) {
     if (armed_) return;
     if (guard_armed) throw std::runtime_error("the terminal is already in use by this program");
     if (pipe2(record.resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -220,8 +274,12 @@ void SignalGuard::arm(int terminal_fd, const termios& saved_modes) {
     const sigset_t previous_mask = block();
     record.terminal_fd = terminal_fd;
     record.saved_modes = saved_modes;
-    record.guarded = guarded_set();
+    record.show_modes = show_modes;
+    record.guarded = guarded_set(false);
+    record.ending = guarded_set(true);
     record.terminal_taken = 1;
+    record.terminal_lent = 0;
+    record.writing = 0;
     for_each_signal([](int number, Handling handling) {
         const struct sigaction action = action_for(number, handling);
         if (action.sa_handler == SIG_ERR) return;
@@ -236,9 +294,11 @@ void SignalGuard::disarm() {
     if (!armed_) return;
     const sigset_t previous_mask = block();
     record.terminal_taken = 0;
+    record.terminal_lent = 0;
     for (int number = 1; number < NSIG; ++number) {
         if (record.replaced[number]) sigaction(number, &record.previous[number], nullptr);
         record.replaced[number] = false;
+        record.ignored_at_start[number] = false;
     }
     ::close(record.resize_pipe[0]);
     ::close(record.resize_pipe[1]);
@@ -250,7 +310,7 @@ void SignalGuard::disarm() {
 }
 
 sigset_t SignalGuard::block() {
-    const sigset_t set = guarded_set();
+    const sigset_t set = guarded_set(false);
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &set, &previous);
     return previous;
@@ -268,6 +328,18 @@ void SignalGuard::drain_resize_pipe() const {
 }
 
 void SignalGuard::terminal_given_back() { record.terminal_taken = 0; }
+
+bool SignalGuard::lent() { return record.terminal_lent != 0; }
+
+void SignalGuard::mark_taken_back() { record.terminal_lent = 0; }
+
+void SignalGuard::writing(bool under_way) { record.writing = under_way ? 1 : 0; }
+
+bool owns_terminal(int terminal_fd) {
+    // Not the controlling terminal (ENOTTY): no job control applies to it.
+    const pid_t foreground = tcgetpgrp(terminal_fd);
+    return foreground < 0 || foreground == getpgrp();
+}
 
 void die_by_hangup() { die_by(SIGHUP); }
 

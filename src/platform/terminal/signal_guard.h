@@ -15,11 +15,28 @@
 //     fails with EPIPE instead of killing the program with the terminal
 //     still in raw mode; the closing steps then run as after any failure.
 //   - SIGWINCH writes a byte to a pipe, so that a wait in poll() wakes up.
-//   - SIGTSTP (job control from outside; Ctrl+Z is only a key in raw mode)
-//     gives the terminal back and stops the process; when it continues, the
-//     terminal is taken again and a byte on the same pipe has it redrawn.
+//   - SIGTSTP, SIGTTIN and SIGTTOU (job control from outside, or the
+//     terminal's own for a program in the background; Ctrl+Z is only a key
+//     in raw mode) give the terminal back and stop the process by the same
+//     signal. The terminal is then lent to whoever has it meanwhile. When
+//     the process continues in the foreground, the terminal is taken again
+//     and a byte on the same pipe has it redrawn; in the background it stays
+//     lent, and the back end takes it again itself (take_back()), which stops
+//     the process once more until it is in the foreground, as any full-screen
+//     program is stopped.
+// The terminal is touched only while this process group is in the
+// foreground (or the terminal is not the controlling one): in the background
+// its modes and its screen belong to the job in the foreground, and setting
+// them would also stop the process. So a show ended in the background, or
+// while stopped, dies by its signal at once and leaves the terminal alone.
+//
+// A signal that was ignored when the program started (nohup, trap '' USR1)
+// stays ignored, except that a crash signal the process raises by a fault
+// still gives the terminal back before the process dies of it.
+//
 // One guard may be armed at a time: a signal handler can reach only static
-// storage, so the record it restores from is the one static of the back end.
+// storage, so the record it restores from, and whether a guard is armed, are
+// the back end's only statics.
 #pragma once
 
 #include <csignal>
@@ -35,9 +52,10 @@ public:
     SignalGuard& operator=(const SignalGuard&) = delete;
     ~SignalGuard() { disarm(); }
 
-    // Installs the handlers; throws std::runtime_error when another guard is
-    // armed or the wake-up pipe cannot be made.
-    void arm(int terminal_fd, const termios& saved_modes);
+    // Installs the handlers for a terminal whose modes were saved_modes and
+    // that the show puts in show_modes. Throws std::runtime_error when
+    // another guard is armed or the wake-up pipe cannot be made.
+    void arm(int terminal_fd, const termios& saved_modes, const termios& show_modes);
 
     // Puts the previous handlers back. Signals that arrive meanwhile wait
     // until the handlers are back, so none finds the terminal half restored.
@@ -50,7 +68,8 @@ public:
     static void restore_mask(const sigset_t& previous);
 
     // The read end of the resize pipe, or -1 when not armed. Readable after a
-    // SIGWINCH; drain it with drain_resize_pipe().
+    // SIGWINCH, or after a stop the terminal is to be redrawn from; drain it
+    // with drain_resize_pipe().
     [[nodiscard]] int resize_fd() const;
     void drain_resize_pipe() const;
 
@@ -58,11 +77,27 @@ public:
     // a second time.
     static void terminal_given_back();
 
+    // Whether the terminal was given back for a stop and not yet taken again.
+    // The caller takes it again (its modes, then what it shows) after
+    // mark_taken_back(), in that order, so that a stop in between lends it
+    // once more.
+    [[nodiscard]] static bool lent();
+    static void mark_taken_back();
+
+    // Marks a write to the terminal as under way: a handler that gives the
+    // terminal back meanwhile first ends the control sequence it may cut
+    // short, and the synchronized update it may leave begun.
+    static void writing(bool under_way);
+
     [[nodiscard]] bool armed() const { return armed_; }
 
 private:
     bool armed_ = false;
 };
+
+// Whether the terminal may be set and written by this process: it is not the
+// controlling terminal, or this process group is its foreground group.
+bool owns_terminal(int terminal_fd);
 
 // Dies by SIGHUP with its default action: for a terminal that went away. The
 // caller has given back what it could.

@@ -44,6 +44,29 @@ bool iconv_knows(const std::string& codeset) {
     }
 }
 
+// Whether the set writes every printable ASCII character as that one byte,
+// as the show's control sequences and its text assume. UTF-16 and UTF-32
+// (a byte-order mark and zeros), EBCDIC (IBM037 writes a space as '@') and
+// the ISO 2022 sets (a shift sequence before the text) do not.
+bool ascii_compatible(charset::CharsetConverter& to_terminal) {
+    for (char32_t c = 0x20; c < 0x7F; ++c) {
+        const std::optional<std::string> out = to_terminal.convert(charset::to_utf32le(c));
+        if (!out || *out != std::string(1, static_cast<char>(c))) return false;
+    }
+    return true;
+}
+
+// A character as the set writes it, where that takes one cell: a single
+// byte. A character written in more bytes (in GB18030, EUC-JP, BIG5 or
+// Shift JIS: √, the shades, the blocks and the box lines) is two columns wide
+// on the terminals of those sets, and would push the rest of its line to
+// the right; so is any character written with a shift sequence.
+std::optional<std::string> one_column_form(charset::CharsetConverter& to_terminal, char32_t c) {
+    std::optional<std::string> out = to_terminal.convert(charset::to_utf32le(c));
+    if (!out || out->size() != 1) return std::nullopt;
+    return out;
+}
+
 // What the key parser makes of each byte from 0x80 up in a set other than
 // UTF-8: the code page 437 code of the character it is, or the byte itself
 // where it is no character alone (a lead byte of a multi-byte set).
@@ -95,13 +118,17 @@ TerminalCharset::TerminalCharset(std::string codeset) : codeset_(std::move(codes
     if (utf8_) return;
     if (!iconv_knows(codeset_)) codeset_ = std::string(ascii_codeset);
     to_terminal_.emplace(codeset_.c_str(), "UTF-32LE");
+    if (!ascii_compatible(*to_terminal_)) {
+        codeset_ = std::string(ascii_codeset);
+        to_terminal_.emplace(codeset_.c_str(), "UTF-32LE");
+    }
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
-        const std::optional<std::string> own = to_terminal_->convert(charset::to_utf32le(charset::cp437_to_unicode(byte)));
+        const std::optional<std::string> own = one_column_form(*to_terminal_, charset::cp437_to_unicode(byte));
         encoded_.try_emplace(std::string(charset::cp437_to_utf8(byte)), own.value_or(std::string(1, charset::cp437_plain_form(byte))));
     }
     for (const std::uint8_t block : {full_block_code, lower_half_block_code, upper_half_block_code}) {
-        if (!to_terminal_->convert(charset::to_utf32le(charset::cp437_to_unicode(block)))) has_blocks_ = false;
+        if (!one_column_form(*to_terminal_, charset::cp437_to_unicode(block))) has_blocks_ = false;
     }
     key_set_ = single_byte_keys(codeset_);
 }
@@ -110,7 +137,7 @@ std::string TerminalCharset::encode_new(std::string_view utf8_glyph, charset::Ch
     const auto* data = reinterpret_cast<const std::uint8_t*>(utf8_glyph.data());
     const charset::Utf8Step step = charset::read_utf8({data, utf8_glyph.size()});
     if (!step.character || step.length != utf8_glyph.size()) return std::string(1, unknown_character);
-    return to_terminal.convert(charset::to_utf32le(*step.character)).value_or(std::string(1, unknown_character));
+    return one_column_form(to_terminal, *step.character).value_or(std::string(1, unknown_character));
 }
 
 std::string_view TerminalCharset::encode(std::string_view utf8_glyph) {

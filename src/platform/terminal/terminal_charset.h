@@ -13,7 +13,13 @@
 //   - C or POSIX named explicitly: ASCII, the set of that locale.
 //   - A locale that is not installed: the set its name spells after the dot
 //     (en_US.UTF-8, de_DE.ISO-8859-1), else ASCII.
-//   - A set iconv does not know: ASCII, which every terminal shows.
+//   - A set iconv does not know, or one that does not write ASCII as ASCII
+//     (UTF-16, EBCDIC, the ISO 2022 sets with their shift sequences): ASCII,
+//     which every terminal shows.
+// A character is written in the set only where the set writes it in one
+// byte, and so in one column; any other (a character of two bytes in the
+// CJK sets, which their terminals show two columns wide) is its plain
+// stand-in.
 #pragma once
 
 #include <array>
@@ -47,7 +53,8 @@ inline constexpr std::string_view ascii_codeset = "ANSI_X3.4-1968";
 
 class TerminalCharset {
 public:
-    // A set iconv cannot convert to and from is taken as ASCII.
+    // A set iconv cannot convert to and from, or that writes ASCII otherwise
+    // than as ASCII, is taken as ASCII.
     explicit TerminalCharset(std::string codeset);
 
     // The set in use, as iconv knows it.
@@ -59,7 +66,7 @@ public:
     [[nodiscard]] bool has_blocks() const { return has_blocks_; }
 
     // A glyph (one character as UTF-8) as the terminal's set writes it: the
-    // character itself where the set has it, else its plain stand-in
+    // character itself where the set has it in one byte, else its plain stand-in
     // (charset::cp437_plain_form), else '?'. The bytes live as long as this object.
     std::string_view encode(std::string_view utf8_glyph);
 

@@ -2,6 +2,7 @@
 // private modes that every common terminal understands).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace torveld::platform::terminal::codes {
@@ -24,7 +25,22 @@ inline constexpr std::string_view cancel_sequence = "\x18";
 // the right margin (so writing the last column never scrolls).
 inline constexpr std::string_view take_over = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 
+// Moves the cursor to a cell, row and column from 0 (CUP counts from 1).
+inline void append_cursor_move(std::string& out, int row, int column) {
+    out += "\x1b[";
+    out += std::to_string(row + 1);
+    out += ';';
+    out += std::to_string(column + 1);
+    out += 'H';
+}
+
 // Giving it back, in every mode we changed: usable from a signal handler.
-inline constexpr std::string_view give_back = "\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Every update is written whole, and ends the synchronized output it begins,
+// so none is left to end here.
+inline constexpr std::string_view give_back = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// What a write cut short by a signal may have left begun: a control
+// sequence (CAN ends it) and a synchronized update.
+inline constexpr std::string_view end_cut_write = "\x18\x1b[?2026l";
 
 }  // namespace torveld::platform::terminal::codes

@@ -26,6 +26,7 @@
 #include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
+#include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/picture_screen.h"
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_charset.h"
@@ -87,6 +88,7 @@ struct TerminalPlatform::Impl {
     TerminalOptions options;
     int fd = -1;
     termios saved_modes{};
+    termios show_modes{};
     bool taken = false;
     bool input_is_console = false;
     bool output_is_console = false;
@@ -108,6 +110,12 @@ struct TerminalPlatform::Impl {
     // Until when a late answer to the query is still waited for in held
     // bytes; unset when no query was sent.
     std::optional<Clock::time_point> answers_owed_until;
+    // Until when the answers are awaited where they are needed; unset once
+    // they have been awaited, or when no query was sent.
+    std::optional<Clock::time_point> answers_due_by;
+    // Inside tmux or screen, or on the Linux console: no pictures by default.
+    bool text_only = false;
+    bool pictures_chosen = false;
 
     // Reads the size; false when the terminal cannot tell it.
     bool read_size(int& c, int& r) const {
@@ -118,48 +126,66 @@ struct TerminalPlatform::Impl {
         return true;
     }
 
-    // The text area in pixels: from the terminal's size record where it
-    // holds pixels, else from the terminal's answers; a cell of 0 x 0 when
-    // neither tells.
+    // The text area in pixels (picture.h's terminal_pixels), from the
+    // terminal's size record and its answers.
     [[nodiscard]] terminal::TerminalPixels terminal_pixels() const {
-        terminal::TerminalPixels t{columns, rows, {}, capabilities.sixel_max};
         winsize ws{};
-        if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-            t.cell = {ws.ws_xpixel / columns, ws.ws_ypixel / rows};
-        } else if (capabilities.cell.width_px > 0) {
-            t.cell = capabilities.cell;
-        } else if (capabilities.area.width_px > 0 && columns > 0 && rows > 0) {
-            t.cell = {capabilities.area.width_px / columns, capabilities.area.height_px / rows};
-        }
-        return t;
+        scaling::Size window;
+        if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0) window = {ws.ws_xpixel, ws.ws_ypixel};
+        return terminal::terminal_pixels(columns, rows, window, capabilities);
     }
 
-    // Asks the terminal what it can show and waits for DA1's answer, at most
-    // query_timeout_ms. Bytes are read but never flushed meanwhile, so an
-    // answer split across reads is still read whole.
-    void query_capabilities() {
+    // Asks the terminal what it can show. The answers come while the show
+    // goes on (the notice page is text and needs none of them); they are
+    // awaited only where they are needed, at most query_timeout_ms after the
+    // question.
+    void ask_capabilities() {
         send(terminal::capability_query);
-        answers_owed_until = Clock::now() + late_answer_window;
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.query_timeout_ms);
-        while (!capabilities.answered) {
+        const Clock::time_point now = Clock::now();
+        answers_owed_until = now + late_answer_window;
+        answers_due_by = now + std::chrono::milliseconds(options.query_timeout_ms);
+    }
+
+    // Waits for the rest of the answers, until they are all in or their time
+    // is up. Bytes are read but never flushed meanwhile, so an answer split
+    // across reads is still read whole; keys typed meanwhile are kept.
+    void await_answers() {
+        while (answers_due_by && !capabilities.answered) {
             const Clock::time_point now = Clock::now();
-            if (now >= deadline) break;
+            if (now >= *answers_due_by) break;
             pollfd p{fd, POLLIN, 0};
-            const timespec wait = to_timespec(deadline - now);
+            const timespec wait = to_timespec(*answers_due_by - now);
             const int ready = ::ppoll(&p, 1, &wait, nullptr);
             if (ready < 0 && errno == EINTR) continue;  // waits again for the time now left
             if (ready <= 0) break;
             if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone();
             read_bytes(early_keys);
         }
+        answers_due_by.reset();
     }
 
-    // Picks how the graphics modes are shown, once the answers are in. The
-    // Linux console draws no pixels either, and would print the kitty query.
-    void choose_pictures(const std::string& term) {
-        const bool text_only = eight_backgrounds ||
-                               terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term.c_str());
-        if (terminal::needs_query(options.graphics, text_only)) query_capabilities();
+    // Tells the user, before the alternate screen, when the kind of picture
+    // asked for is one the terminal's answers say it cannot show. The
+    // terminal is in its own modes meanwhile, so that the message reads as
+    // any other on it.
+    void warn_about_forced_choice() {
+        if (!options.warn) return;
+        const std::string warning = terminal::forced_choice_warning(options.graphics, capabilities, text_only);
+        if (warning.empty()) return;
+        tcsetattr(fd, TCSADRAIN, &saved_modes);
+        options.warn(warning);
+        if (host::retry_interrupted([&] { return tcsetattr(fd, TCSADRAIN, &show_modes); }) != 0) {
+            throw PlatformError(system_error("cannot put the terminal into raw mode"));
+        }
+    }
+
+    // Picks how the graphics modes are shown, once, when the first graphics
+    // frame comes: the answers are in by then, or awaited for the rest of
+    // their time.
+    void choose_pictures() {
+        if (pictures_chosen) return;
+        pictures_chosen = true;
+        await_answers();
         terminal::PictureProtocol protocol = terminal::pick_protocol(options.graphics, capabilities, text_only);
         // A picture needs the cell's size: when the terminal tells none, the
         // automatic choice is half blocks, and a chosen protocol takes the
@@ -168,7 +194,7 @@ struct TerminalPlatform::Impl {
             if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::PictureProtocol::blocks;
             capabilities.cell = {8, 16};
         }
-        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol);
+        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol, options.sixel_allocate);
     }
 
     // The graphics frame as a picture; false when none fits.
@@ -192,7 +218,29 @@ struct TerminalPlatform::Impl {
 
     void send(std::string_view bytes) {
         if (bytes.empty()) return;
-        if (!host::write_all(fd, bytes)) terminal_gone();
+        terminal::SignalGuard::writing(true);
+        const bool written = host::write_all(fd, bytes);
+        terminal::SignalGuard::writing(false);
+        if (!written) terminal_gone();
+    }
+
+    // After a stop the terminal may still be lent to the job that had it
+    // meanwhile (the process went on in the background): its modes and the
+    // alternate screen are taken again, and it is redrawn whole. In the
+    // background, setting the modes stops the process (SIGTTOU) until it is
+    // in the foreground again, as it stops any full-screen program.
+    void take_back() {
+        bool taken_back = false;
+        while (terminal::SignalGuard::lent()) {
+            terminal::SignalGuard::mark_taken_back();
+            if (host::retry_interrupted([&] { return tcsetattr(fd, TCSADRAIN, &show_modes); }) != 0) terminal_gone();
+            send(terminal::codes::take_over);
+            taken_back = true;
+        }
+        if (!taken_back) return;
+        writer->forget();
+        if (pictures) pictures->forget();
+        redraw();
     }
 
     // Sends what changed, in the colours and the characters this terminal has.
@@ -207,6 +255,7 @@ struct TerminalPlatform::Impl {
             hide_picture();
             show(terminal::compose_too_small_note(columns, rows));
         } else if (last_frame) {
+            if (!last_frame->is_text()) choose_pictures();
             if (pictures && !last_frame->is_text() && show_picture(*last_frame)) return;
             hide_picture();
             show(terminal::compose_screen(*last_frame, columns, rows));
@@ -214,6 +263,7 @@ struct TerminalPlatform::Impl {
     }
 
     void take_resize() {
+        take_back();
         signals.drain_resize_pipe();
         int c = 0;
         int r = 0;
@@ -252,7 +302,12 @@ struct TerminalPlatform::Impl {
             parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), decoded, &answers);
             if (parser.pending()) held_since = Clock::now();
         }
-        for (const std::string& a : answers) terminal::take_answer(a, capabilities);
+        take_answers(answers);
+    }
+
+    // Takes the terminal's answers in, and asks at once what they call for.
+    void take_answers(const std::vector<std::string>& answers) {
+        for (const std::string& a : answers) send(terminal::take_answer(a, capabilities));
     }
 
     // Reads every byte waiting on the terminal. Returns the number of key
@@ -264,7 +319,7 @@ struct TerminalPlatform::Impl {
         if (parser.pending() && Clock::now() - held_since >= hold_limit()) {
             std::vector<std::string> answers;
             parser.flush(decoded, &answers);
-            for (const std::string& a : answers) terminal::take_answer(a, capabilities);
+            take_answers(answers);
         }
         for (const KeyPress& k : decoded) keys.push(k);
         return static_cast<int>(decoded.size());
@@ -305,9 +360,11 @@ struct TerminalPlatform::Impl {
         input_is_console = is_same_terminal(STDIN_FILENO, *terminal);
         output_is_console = is_same_terminal(STDOUT_FILENO, *terminal);
         if (tcgetattr(fd, &saved_modes) != 0) throw PlatformError(system_error("cannot read the terminal's modes"));
-        signals.arm(fd, saved_modes);
-        const termios raw = raw_modes(saved_modes);
-        if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+        show_modes = raw_modes(saved_modes);
+        signals.arm(fd, saved_modes, show_modes);
+        // From the background this stops the program (SIGTTOU) until it is
+        // brought to the foreground, as any full-screen program is stopped.
+        if (host::retry_interrupted([&] { return tcsetattr(fd, TCSANOW, &show_modes); }) != 0) {
             throw PlatformError(system_error("cannot put the terminal into raw mode"));
         }
         taken = true;
@@ -318,8 +375,24 @@ struct TerminalPlatform::Impl {
         eight_backgrounds = depth == terminal::ColourDepth::linux_console;
         parser = terminal::KeySequenceParser(charset->key_set());
         writer.emplace(depth);
-        send(terminal::codes::take_over);
-        choose_pictures(term);
+        // The Linux console draws no pixels either, and would print the kitty query.
+        text_only = eight_backgrounds ||
+                    terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term.c_str());
+        if (!terminal::needs_query(options.graphics, text_only)) {
+            send(terminal::codes::take_over);
+        } else if (options.graphics == terminal::GraphicsChoice::automatic) {
+            // Asked on the alternate screen, which takes anything a terminal
+            // might show of a question it does not know.
+            send(terminal::codes::take_over);
+            ask_capabilities();
+        } else {
+            // Whether a kind of picture asked for can be shown is known only
+            // from the answers, and a warning goes before the alternate screen.
+            ask_capabilities();
+            await_answers();
+            warn_about_forced_choice();
+            send(terminal::codes::take_over);
+        }
     }
 
     void give_back() {
@@ -333,12 +406,16 @@ struct TerminalPlatform::Impl {
         const sigset_t previous_mask = terminal::SignalGuard::block();
         terminal::SignalGuard::terminal_given_back();
         taken = false;
-        // Errors are of no use here: a terminal that is gone cannot be restored.
-        if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
-            host::write_all(fd, terminal::kitty_delete());
+        // A terminal lent for a stop was given back then; one that another
+        // job has in the foreground is that job's.
+        if (!terminal::SignalGuard::lent() && terminal::owns_terminal(fd)) {
+            // Errors are of no use here: a terminal that is gone cannot be restored.
+            if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
+                host::write_all(fd, terminal::kitty_delete_all);
+            }
+            host::write_all(fd, terminal::codes::give_back);
+            tcsetattr(fd, TCSADRAIN, &saved_modes);
         }
-        host::write_all(fd, terminal::codes::give_back);
-        tcsetattr(fd, TCSADRAIN, &saved_modes);
         signals.disarm();
         ::close(fd);
         fd = -1;
@@ -361,15 +438,21 @@ void TerminalPlatform::present(const Frame& frame) {
     Impl& m = *impl_;
     if (!m.taken) return;
     m.last_frame = frame;
+    m.take_back();
     m.redraw();
 }
 
 void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
+    pump_us(keys, timeout_ms < 0 ? wait_forever_us : std::int64_t{timeout_ms} * 1000);
+}
+
+void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
     Impl& m = *impl_;
     if (!m.taken) return;
-    const bool forever = timeout_ms < 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
+    const bool forever = timeout_us < 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(forever ? 0 : timeout_us);
     for (;;) {
+        m.take_back();
         if (m.read_keys(keys) > 0) return;
 
         // Wait for the deadline, or for the rest of a held sequence. The last
@@ -377,7 +460,7 @@ void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
         // The wait is timed to the nanosecond (ppoll), so that it ends on the
         // deadline, not up to a millisecond after it.
         const Clock::time_point now = Clock::now();
-        const bool last_pass = timeout_ms == 0 || (!forever && now >= deadline);
+        const bool last_pass = timeout_us == 0 || (!forever && now >= deadline);
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
             wait = forever ? std::nullopt : std::optional(platform::first_wait(deadline - now));

@@ -12,8 +12,11 @@
 // At start the terminal is asked what it can show (capabilities.h): the
 // graphics modes are then real pixels with the kitty graphics protocol or as
 // sixels where it can, half blocks elsewhere, inside tmux or screen and on
-// the Linux console. The answers never reach the show as keys; keys typed
-// meanwhile still count.
+// the Linux console. The show starts at once, and the answers are taken while
+// the notice page (text) waits; the first graphics frame waits for what is
+// left of them. A kind chosen on the command line waits for them at start
+// instead, to warn before the show when the terminal says it cannot show it.
+// The answers never reach the show as keys; keys typed meanwhile still count.
 //
 // The terminal must have at least 80 columns and 24 rows and be able to place
 // the cursor (not TERM=dumb); open() refuses any other before anything is
@@ -23,6 +26,7 @@
 // that shows a short note until it grows again, and the show goes on.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +34,7 @@
 #include "platform/platform.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/sgr_colour.h"
+#include "platform/terminal/sixel_encoder.h"
 
 namespace torveld::platform {
 
@@ -53,6 +58,14 @@ struct TerminalOptions {
     // The character set the terminal reads and writes; unset: the locale's
     // (terminal_charset.h).
     std::optional<std::string> codeset;
+    // Called at most once, in open() before the alternate screen and with the
+    // terminal in its own modes, with a warning for the user: the graphics
+    // kind chosen is one the terminal's answers say it cannot show. Unset:
+    // no warning.
+    std::function<void(const std::string&)> warn;
+    // Where libsixel's memory comes from: std::malloc unless a test gives a
+    // stand-in that fails (sixel_encoder.h).
+    terminal::SixelAllocate sixel_allocate = nullptr;
 };
 
 class TerminalPlatform : public Platform {
@@ -65,6 +78,8 @@ public:
     void open() override;
     void present(const Frame& frame) override;
     void pump(KeyQueue& keys, int timeout_ms) override;
+    // Waits to the nanosecond.
+    void pump_us(KeyQueue& keys, std::int64_t timeout_us) override;
     TimeOfDay time_of_day() override;
     [[nodiscard]] bool standard_input_is_console() const override;
     [[nodiscard]] bool standard_output_is_console() const override;

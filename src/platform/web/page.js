@@ -1,6 +1,10 @@
-// The page around the show: the canvas, scaled to 4:3 with sharp pixels; the
-// key events, queued for the program; full screen; the "Run again" button.
-// The program asks for all of it through web_library.js.
+// The page around the show: the canvas, as large as the page holds at 4:3,
+// with sharp pixels; key presses and taps, queued for the program as key
+// presses; the controls beside the canvas (full screen, the text of the page,
+// "Run again"); the show's words as text, for a screen reader (a polite live
+// region) and to read and select; and, when the show cannot start, why, on
+// the page. The program asks for all of it through web_library.js; the words
+// come from the program, which prints them.
 //
 // window.torveld tells a watcher (the tests) where the show is: the number of
 // the pause under way or last ended, whether it waits, when each pause began
@@ -14,6 +18,8 @@ var torveldPage = (function () {
 
   var shiftBit = 1, ctrlBit = 2, altBit = 4;  // as web_keys.h
   var wokeByTimer = 0, wokeByKey = 1, wokeByResize = 2;      // as web_host.h
+  // A tap or a click is one key press, as if the space bar were pressed.
+  var tapKey = { code: 'Space', key: ' ', modifiers: 0 };
 
   var state = {
     pause: 0,
@@ -29,34 +35,44 @@ var torveldPage = (function () {
   };
   window.torveld = state;
 
-  var canvas = null;
+  var page = null;  // the page's elements, once the show opens
   var context = null;
-  var button = null;
-  // The screen as ImageData in each blink phase, and where they differ.
-  var phases = { visible: null, hidden: null, blinkRect: null };
+  // Where the screen's two blink phases differ.
+  var blinking = null;
   var keys = [];
   var wakeUp = null;
   var timer = null;
+  // The key that pressed "Run again": held down, its repeats are no presses.
+  var heldCode = null;
 
   function elements() {
-    if (canvas) return;
-    canvas = document.getElementById('screen');
+    if (page) return;
+    var byId = function (id) { return document.getElementById(id); };
+    page = {
+      canvas: byId('screen'), stage: byId('stage'), again: byId('again'), fullScreen: byId('full-screen'),
+      textButton: byId('text-button'), pageText: byId('page-text'), pageWords: byId('page-words'),
+      spoken: byId('spoken'), hint: byId('hint'),
+    };
     // A desynchronized canvas reaches the screen without a whole frame of the
     // page: a blink turn then costs half the CPU.
-    context = canvas.getContext('2d', { alpha: false, desynchronized: true });
-    button = document.getElementById('again');
-    window.addEventListener('resize', fit);
-    document.addEventListener('fullscreenchange', fit);
+    context = page.canvas.getContext('2d', { alpha: false, desynchronized: true });
+    // The room changes with the window, with full screen and with the
+    // controls beside the canvas.
+    new ResizeObserver(fit).observe(page.stage);
+    document.addEventListener('fullscreenchange', fullScreenChanged);
     window.addEventListener('keydown', onKeyDown, true);
-    canvas.addEventListener('dblclick', toggleFullScreen);
-    button.addEventListener('click', runAgain);
+    window.addEventListener('keyup', onKeyUp, true);
+    document.addEventListener('pointerdown', onPointerDown);
+    page.again.addEventListener('click', runAgain);
+    page.fullScreen.addEventListener('click', toggleFullScreen);
+    page.textButton.addEventListener('click', togglePageText);
   }
 
   // The canvas keeps the screen's native size and CSS scales it; where to,
   // the program decides (torveld_fit_picture). While it waits, it is woken
   // to do so; before it runs there is nothing to place.
   function fit() {
-    if (!canvas) return;
+    if (!page) return;
     if (wakeUp) {
       wake(wokeByResize);
     } else {
@@ -72,6 +88,17 @@ var torveldPage = (function () {
     }
   }
 
+  function fullScreenChanged() {
+    page.fullScreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    fit();
+  }
+
+  function togglePageText() {
+    var open = page.pageText.hidden;
+    page.pageText.hidden = !open;
+    page.textButton.setAttribute('aria-expanded', open ? 'true' : 'false');
+  }
+
   // The browser's own keys stay the browser's.
   function belongsToBrowser(event) {
     if (event.code === 'F5' || event.code === 'F11' || event.code === 'F12') return true;
@@ -82,10 +109,32 @@ var torveldPage = (function () {
     return k === 'r' || k === 'w' || k === 't' || k === 'l';
   }
 
+  // Tab moves between the page's controls, Enter and Space press the one
+  // that has the focus, and in the text of the page keys select and copy.
+  function belongsToPage(event) {
+    var plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    if (event.key === 'Tab' && plain) return true;
+    var target = event.target;
+    if (target && target.tagName === 'BUTTON' && plain && (event.key === 'Enter' || event.key === ' ')) return true;
+    return page.pageText.contains(target);
+  }
+
   function onKeyDown(event) {
-    // Once the show has ended the page is an ordinary page again.
-    if (state.ended || belongsToBrowser(event)) return;
+    // Once the show has ended the page is an ordinary page again, but a key
+    // held down on "Run again" presses it only once.
+    if (state.ended) {
+      if (event.target === page.again) {
+        if (event.repeat) {
+          event.preventDefault();
+        } else {
+          heldCode = event.code;
+        }
+      }
+      return;
+    }
+    if (belongsToBrowser(event) || belongsToPage(event)) return;
     event.preventDefault();
+    if (event.repeat && event.code === heldCode) return;
     if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       toggleFullScreen();
       return;
@@ -93,12 +142,28 @@ var torveldPage = (function () {
     // AltGr, which browsers on Windows report as Ctrl and Alt held, types
     // the character it names, not an Alt or Ctrl combination.
     var altGraph = event.getModifierState && event.getModifierState('AltGraph');
-    keys.push({
+    press({
       code: event.code,
       key: event.key,
       modifiers: (event.shiftKey ? shiftBit : 0) | (event.ctrlKey && !altGraph ? ctrlBit : 0) |
                  (event.altKey && !altGraph ? altBit : 0),
     });
+  }
+
+  function onKeyUp(event) {
+    if (event.code === heldCode) heldCode = null;
+  }
+
+  // A tap or a click anywhere on the page but its controls and its text.
+  function onPointerDown(event) {
+    if (!page || state.ended || !event.isPrimary) return;
+    if (event.pointerType === 'mouse' && event.button !== 0) return;
+    if (event.target.closest && event.target.closest('button, a, #page-text, #problem')) return;
+    press(tapKey);
+  }
+
+  function press(key) {
+    keys.push(key);
     wake(wokeByKey);
   }
 
@@ -114,11 +179,12 @@ var torveldPage = (function () {
 
   function picture() {
     if (!window.torveldKeepPictures) return null;
-    return context.getImageData(0, 0, canvas.width, canvas.height);
+    return context.getImageData(0, 0, page.canvas.width, page.canvas.height);
   }
 
   function runAgain() {
-    button.hidden = true;
+    page.again.hidden = true;
+    page.hint.hidden = false;
     state.ended = false;
     state.status = null;
     state.pause = 0;
@@ -128,29 +194,80 @@ var torveldPage = (function () {
     Module.ccall('torveld_run', null, [], [], { async: true });
   }
 
+  // The lines as paragraphs of the element, in place of what it held.
+  function putLines(element, text) {
+    var lines = text ? text.split('\n') : [];
+    element.replaceChildren.apply(element, lines.map(function (line) {
+      var paragraph = document.createElement('p');
+      paragraph.textContent = line;
+      return paragraph;
+    }));
+  }
+
+  // What went wrong, on the page: before, it was only in the console.
+  function showProblem(reason) {
+    var box = document.getElementById('problem');
+    if (!box || !box.hidden) return;
+    var lines = [(state.runs > 0 ? 'The show stopped: ' : 'The show could not start: ') + reason];
+    if (location.protocol === 'file:') {
+      lines.push('A browser does not let a page opened from disk load the files beside it. Open ' +
+                 'torveld.html instead, the page that holds everything in one file ' +
+                 '(build-web/torveld.html beside this site folder), or serve this folder with a web ' +
+                 'server (scripts/web.sh).');
+    }
+    putLines(box, lines.join('\n'));
+    if (location.protocol === 'file:') {
+      var link = document.createElement('a');
+      link.href = '../torveld.html';
+      link.textContent = 'Open torveld.html';
+      box.appendChild(link);
+    }
+    box.hidden = false;
+  }
+
+  // The script comes in the page's head, so that it runs while the rest of
+  // the page is read; the program, which opens the page's elements as it
+  // starts, waits for them.
+  if (!Module.preRun) Module.preRun = [];
+  Module.preRun.push(function () {
+    if (document.readyState !== 'loading') return;
+    addRunDependency('the page');
+    document.addEventListener('DOMContentLoaded', function () { removeRunDependency('the page'); });
+  });
+
+  window.addEventListener('error', function (event) {
+    showProblem(event.message || 'an error in the page');
+  });
+  window.addEventListener('unhandledrejection', function (event) {
+    showProblem(String(event.reason));
+  });
+  Module.onAbort = function (what) {
+    showProblem(String(what));
+  };
+
   return {
     open: function () {
       elements();
       state.runs += 1;
       fit();
-      canvas.focus();
+      page.canvas.focus();
     },
 
-    setScreen: function (visible, hidden, width, height, blinkRect) {
+    setScreen: function (width, height, blinkRect) {
+      var canvas = page.canvas;
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
-      phases.visible = new ImageData(new Uint8ClampedArray(visible), width, height);
-      phases.hidden = hidden ? new ImageData(new Uint8ClampedArray(hidden), width, height) : phases.visible;
-      phases.blinkRect = blinkRect;
+      blinking = blinkRect;
     },
 
-    // A blink turn puts only the rectangle that blinks, so that the browser
-    // draws no more than that again.
-    show: function (blinkVisible, whole) {
-      var image = blinkVisible ? phases.visible : phases.hidden;
-      var r = phases.blinkRect;
+    // Puts the pixels of one blink phase: all of them, or for a blink turn
+    // only the rectangle that blinks, so that the browser draws no more than
+    // that again.
+    show: function (pixels, whole) {
+      var image = new ImageData(pixels, page.canvas.width, page.canvas.height);
+      var r = blinking;
       if (whole) {
         context.putImageData(image, 0, 0);
       } else {
@@ -158,6 +275,15 @@ var torveldPage = (function () {
       }
       state.frames += 1;
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
+    },
+
+    // The words new on the screen replace what the live region said, so that
+    // it says what the screen shows now, and a key that skips ahead leaves no
+    // queue of older lines; the text of the page is the screen's as it
+    // stands. Both are in lines.
+    text: function (newLines, pageLines) {
+      putLines(page.spoken, newLines);
+      page.pageWords.textContent = pageLines;
     },
 
     wait: function (timeoutMs, resume) {
@@ -170,25 +296,24 @@ var torveldPage = (function () {
       if (timeoutMs >= 0) timer = setTimeout(function () { timer = null; wake(wokeByTimer); }, timeoutMs);
     },
 
-    // The page's room for the picture in device pixels: the window, less
-    // the button's line once it shows.
+    // The room the picture has in device pixels: the page beside its controls.
     room: function () {
       var ratio = window.devicePixelRatio || 1;
-      var reserved = button.hidden ? 0 : button.offsetHeight * 2;
+      var box = page.stage.getBoundingClientRect();
       return {
-        width: Math.max(1, Math.floor(window.innerWidth * ratio)),
-        height: Math.max(1, Math.floor((window.innerHeight - reserved) * ratio)),
+        width: Math.max(1, Math.floor(box.width * ratio)),
+        height: Math.max(1, Math.floor(box.height * ratio)),
       };
     },
 
     pictureSize: function () {
-      return { width: canvas.width, height: canvas.height };
+      return { width: page.canvas.width, height: page.canvas.height };
     },
 
     place: function (width, height) {
       var ratio = window.devicePixelRatio || 1;
-      canvas.style.width = width / ratio + 'px';
-      canvas.style.height = height / ratio + 'px';
+      page.canvas.style.width = width / ratio + 'px';
+      page.canvas.style.height = height / ratio + 'px';
     },
 
     takeKey: function () {
@@ -209,14 +334,18 @@ var torveldPage = (function () {
       state.finalScreen = picture();
     },
 
+    // The display given back is a cleared screen: no words are left on it.
     ended: function (status) {
       state.ended = true;
       state.status = status;
       state.waiting = false;
       keys = [];
-      button.hidden = false;
+      putLines(page.spoken, '');
+      page.pageWords.textContent = '';
+      page.hint.hidden = true;
+      page.again.hidden = false;
       fit();
-      button.focus();
+      page.again.focus();
     },
   };
 })();

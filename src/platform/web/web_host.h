@@ -9,17 +9,17 @@ extern "C" {
 // Makes the canvas ready and gives it the keyboard focus.
 void torveld_host_open();
 
-// Gives the page a new screen: width_px x height_px RGBA pixels (row by row)
-// with blinking characters shown, and the same with them hidden (nullptr when
-// nothing blinks), and the rectangle in which the two differ. The page keeps
-// copies; the canvas takes that size and the page scales it.
-void torveld_host_set_screen(const std::uint8_t* visible_rgba, const std::uint8_t* hidden_rgba, int width_px,
-                             int height_px, int blink_x_px, int blink_y_px, int blink_width_px,
+// Gives the page a new screen's size, and the rectangle in which its blink
+// phases differ (width 0 when nothing blinks); the canvas takes that size and
+// the page scales it.
+void torveld_host_set_screen(int width_px, int height_px, int blink_x_px, int blink_y_px, int blink_width_px,
                              int blink_height_px);
 
-// Puts the screen on the canvas in one blink phase: all of it (whole = 1), or
-// only the rectangle that blinks, for a blink turn.
-void torveld_host_show(int blink_visible, int whole);
+// Puts the screen on the canvas in one blink phase, from width_px x
+// height_px RGBA pixels (row by row) that the page reads where they are and
+// does not keep: all of it (whole = 1), or only the rectangle that blinks,
+// for a blink turn.
+void torveld_host_show(const std::uint8_t* rgba, int whole);
 
 // Waits until a key comes, the page changes size, or timeout_ms milliseconds
 // pass (timeout_ms < 0: no limit); returns at once when a key is already
@@ -46,6 +46,11 @@ int torveld_host_take_key(char* code, int code_size, char* key, int key_size);
 // (waiting = 1) or ended (waiting = 0).
 void torveld_host_pause(int number, int waiting);
 
+// The show's words as a wait begins, in UTF-8 lines joined by line feeds:
+// those new on the screen, for the live region, and every line of the screen
+// as it stands, for the text of the page.
+void torveld_host_text(const char* new_lines_utf8, const char* page_lines_utf8);
+
 // Keeps a copy of the canvas as it is now: the last screen before the display
 // is given back.
 void torveld_host_final_screen();
@@ -54,9 +59,8 @@ void torveld_host_final_screen();
 void torveld_host_ended(int status);
 
 // Called by the page (and by the back end): places the picture in the page's
-// room by the rule every display shares (4:3, a whole number of device pixels
-// per picture row where one fits). Safe to call at any time but during a
-// wait, when the page wakes the back end to call it instead.
+// room, as large as the room holds at 4:3. Safe to call at any time but
+// during a wait, when the page wakes the back end to call it instead.
 void torveld_fit_picture();
 }
 

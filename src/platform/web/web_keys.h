@@ -1,8 +1,8 @@
 // A browser's key event as a PC key press: from KeyboardEvent.code (where the
 // key sits), .key (what it types or its name) and the modifiers, with no page
 // needed. The browser's names are mapped onto the PC key vocabulary
-// (platform/keys); typed characters become codes by the one rule of
-// platform/vga/cp437.h.
+// (pc/keys); typed characters become codes by the one rule of
+// pc/charset/cp437.h.
 #pragma once
 
 #include <optional>

@@ -5,15 +5,15 @@ mergeInto(LibraryManager.library, {
     torveldPage.open();
   },
 
-  torveld_host_set_screen: function (visible, hidden, width, height, blinkX, blinkY, blinkWidth, blinkHeight) {
-    var size = width * height * 4;
-    torveldPage.setScreen(HEAPU8.subarray(visible, visible + size),
-                          hidden ? HEAPU8.subarray(hidden, hidden + size) : null, width, height,
-                          { x: blinkX, y: blinkY, width: blinkWidth, height: blinkHeight });
+  torveld_host_set_screen: function (width, height, blinkX, blinkY, blinkWidth, blinkHeight) {
+    torveldPage.setScreen(width, height, { x: blinkX, y: blinkY, width: blinkWidth, height: blinkHeight });
   },
 
-  torveld_host_show: function (blinkVisible, whole) {
-    torveldPage.show(blinkVisible !== 0, whole !== 0);
+  // The pixels are read in the program's memory, without a copy: a view made
+  // for this one call, since the memory may move when it grows.
+  torveld_host_show: function (rgba, whole) {
+    var size = torveldPage.pictureSize();
+    torveldPage.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, size.width * size.height * 4), whole !== 0);
   },
 
   // The program sleeps here (asyncify) while the browser runs; the page wakes
@@ -54,6 +54,10 @@ mergeInto(LibraryManager.library, {
 
   torveld_host_pause: function (number, waiting) {
     torveldPage.pause(number, waiting !== 0);
+  },
+
+  torveld_host_text: function (newLines, pageLines) {
+    torveldPage.text(UTF8ToString(newLines), UTF8ToString(pageLines));
   },
 
   torveld_host_final_screen: function () {

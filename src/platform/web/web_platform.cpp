@@ -43,9 +43,9 @@ scaling::Rect blinking_rect(const Frame& frame, const vga::IndexedImage& picture
             (last_column - first_column + 1) * cell_width_px, (last_row - first_row + 1) * cell_height_px};
 }
 
-// The picture as the canvas takes it: RGBA, opaque.
-std::vector<std::uint8_t> to_rgba(const vga::IndexedImage& image) {
-    std::vector<std::uint8_t> rgba(image.pixels.size() * 4);
+// The picture as the canvas takes it, RGBA and opaque, into `rgba`.
+void to_rgba(const vga::IndexedImage& image, std::vector<std::uint8_t>& rgba) {
+    rgba.resize(image.pixels.size() * 4);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         const Rgb c = image.palette[image.pixels[i] & 0x0F];
         rgba[i * 4] = c.r;
@@ -53,7 +53,6 @@ std::vector<std::uint8_t> to_rgba(const vga::IndexedImage& image) {
         rgba[i * 4 + 2] = c.b;
         rgba[i * 4 + 3] = 255;
     }
-    return rgba;
 }
 
 }  // namespace
@@ -69,15 +68,15 @@ double WebPlatform::elapsed_ms() const { return std::max(0.0, emscripten_get_now
 void WebPlatform::present(const Frame& frame) {
     if (state_.have_frame && frame.generation == state_.shown_generation) return;
     const vga::IndexedImage visible = vga::render_frame(frame, true);
-    const std::vector<std::uint8_t> visible_rgba = to_rgba(visible);
+    to_rgba(visible, state_.visible_rgba);
     const scaling::Rect blinking = blinking_rect(frame, visible);
     state_.blinks = blinking.width_px > 0;
     // A screen without blinking characters looks the same in both phases and
     // is kept in one.
-    const std::vector<std::uint8_t> hidden_rgba =
-        state_.blinks ? to_rgba(vga::render_frame(frame, false)) : std::vector<std::uint8_t>{};
-    torveld_host_set_screen(visible_rgba.data(), state_.blinks ? hidden_rgba.data() : nullptr, visible.width_px,
-                            visible.height_px, blinking.x, blinking.y, blinking.width_px, blinking.height_px);
+    state_.hidden_to_draw.reset();
+    if (state_.blinks) state_.hidden_to_draw = frame;
+    torveld_host_set_screen(visible.width_px, visible.height_px, blinking.x, blinking.y, blinking.width_px,
+                            blinking.height_px);
     state_.shown_generation = frame.generation;
     state_.have_frame = true;
     // The picture's size may have changed with the mode.
@@ -86,7 +85,12 @@ void WebPlatform::present(const Frame& frame) {
 }
 
 void WebPlatform::show_phase(bool blink_visible, bool whole) {
-    torveld_host_show(blink_visible ? 1 : 0, whole ? 1 : 0);
+    if (!blink_visible && state_.hidden_to_draw) {
+        to_rgba(vga::render_frame(*state_.hidden_to_draw, false), state_.hidden_rgba);
+        state_.hidden_to_draw.reset();
+    }
+    const std::vector<std::uint8_t>& phase = blink_visible || !state_.blinks ? state_.visible_rgba : state_.hidden_rgba;
+    torveld_host_show(phase.data(), whole ? 1 : 0);
     state_.shown_blink_visible = blink_visible;
 }
 
@@ -144,6 +148,10 @@ void WebPlatform::close() {
 
 void WebPlatform::announce_pause(int number, bool waiting) { torveld_host_pause(number, waiting ? 1 : 0); }
 
+void WebPlatform::announce_text(const std::string& new_lines, const std::string& page_lines) {
+    torveld_host_text(new_lines.c_str(), page_lines.c_str());
+}
+
 void WebPlatform::keep_final_screen() { torveld_host_final_screen(); }
 
 void WebPlatform::announce_end(int status) { torveld_host_ended(status); }
@@ -151,9 +159,10 @@ void WebPlatform::announce_end(int status) { torveld_host_ended(status); }
 }  // namespace torveld::platform::web
 
 extern "C" EMSCRIPTEN_KEEPALIVE void torveld_fit_picture() {
-    namespace scaling = torveld::scaling;
-    const scaling::Size room{torveld_host_room_width_px(), torveld_host_room_height_px()};
-    const scaling::Size picture{torveld_host_picture_width_px(), torveld_host_picture_height_px()};
-    const scaling::Rect place = scaling::picture_rect(room, picture, true);
+    // The browser scales the canvas, and a phone's screen has no room to
+    // spare: the picture takes all the room it has at 4:3.
+    const torveld::scaling::Size place = torveld::scaling::largest_picture(
+        {torveld_host_room_width_px(), torveld_host_room_height_px()},
+        {torveld_host_picture_width_px(), torveld_host_picture_height_px()}, true);
     torveld_host_place(place.width_px, place.height_px);
 }

@@ -13,11 +13,6 @@ namespace torveld::platform::window {
 namespace {
 
 constexpr std::int64_t ns_per_ms = 1'000'000;
-constexpr std::int64_t ns_per_hundredth = 10 * ns_per_ms;
-// How far past a hundredth a rounded-up timeout may end and still be taken
-// for a wait to that hundredth: the rounding, and the time between the
-// caller's reading of the clock and this one.
-constexpr std::int64_t rounding_ns = 2 * ns_per_ms;
 constexpr std::size_t most_descriptors = 4;
 // After a failure of the wait itself, which no event ends, so that a caller
 // that waits again does not spin.
@@ -30,20 +25,6 @@ std::int64_t steady_ns() {
 }
 
 }  // namespace
-
-std::int64_t realtime_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-std::chrono::nanoseconds wait_length(std::int64_t realtime_ns, int timeout_ms) {
-    if (timeout_ms < 0) return std::chrono::nanoseconds(-1);
-    const std::int64_t end = realtime_ns + timeout_ms * ns_per_ms;
-    const std::int64_t hundredth = end - end % ns_per_hundredth;
-    if (hundredth > realtime_ns && end - hundredth < rounding_ns) return std::chrono::nanoseconds(hundredth - realtime_ns);
-    return std::chrono::nanoseconds(end - realtime_ns);
-}
 
 bool wait_readable(std::span<const int> descriptors, std::chrono::nanoseconds length) {
     std::array<pollfd, most_descriptors> polled{};

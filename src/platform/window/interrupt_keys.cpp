@@ -35,6 +35,9 @@ void on_interrupt(int /*signal*/) {
 }  // namespace
 
 InterruptKeys::InterruptKeys() {
+    // The handler knows one pipe: a second instance would take it from the
+    // first, whose end would then put back the wrong SIGINT handling.
+    if (handler_fd >= 0) throw std::runtime_error("interrupts are already taken over");
     int fds[2];
     // Neither end blocks: the handler must never wait, and take() only
     // empties what is there.

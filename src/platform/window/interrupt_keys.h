@@ -4,7 +4,7 @@
 //
 // The signal handler only writes a byte into a pipe; the window's wait watches
 // the pipe's read end beside the display's events, and take() counts what came.
-// Only one instance may exist at a time.
+// Only one instance may exist at a time; a second is refused.
 #pragma once
 
 #include <csignal>
@@ -13,8 +13,8 @@ namespace torveld::platform::window {
 
 class InterruptKeys {
 public:
-    // Takes over SIGINT; throws std::runtime_error when it cannot, and then
-    // holds nothing.
+    // Takes over SIGINT; throws std::runtime_error when it cannot, or when
+    // another InterruptKeys holds it, and then holds nothing.
     InterruptKeys();
     // Gives SIGINT back its former handling.
     ~InterruptKeys();

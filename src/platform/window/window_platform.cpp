@@ -189,6 +189,7 @@ public:
     void open() override;
     void present(const Frame& frame) override;
     void pump(KeyQueue& keys, int timeout_ms) override;
+    void pump_us(KeyQueue& keys, std::int64_t timeout_us) override;
     TimeOfDay time_of_day() override;
     [[nodiscard]] bool standard_input_is_console() const override { return input_is_console_; }
     [[nodiscard]] bool standard_output_is_console() const override { return output_is_console_; }
@@ -379,12 +380,17 @@ std::optional<std::chrono::steady_clock::time_point> WindowPlatform::next_blink_
 }
 
 void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
+    pump_us(keys, timeout_ms < 0 ? wait_forever_us : std::int64_t{timeout_ms} * 1000);
+}
+
+// The wait is timed to the nanosecond (event_wait.h), so that a pause ends on
+// its deadline, not up to a millisecond after it as SDL's own wait would.
+void WindowPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
     if (!state_.window) return;
     throw_if_lost();
     const auto start = std::chrono::steady_clock::now();
-    const bool forever = timeout_ms == wait_forever_ms;
-    const auto until = start + (forever ? std::chrono::nanoseconds(0)
-                                        : window::wait_length(window::realtime_ns(), timeout_ms));
+    const bool forever = timeout_us < 0;
+    const auto until = start + std::chrono::microseconds(forever ? 0 : timeout_us);
     bool any = false;
     for (;;) {
         // Acting first, then taking the events, leaves none read from the
@@ -393,7 +399,7 @@ void WindowPlatform::pump(KeyQueue& keys, int timeout_ms) {
         show_blink_turn();
         any = take_waiting_events(keys) || any;
         throw_if_lost();
-        if (any || timeout_ms == 0) return;
+        if (any || timeout_us == 0) return;
         if (!forever && std::chrono::steady_clock::now() >= until) return;
         // Blinking goes on while the show waits.
         const auto turn = next_blink_turn();

@@ -22,6 +22,7 @@
 #include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
 #include "png_file.h"
+#include "png_header_bytes.h"
 #include "temp_dir.h"
 
 namespace torveld::codecs {
@@ -30,6 +31,7 @@ using vga::IndexedImage;
 using vga::RgbImage;
 using platform::Rgb;
 using vga::default_palette;
+using codecs::PngCompression;
 using image_tool::read_png_file;
 using image_tool::write_png_file;
 namespace {
@@ -49,28 +51,14 @@ std::uint32_t big_endian(const std::vector<std::uint8_t>& b, std::size_t at) {
            static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
 }
 
-void put_big_endian(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-// The PNG with the size its header gives changed, and the header's CRC made
-// to match: what follows the header still holds the old picture.
-std::vector<std::uint8_t> with_header_size(std::vector<std::uint8_t> png, std::uint32_t width, std::uint32_t height) {
-    // The signature (8 bytes), the header's length (4), then its type and 13
-    // bytes of data, which the CRC covers.
-    constexpr std::size_t type_at = 12;
-    constexpr std::size_t crc_at = type_at + 4 + 13;
-    put_big_endian(png, type_at + 4, width);
-    put_big_endian(png, type_at + 8, height);
-    put_big_endian(png, crc_at, static_cast<std::uint32_t>(crc32(0, png.data() + type_at, crc_at - type_at)));
-    return png;
-}
+using test::with_header_size;
 
 // The chunks of a PNG file by type, read straight from its bytes.
 struct PngChunks {
     std::uint32_t width = 0, height = 0;
     int bit_depth = 0, colour_type = -1;
     std::vector<std::uint8_t> plte;
+    int idat_chunks = 0;
 };
 
 PngChunks chunks_of(const std::vector<std::uint8_t>& b) {
@@ -85,6 +73,8 @@ PngChunks chunks_of(const std::vector<std::uint8_t>& b) {
             c.height = big_endian(b, data + 4);
             c.bit_depth = b[data + 8];
             c.colour_type = b[data + 9];
+        } else if (type == "IDAT") {
+            ++c.idat_chunks;
         } else if (type == "PLTE") {
             c.plte.assign(b.begin() + static_cast<std::ptrdiff_t>(data),
                           b.begin() + static_cast<std::ptrdiff_t>(data + length));
@@ -112,26 +102,100 @@ std::string error_of(auto&& f) {
     return "no error";
 }
 
-TEST(Png, EncodesAnEightBitPalettePngThatDecodesBack) {
-    const IndexedImage image = small_image();
-    const std::vector<std::uint8_t> bytes = encode_png(image);
-
-    const PngChunks c = chunks_of(bytes);
-    EXPECT_EQ(c.width, 3u);
-    EXPECT_EQ(c.height, 2u);
-    EXPECT_EQ(c.bit_depth, 8);
-    EXPECT_EQ(c.colour_type, PNG_COLOR_TYPE_PALETTE);
-    ASSERT_EQ(c.plte.size(), 16u * 3);
-    for (std::size_t i = 0; i < 16; ++i) {
-        EXPECT_EQ((Rgb{c.plte[3 * i], c.plte[3 * i + 1], c.plte[3 * i + 2]}), image.palette[i]) << "entry " << i;
+// A picture of colour numbers that do not repeat in any pattern
+// (xorshift32), which compresses badly.
+IndexedImage noise(int width_px, int height_px) {
+    IndexedImage image{width_px, height_px, std::vector<std::uint8_t>(static_cast<std::size_t>(width_px * height_px)),
+                       default_palette(12)};
+    std::uint32_t state = 2463534242u;
+    for (std::uint8_t& p : image.pixels) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        p = static_cast<std::uint8_t>(state % 16);
     }
+    return image;
+}
 
-    const RgbImage back = decode_png(bytes);
-    ASSERT_EQ(back.width_px, 3);
-    ASSERT_EQ(back.height_px, 2);
-    const std::vector<Rgb> expected{{0, 0, 0},      {0, 0, 170},    {170, 85, 0},
-                                    {85, 85, 255},  {255, 255, 85}, {255, 255, 255}};
-    EXPECT_EQ(back.pixels, expected);
+// A screen-sized picture with some structure: bands of colour, crossed by
+// lines, as a drawing has.
+IndexedImage drawing() {
+    IndexedImage image{640, 480, std::vector<std::uint8_t>(640 * 480), default_palette(12)};
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            image.pixels[static_cast<std::size_t>(y * 640 + x)] =
+                static_cast<std::uint8_t>(x % 37 == 0 || y % 23 == 0 ? 15 : (x / 80 + y / 60) % 8);
+        }
+    }
+    return image;
+}
+
+TEST(Png, EncodesAFourBitPalettePngThatDecodesBack) {
+    for (const PngCompression compression : {PngCompression::quick, PngCompression::smallest}) {
+        SCOPED_TRACE(compression == PngCompression::quick ? "quick" : "smallest");
+        const IndexedImage image = small_image();
+        const std::vector<std::uint8_t> bytes = encode_png(image, compression);
+
+        const PngChunks c = chunks_of(bytes);
+        EXPECT_EQ(c.width, 3u);
+        EXPECT_EQ(c.height, 2u);
+        EXPECT_EQ(c.bit_depth, 4);
+        EXPECT_EQ(c.colour_type, PNG_COLOR_TYPE_PALETTE);
+        ASSERT_EQ(c.plte.size(), 16u * 3);
+        for (std::size_t i = 0; i < 16; ++i) {
+            EXPECT_EQ((Rgb{c.plte[3 * i], c.plte[3 * i + 1], c.plte[3 * i + 2]}), image.palette[i]) << "entry " << i;
+        }
+
+        const RgbImage back = decode_png(bytes);
+        ASSERT_EQ(back.width_px, 3);
+        ASSERT_EQ(back.height_px, 2);
+        const std::vector<Rgb> expected{{0, 0, 0},      {0, 0, 170},    {170, 85, 0},
+                                        {85, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+        EXPECT_EQ(back.pixels, expected);
+    }
+}
+
+TEST(Png, TheSmallestIsSmallerForADrawingAndEveryPictureStaysExact) {
+    struct Case {
+        const char* what;
+        IndexedImage image;
+        bool smaller;  // than quick's
+    };
+    const std::vector<Case> cases{{"a drawing", drawing(), true},
+                                  {"noise, which no setting compresses", noise(640, 480), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> quick = encode_png(c.image, PngCompression::quick);
+        const std::vector<std::uint8_t> smallest = encode_png(c.image, PngCompression::smallest);
+        if (c.smaller) {
+            EXPECT_LT(smallest.size(), quick.size());
+            // A screen of the show in one chunk of compressed pixels.
+            EXPECT_EQ(chunks_of(smallest).idat_chunks, 1);
+        }
+        for (const std::vector<std::uint8_t>* bytes : {&quick, &smallest}) {
+            const RgbImage back = decode_png(*bytes);
+            ASSERT_EQ(back.pixels.size(), c.image.pixels.size());
+            for (std::size_t i = 0; i < c.image.pixels.size(); ++i) {
+                ASSERT_EQ(back.pixels[i], c.image.palette[c.image.pixels[i]]) << "pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(Png, PackedRowsEncodeAsTheirPixels) {
+    // small_image's numbers two a byte, the left one high: 0 1 6 | 9 14 15.
+    const std::vector<std::vector<std::uint8_t>> packed{{0x01, 0x60}, {0x9E, 0xF0}};
+    const auto rows = [&](int y) { return std::span<const std::uint8_t>(packed[static_cast<std::size_t>(y)]); };
+    for (const PngCompression compression : {PngCompression::quick, PngCompression::smallest}) {
+        EXPECT_EQ(encode_png({3, 2}, small_image().palette, rows, compression), encode_png(small_image(), compression));
+    }
+    const std::vector<std::uint8_t> short_row{0x01};
+    EXPECT_EQ(error_of([&] {
+                  encode_png({3, 2}, small_image().palette,
+                             [&](int) { return std::span<const std::uint8_t>(short_row); });
+              }),
+              "cannot write a row of 1 bytes for 3 pixels");
+    EXPECT_EQ(error_of([&] { encode_png({0, 2}, small_image().palette, rows); }), "cannot write an image of no pixels");
 }
 
 TEST(Png, TheFileHoldsTheEncodedBytesAndReadsBackAsTheyDecode) {
@@ -228,12 +292,10 @@ TEST(Png, FileErrorsNameTheFileAndTheCause) {
     const std::string cut = (dir / "cut.png").string();
     EXPECT_EQ(error_of([&] { read_png_file(cut); }).rfind(cut + ": cannot read PNG: ", 0), 0u);
 
-    // Only a regular file is read: a FIFO that nothing writes into is refused
-    // at once rather than waited for, and a folder too.
-    const std::filesystem::path fifo = dir / "fifo.png";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(error_of([&] { read_png_file(fifo); }), fifo.string() + ": not a regular file");
-    EXPECT_EQ(error_of([&] { read_png_file(dir.path()); }), dir.path().string() + ": not a regular file");
+    // Only a regular file or a pipe is read: a device, which need never end,
+    // is refused before it is read, and a folder too.
+    EXPECT_EQ(error_of([&] { read_png_file("/dev/zero"); }), "/dev/zero: not a regular file or a pipe");
+    EXPECT_EQ(error_of([&] { read_png_file(dir.path()); }), dir.path().string() + ": not a regular file or a pipe");
 }
 
 TEST(Png, ReportsAFullDiskAndKeepsTheEarlierFile) {

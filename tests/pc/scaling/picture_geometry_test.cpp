@@ -64,6 +64,25 @@ TEST(PictureGeometry, PictureIsScaledSharplyAndCentred) {
     }
 }
 
+TEST(PictureGeometry, LargestPictureTakesAllTheRoomInItsShape) {
+    struct Case {
+        const char* name;
+        Size room;
+        Size picture;
+        bool keep_aspect;
+        Size expected;
+    };
+    const Case cases[] = {
+        {"a phone upright: the width decides", {1080, 2000}, text, true, {1080, 810}},
+        {"a phone on its side: the height decides", {1600, 900}, mode12, true, {1200, 900}},
+        {"no whole number of rows: still all of it", {1920, 1080}, text, true, {1440, 1080}},
+        {"exactly 4:3", {1024, 768}, mode9, true, {1024, 768}},
+        {"square pixels keep the picture's own shape", {1000, 1000}, text, false, {1000, 556}},
+        {"a sliver of room", {1, 1}, mode12, true, {1, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(largest_picture(c.room, c.picture, c.keep_aspect), c.expected) << c.name;
+}
+
 TEST(PictureGeometry, OneWindowForTheWholeShowAtAScale) {
     EXPECT_EQ(show_window_size(true, 1), (Size{720, 540}));
     EXPECT_EQ(show_window_size(true, 2), (Size{1440, 1080}));

@@ -1,8 +1,10 @@
 // The screen turned into pixels: text cells of 9 x 16 pixels, blinking, the
-// ninth column, and the graphics modes' own pixels.
+// ninth column, the graphics modes' own pixels, and a picture a row at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "pc/vga/colours.h"
 #include "pc/vga/font.h"
@@ -120,12 +122,43 @@ TEST(Rasterise, RejectsAFrameWhoseContentsDoNotFillIt) {
     Frame text = text_frame();
     text.cells.pop_back();
     EXPECT_THROW(render_frame(text), std::invalid_argument);
+    EXPECT_THROW(picture_size(text), std::invalid_argument);
     Frame graphics;
     graphics.mode = 12;
     graphics.width_px = 640;
     graphics.height_px = 480;
     graphics.pixels.assign(640 * 479, 0);
     EXPECT_THROW(render_frame(graphics), std::invalid_argument);
+    EXPECT_THROW(picture_size(graphics), std::invalid_argument);
+}
+
+TEST(Rasterise, ARowAtATimeIsThePictureRowByRow) {
+    // Text with a blinking character, a line-drawing one and colours beyond
+    // the sixteen; graphics with bits above the four planes'.
+    Frame text = text_frame();
+    put(text, 1, 1, TextCell{'A', 15 + 16, 1});
+    put(text, 13, 40, TextCell{0xC4, 14, 12});
+    put(text, 25, 80, TextCell{0xDB, 31, 7});
+    Frame graphics;
+    graphics.mode = 12;
+    graphics.width_px = 640;
+    graphics.height_px = 480;
+    graphics.pixels.assign(640 * 480, 3);
+    graphics.pixels[1234] = 0xF7;
+    graphics.palette = default_palette(12);
+    for (const Frame* frame : {&text, &graphics}) {
+        for (const bool visible : {true, false}) {
+            const IndexedImage whole = render_frame(*frame, visible);
+            EXPECT_EQ(picture_size(*frame), (Size{whole.width_px, whole.height_px}));
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(whole.width_px));
+            for (int y = 0; y < whole.height_px; ++y) {
+                render_row(*frame, y, visible, row);
+                ASSERT_TRUE(std::equal(row.begin(), row.end(),
+                                       whole.pixels.begin() + static_cast<std::ptrdiff_t>(y) * whole.width_px))
+                    << "mode " << frame->mode << " row " << y << (visible ? " visible" : " hidden");
+            }
+        }
+    }
 }
 
 }  // namespace

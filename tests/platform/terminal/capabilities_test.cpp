@@ -16,8 +16,9 @@ struct AnswerCase {
 };
 
 bool operator==(const TerminalCapabilities& a, const TerminalCapabilities& b) {
-    return a.answered == b.answered && a.sixel == b.sixel && a.kitty == b.kitty && a.cell == b.cell &&
-           a.area == b.area && a.sixel_max == b.sixel_max;
+    return a.answered == b.answered && a.sixel == b.sixel && a.sixel_asked == b.sixel_asked &&
+           a.sixel_registers == b.sixel_registers && a.kitty == b.kitty && a.cell == b.cell && a.area == b.area &&
+           a.sixel_max == b.sixel_max;
 }
 
 class TakeAnswer : public ::testing::TestWithParam<AnswerCase> {};
@@ -37,8 +38,19 @@ TerminalCapabilities with(auto change) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TakeAnswer,
     ::testing::ValuesIn(std::vector<AnswerCase>{
+        // Sixels listed: the sixel questions follow, and their DA1 ends the answers.
         {"vt340_xterm", {"\x1b[?63;1;2;3;4;6;9;15;16;22;28;29c"},
-         with([](auto& c) { c.answered = c.sixel = true; })},
+         with([](auto& c) { c.sixel = c.sixel_asked = true; })},
+        {"vt340_xterm_and_its_sixel_answers",
+         {"\x1b[?63;1;2;3;4;6;9;15;16;22;28;29c", "\x1b[?1;0;256S", "\x1b[?2;0;1000;800S", "\x1b[?63;1;4c"},
+         with([](auto& c) {
+             c.answered = c.sixel = c.sixel_asked = true;
+             c.sixel_registers = 256;
+             c.sixel_max = {1000, 800};
+         })},
+        {"sixel_registers_failure", {"\x1b[?1;3;0S"}, {}},
+        {"a_later_device_attributes_answer_changes_nothing", {"\x1b[?62;22c", "\x1b[?63;4c"},
+         with([](auto& c) { c.answered = true; })},
         {"vt220_no_sixel", {"\x1b[?62;1;2;6;9;15;22c"}, with([](auto& c) { c.answered = true; })},
         // The class number 4 (a VT132) is not the sixel feature.
         {"class_four_is_not_sixel", {"\x1b[?4;6c"}, with([](auto& c) { c.answered = true; })},
@@ -57,6 +69,31 @@ INSTANTIATE_TEST_SUITE_P(
         {"garbage_ignored", {"\x1b[?6x;4c", "\x1b[", "\x1b_G", "\x1b[1;2R"}, {}},
     }),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// What each answer calls for: the sixel questions once, after the first
+// device attributes answer, and only when it lists sixels.
+TEST(TakeAnswer, AsksTheSixelQuestionsOnlyAfterADeviceAttributesAnswerThatListsThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        std::vector<std::string> asked;  // one for each answer
+    };
+    const std::string sixels(sixel_query);
+    const Case cases[] = {
+        {"kitty", {"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c"}, {"", ""}},
+        {"vt220", {"\x1b[?62;1;2;6;9;15;22c"}, {""}},
+        {"vt340", {"\x1b[4;480;640t", "\x1b[?63;1;2;4;6c", "\x1b[?1;0;16S", "\x1b[?63;1;2;4;6c"},
+         {"", sixels, "", ""}},
+        {"vt340_answering_twice", {"\x1b[?63;4c", "\x1b[?63;4c", "\x1b[?63;4c"}, {sixels, "", ""}},
+    };
+    for (const Case& c : cases) {
+        TerminalCapabilities capabilities;
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            EXPECT_EQ(std::string(take_answer(c.answers[i], capabilities)), c.asked[i]) << c.name << " answer " << i;
+        }
+        EXPECT_TRUE(capabilities.answered) << c.name;
+    }
+}
 
 TEST(Multiplexer, IsToldByTmuxStyAndTerm) {
     EXPECT_TRUE(inside_multiplexer("/tmp/tmux-0/default,1,0", nullptr, "xterm"));

@@ -118,3 +118,69 @@ TEST(Compose, PictureAreaKeepsTextColumnsOneToOne) {
 
 }  // namespace
 }  // namespace torveld::platform::terminal
+
+namespace torveld::platform::terminal {
+namespace {
+
+struct HugeCase {
+    const char* name;
+    int columns;
+    int rows;
+    ShownArea area;
+};
+
+void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
+
+class HugeTerminal : public ::testing::TestWithParam<HugeCase> {};
+
+// Sizes that overflowed an int or took gigabytes: only the cells the show
+// draws in are made, in the terminal's middle.
+TEST_P(HugeTerminal, OnlyTheCellsTheShowUsesAreMadeInItsMiddle) {
+    const HugeCase& c = GetParam();
+    EXPECT_EQ(shown_area(c.columns, c.rows), c.area);
+    test::RecordingFailure failure;
+    Screen screen(failure);
+    for (const int mode : {0, 12}) {
+        screen.set_screen_mode(mode);
+        screen.print_text("x", false);
+        const CellGrid grid = compose_screen(screen.state().contents, c.columns, c.rows);
+        EXPECT_LE(grid.columns, max_shown_columns);
+        EXPECT_LE(grid.rows, max_shown_rows);
+        EXPECT_EQ(grid.cells.size(), static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows));
+        if (terminal_fits(c.columns, c.rows)) {
+            EXPECT_EQ(grid.columns, c.area.columns) << "mode " << mode;
+            EXPECT_EQ(grid.rows, c.area.rows) << "mode " << mode;
+            EXPECT_EQ(grid.top, c.area.top) << "mode " << mode;
+            EXPECT_EQ(grid.left, c.area.left) << "mode " << mode;
+        }
+    }
+    const CellGrid blank = blank_screen(c.columns, c.rows);
+    EXPECT_EQ(blank.columns * blank.rows, c.area.columns * c.area.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HugeTerminal,
+    ::testing::ValuesIn(std::vector<HugeCase>{
+        {"common", 100, 37, {0, 0, 100, 37}},
+        {"the largest shown whole", 640, 240, {0, 0, 640, 240}},
+        {"65535 x 65535", 65535, 65535, {32447, 32647, 640, 240}},
+        {"30000 x 24", 30000, 24, {14680, 0, 640, 24}},
+        {"10000 x 10000", 10000, 10000, {4680, 4880, 640, 240}},
+        // Too short for the show: the note, in a bounded grid.
+        {"65535 x 10", 65535, 10, {32447, 0, 640, 10}},
+    }),
+    [](const ::testing::TestParamInfo<HugeCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
+
+TEST(PictureArea, HalfBlocksAreAtMostEightCellsATextColumn) {
+    EXPECT_EQ(picture_area(80, 640, 240), (PictureArea{0, 0, 640, 240}));
+    EXPECT_EQ(picture_area(80, 640, 250), (PictureArea{0, 5, 640, 240}));
+}
+
+}  // namespace
+}  // namespace torveld::platform::terminal

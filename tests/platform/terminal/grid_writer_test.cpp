@@ -59,5 +59,17 @@ TEST(GridWriter, AfterForgetOrANewSizeEverythingIsWrittenAgain) {
     EXPECT_EQ(writer.update(wider), first);
 }
 
+TEST(GridWriter, AGridPlacedOnTheTerminalIsWrittenAtItsPlace) {
+    GridWriter writer(ColourDepth::sixteen);
+    CellGrid grid(4, 2);
+    grid.top = 30000;
+    grid.left = 7;
+    grid.at(1, 2) = {"A", yellow_on_red};
+    EXPECT_EQ(writer.update(grid), wrapped("\x1b[0m\x1b[2J\x1b[30002;10H\x1b[0;93;41mA"));
+    // The same cells elsewhere: erased and written afresh.
+    grid.left = 8;
+    EXPECT_EQ(writer.update(grid), wrapped("\x1b[0m\x1b[2J\x1b[30002;11H\x1b[0;93;41mA"));
+}
+
 }  // namespace
 }  // namespace torveld::platform::terminal

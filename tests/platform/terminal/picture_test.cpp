@@ -1,12 +1,10 @@
-// Real pixels on the terminal: where the picture goes, how it is scaled, and
-// the bytes of the kitty graphics protocol and of sixels.
+// Real pixels on the terminal: where the picture goes and how it is scaled.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base64_decode.h"
-#include "pc/codecs/png.h"
+#include "pc/scaling/area_average_scale.h"
 #include "pc/vga/colours.h"
 #include "platform/terminal/picture.h"
 
@@ -21,11 +19,28 @@ struct PlaceCase {
     PicturePlace place;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
+
+static void PrintTo(const PicturePlace& p, std::ostream* os) {
+    *os << "cell (" << p.column << ", " << p.row << ") + (" << p.offset_x_px << ", " << p.offset_y_px << "), "
+        << p.size.width_px << " x " << p.size.height_px;
+}
+
+namespace {
+
 class PlacePicture : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlacePicture, FitsAtFourToThreeCentred) {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(place_picture(c.picture, c.terminal, c.protocol), c.place);
+    const PicturePlace place = place_picture(c.picture, c.terminal, c.protocol);
+    EXPECT_EQ(place, c.place);
+    if (c.protocol != PictureProtocol::sixel || place.size.height_px == 0) return;
+    // Terminals scroll after sixels that reach the last row; the last row
+    // of six is drawn whole.
+    const int sixels_bottom = place.row * c.terminal.cell.height_px + (place.size.height_px + 5) / 6 * 6;
+    EXPECT_LE(sixels_bottom, (c.terminal.rows - 1) * c.terminal.cell.height_px);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,6 +58,25 @@ INSTANTIATE_TEST_SUITE_P(
         {"offset_inside_cell", {640, 480}, {110, 40, {7, 15}, {}}, PictureProtocol::kitty, {9, 4, 2, 0, {640, 480}}},
         {"sixel_scale_2", {640, 480}, {170, 62, {8, 16}, {}}, PictureProtocol::sixel, {5, 0, 0, 0, {1280, 960}}},
         {"unknown_cell_size", {640, 480}, {100, 40, {0, 0}, {}}, PictureProtocol::kitty, {}},
+        // 31 rows: 30 for the picture, the last one free.
+        {"sixel_leaves_the_last_row", {640, 480}, {80, 31, {8, 16}, {}}, PictureProtocol::sixel, {0, 0, 0, 0, {640, 480}}},
+        // 30 rows: 464 pixels above the last, 462 of them whole sixels.
+        {"sixel_above_the_last_row", {640, 480}, {80, 30, {8, 16}, {}}, PictureProtocol::sixel, {1, 0, 0, 0, {616, 462}}},
+        // Centred, the sixels would start in row 1 and their last row of six
+        // would reach the last row of cells (2 + 72 > 72): one row up.
+        {"sixel_moved_up_to_stay_above", {640, 350}, {90, 37, {1, 2}, {}}, PictureProtocol::sixel, {0, 0, 0, 0, {90, 68}}},
+        // Sizes a hostile or odd terminal reports: the picture at most four
+        // times the screen each way, no cell of absurd size believed.
+        {"cell_of_10000_pixels", {640, 480}, {100, 37, {10000, 10000}, {}}, PictureProtocol::kitty, {}},
+        {"window_of_65535_pixels", {640, 480}, {200, 60, {327, 1092}, {}}, PictureProtocol::sixel, {}},
+        {"at_most_four_times", {640, 480}, {1000, 300, {8, 16}, {}}, PictureProtocol::kitty, {340, 90, 0, 0, {2560, 1920}}},
+        {"65535_cells_of_one_pixel", {640, 480}, {65535, 65535, {1, 1}, {}}, PictureProtocol::kitty,
+         {31487, 31807, 0, 0, {2560, 1920}}},
+        // 30000 columns of 64 pixels overflowed an int.
+        {"30000_columns_of_large_cells", {640, 480}, {30000, 24, {64, 128}, {}}, PictureProtocol::sixel,
+         {14980, 4, 0, 0, {2560, 1920}}},
+        {"largest_cell", {640, 480}, {80, 24, {64, 128}, {}}, PictureProtocol::kitty, {20, 4, 0, 64, {2560, 1920}}},
+        {"one_pixel_beyond", {640, 480}, {80, 24, {65, 128}, {}}, PictureProtocol::kitty, {}},
     }),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
@@ -51,6 +85,24 @@ TEST(PlacePicture, KeepsToTheSixelLimit) {
     // in the whole text area.
     TerminalPixels t{170, 62, {8, 16}, {1000, 1000}};
     EXPECT_EQ(place_picture({640, 480}, t, PictureProtocol::sixel), (PicturePlace{45, 15, 0, 0, {640, 480}}));
+}
+
+TEST(TerminalPixels, TheCellFromTheWindowsPixelsElseTheAnswers) {
+    TerminalCapabilities answers;
+    answers.cell = {10, 20};
+    answers.area = {900, 400};
+    answers.sixel_max = {1000, 800};
+    TerminalCapabilities area_only;
+    area_only.area = {900, 400};
+    EXPECT_EQ(terminal_pixels(100, 40, {800, 640}, answers), (TerminalPixels{100, 40, {8, 16}, {1000, 800}}));
+    EXPECT_EQ(terminal_pixels(100, 40, {}, answers), (TerminalPixels{100, 40, {10, 20}, {1000, 800}}));
+    EXPECT_EQ(terminal_pixels(100, 40, {}, area_only), (TerminalPixels{100, 40, {9, 10}, {}}));
+    EXPECT_EQ(terminal_pixels(100, 40, {}, {}), (TerminalPixels{100, 40, {}, {}}));
+    EXPECT_EQ(terminal_pixels(0, 40, {800, 640}, answers).cell, (scaling::Size{}));
+    // The sixel registers the terminal told of go with the picture's room.
+    answers.sixel_registers = 256;
+    EXPECT_EQ(terminal_pixels(100, 40, {}, answers).sixel_registers, 256);
+    EXPECT_EQ(terminal_pixels(100, 40, {}, area_only).sixel_registers, 0);
 }
 
 vga::IndexedImage two_by_two() {
@@ -69,61 +121,57 @@ TEST(ScalePicture, RepeatsEachPixelByNearestSampling) {
     EXPECT_EQ(scaled.pixels, (std::vector<std::uint8_t>{1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
 }
 
+vga::IndexedImage varied(int width_px, int height_px) {
+    vga::IndexedImage image;
+    image.width_px = width_px;
+    image.height_px = height_px;
+    image.palette = vga::default_palette(12);
+    for (int i = 0; i < width_px * height_px; ++i) image.pixels.push_back(static_cast<std::uint8_t>((i * 7 + i / width_px) % 16));
+    return image;
+}
+
+TEST(ScaledPicture, ANarrowPartWithItsColumnsRepeatedIsThePart) {
+    // Once, twice, three times, and 4:3 of 640 x 350 at two rows a row.
+    for (const scaling::Size size : {scaling::Size{64, 48}, scaling::Size{128, 96}, scaling::Size{192, 144},
+                                     scaling::Size{93, 70}}) {
+        const ScaledPicture picture(varied(64, size.width_px == 93 ? 35 : 48), size);
+        ASSERT_TRUE(picture.exact());
+        for (const scaling::Rect rect : {scaling::Rect{0, 0, size.width_px, size.height_px}, scaling::Rect{5, 7, 31, 13},
+                                         scaling::Rect{size.width_px - 1, size.height_px - 1, 1, 1}}) {
+            const PicturePart part = picture.part(rect);
+            const NarrowPart narrow = picture.narrow(rect);
+            std::vector<std::uint8_t> widened;
+            for (int y = 0; y < rect.height_px; ++y) {
+                for (std::size_t x = 0; x < narrow.counts.size(); ++x) {
+                    widened.insert(widened.end(), static_cast<std::size_t>(narrow.counts[x]),
+                                   narrow.indexed.pixels[static_cast<std::size_t>(y) * narrow.counts.size() + x]);
+                }
+            }
+            EXPECT_EQ(widened, part.indexed.pixels) << size.width_px << " x " << size.height_px << " at " << rect.x;
+        }
+    }
+}
+
+TEST(ScaledPicture, SmallerThanTheScreenIsAveragedElseExactPixels) {
+    const vga::IndexedImage image = varied(64, 48);
+    const ScaledPicture same(image, {64, 48});
+    EXPECT_TRUE(same.exact());
+    EXPECT_EQ(same.whole().indexed.pixels, image.pixels);
+    EXPECT_EQ(ScaledPicture(image, {128, 96}).whole().indexed.pixels, scale_picture(image, {128, 96}).pixels);
+    for (const scaling::Size size : {scaling::Size{60, 45}, scaling::Size{64, 47}, scaling::Size{63, 96}}) {
+        const ScaledPicture smaller(image, size);
+        EXPECT_FALSE(smaller.exact()) << size.width_px << " x " << size.height_px;
+        std::vector<std::uint32_t> averaged(static_cast<std::size_t>(size.width_px * size.height_px));
+        scaling::scale_area_average(image, size, averaged.data(), static_cast<std::size_t>(size.width_px));
+        EXPECT_EQ(smaller.whole().colours, averaged);
+    }
+}
+
 TEST(Base64, GivesTheStandardsExamples) {
     const std::string text = "foobar";
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::vector<std::string> expected{"", "Zg==", "Zm8=", "Zm9v", "Zm9vYg==", "Zm9vYmE=", "Zm9vYmFy"};
     for (std::size_t n = 0; n <= text.size(); ++n) EXPECT_EQ(base64(bytes, n), expected[n]) << n;
-}
-
-TEST(EncodeKitty, SendsTheScaledPictureAsAPngInPiecesAndPlacesIt) {
-    // A picture large enough to need several pieces: noise does not deflate.
-    vga::IndexedImage image;
-    image.width_px = 120;
-    image.height_px = 90;
-    image.palette = vga::default_palette(12);
-    std::uint32_t seed = 1;
-    for (int i = 0; i < image.width_px * image.height_px; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        image.pixels.push_back(static_cast<std::uint8_t>((seed >> 16) & 15u));
-    }
-    const std::string bytes = encode_kitty(image, {3, 2, 5, 7, {120, 90}});
-    ASSERT_TRUE(bytes.starts_with(kitty_delete() + "\x1b[3;4H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=5,Y=7,m=1;"));
-    std::string data;
-    std::size_t pieces = 0;
-    for (std::size_t at = bytes.find("\x1b_Ga=T"); at != std::string::npos; at = bytes.find("\x1b_G", at + 1)) {
-        const std::size_t start = bytes.find(';', at) + 1;
-        const std::size_t end = bytes.find("\x1b\\", start);
-        EXPECT_LE(end - start, 4096u);
-        data += bytes.substr(start, end - start);
-        ++pieces;
-    }
-    EXPECT_GT(pieces, 2u);
-    EXPECT_TRUE(bytes.ends_with("m=0;" + data.substr(data.size() - (data.size() % 4096 == 0 ? 4096 : data.size() % 4096)) + "\x1b\\"));
-    const vga::RgbImage sent = codecs::decode_png(test::from_base64(data));
-    ASSERT_EQ(sent.width_px, 120);
-    ASSERT_EQ(sent.height_px, 90);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        ASSERT_EQ(sent.pixels[i], image.palette[image.pixels[i]]) << i;
-    }
-}
-
-TEST(EncodeSixel, SetsTheColourRegistersInPercentAndDrawsEveryPixel) {
-    vga::IndexedImage image;
-    image.width_px = 16;
-    image.height_px = 12;
-    image.palette = vga::default_palette(12);
-    for (int y = 0; y < 12; ++y) {
-        for (int x = 0; x < 16; ++x) image.pixels.push_back(static_cast<std::uint8_t>(x));
-    }
-    const std::string bytes = encode_sixel(image, {2, 1, 0, 0, {16, 12}});
-    EXPECT_TRUE(bytes.starts_with("\x1b[2;3H\x1bP")) << bytes.substr(0, 20);
-    EXPECT_NE(bytes.find("\"1;1;16;12"), std::string::npos);
-    // 170 is 67 %, 85 is 33 %.
-    for (const std::string colour : {"#7;2;67;67;67", "#6;2;67;33;0", "#15;2;100;100;100", "#1;2;0;0;67"}) {
-        EXPECT_NE(bytes.find(colour), std::string::npos) << colour;
-    }
-    EXPECT_TRUE(bytes.ends_with("\x1b\\"));
 }
 
 }  // namespace

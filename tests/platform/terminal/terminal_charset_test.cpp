@@ -115,7 +115,8 @@ TEST(TerminalCharset, Utf8IsWrittenAsItIs) {
 }
 
 TEST(TerminalCharset, NoCodeIsEverWrittenAsAControlByteOrUtf8) {
-    for (const char* set : {"ISO-8859-1", "ANSI_X3.4-1968", "IBM437", "KOI8-R"}) {
+    for (const char* set : {"ISO-8859-1", "ANSI_X3.4-1968", "IBM437", "KOI8-R", "GB18030", "EUC-JP", "BIG5",
+                            "SHIFT_JIS", "UTF-16", "IBM037", "ISO-2022-KR"}) {
         TerminalCharset charset(set);
         for (int code = 0; code < 256; ++code) {
             const std::string_view out = charset.encode(charset::cp437_to_utf8(static_cast<std::uint8_t>(code)));
@@ -144,6 +145,52 @@ TEST(TerminalCharset, ASetIconvDoesNotKnowIsAscii) {
     TerminalCharset unknown("NO-SUCH-SET");
     EXPECT_EQ(unknown.codeset(), ascii_codeset);
     EXPECT_EQ(unknown.encode(charset::cp437_to_utf8(0x82)), "e");
+}
+
+// Sets iconv knows that do not write ASCII as ASCII: a terminal told to use
+// one would get a byte-order mark, EBCDIC or shift sequences with every
+// cell. The show writes such a terminal plain ASCII.
+TEST(TerminalCharset, ASetThatDoesNotWriteAsciiAsAsciiIsAscii) {
+    for (const char* set : {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "IBM037", "IBM500", "ISO-2022-KR", "UTF-7"}) {
+        TerminalCharset charset(set);
+        EXPECT_EQ(charset.codeset(), ascii_codeset) << set;
+        EXPECT_EQ(charset.encode("A"), "A") << set;
+        EXPECT_EQ(charset.encode(charset::cp437_to_utf8(0xB1)), "#") << set;  // ▒
+        EXPECT_EQ(charset.encode(charset::cp437_to_utf8(0x82)), "e") << set;  // é
+        EXPECT_FALSE(charset.has_blocks()) << set;
+    }
+}
+
+// In the CJK sets the characters of the show beyond ASCII take two bytes,
+// and their terminals show them two columns wide: each is its one-column
+// stand-in, so that no line is pushed out of place.
+TEST(TerminalCharset, ACharacterTwoColumnsWideIsItsStandIn) {
+    struct Case {
+        std::uint8_t code;
+        const char* stand_in;
+    };
+    const std::vector<Case> cases{
+        {0xFB, "v"},  // √
+        {0xB0, "."},  // ░
+        {0xB1, "#"},  // ▒
+        {0xB2, "#"},  // ▓
+        {0xC4, "-"},  // ─
+        {0xCD, "="},  // ═
+        {0xDB, "#"},  // █
+        {0xDF, "^"},  // ▀
+        {0x82, "e"},  // é
+        {'A', "A"},
+    };
+    // ISO-2022-JP writes ASCII as ASCII, and everything else with a shift
+    // sequence: every character beyond ASCII is its stand-in there too.
+    for (const char* set : {"GB18030", "EUC-JP", "BIG5", "SHIFT_JIS", "EUC-KR", "GBK", "ISO-2022-JP"}) {
+        TerminalCharset charset(set);
+        EXPECT_EQ(charset.codeset(), set);
+        for (const Case& c : cases) {
+            EXPECT_EQ(charset.encode(charset::cp437_to_utf8(c.code)), c.stand_in) << set << " code " << int{c.code};
+        }
+        EXPECT_FALSE(charset.has_blocks()) << set;
+    }
 }
 
 TEST(TerminalCharset, WhichSetsHaveTheBlocks) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "host/write_all.h"
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
+#include "platform/terminal/terminal_codes.h"
 #include "platform/terminal/terminal_platform.h"
 
 namespace torveld::platform {
@@ -118,9 +120,13 @@ TEST_F(PseudoTerminal, TakesTheTerminalOverAndGivesItBackAsItWas) {
     platform.close();
     EXPECT_TRUE(same_modes(modes(), before));
     const std::string given = output();
-    for (const std::string_view restore : {"\x1b[?2026l", "\x1b[0m", "\x1b[?7h", "\x1b[?25h", "\x1b[?1049l"}) {
+    for (const std::string_view restore : {"\x1b[0m", "\x1b[?7h", "\x1b[?25h", "\x1b[?1049l"}) {
         EXPECT_NE(given.find(restore), std::string::npos) << restore.substr(1);
     }
+    // Every update ended the synchronized output it began: ending it again
+    // makes terminals complain (kitty logs a stop while not in pending mode).
+    EXPECT_EQ(given.find("\x1b[?2026l"), std::string::npos);
+    EXPECT_EQ(given.find('\x18'), std::string::npos);
     platform.close();  // a second close changes nothing
     EXPECT_EQ(output(), "");
 }
@@ -277,6 +283,34 @@ TEST_F(PseudoTerminal, KeysArriveAsPcKeys) {
     for (const KeyPress& k : expected) EXPECT_EQ(keys.pop(), k);
 }
 
+// A string the terminal sends is no key, whole, however it ends; its
+// introducer alone, as Alt+P or Alt+] send it, is that key once the Escape
+// delay is over.
+TEST_F(PseudoTerminal, AStringFromTheTerminalIsNoKeyAndItsIntroducerAloneIsAnAltKey) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<KeyPress> keys;
+    };
+    const Case cases[] = {
+        {"version answer", "\x1bP>|xterm(388)\x1b\\", {}},
+        {"colour answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\a", {}},
+        {"Alt+P", "\x1bP", {{0, 0x19}}},
+        {"Alt+]", "\x1b]", {{0, 0x1B}}},
+    };
+    TerminalPlatform platform(options());
+    platform.open();
+    for (const Case& c : cases) {
+        type(c.bytes);
+        KeyQueue keys;
+        // Three waits, each longer than the Escape delay.
+        for (int i = 0; i < 3 && keys.size() < c.keys.size() + 1; ++i) platform.pump(keys, 60);
+        std::vector<KeyPress> got;
+        while (!keys.empty()) got.push_back(keys.pop());
+        EXPECT_EQ(got, c.keys) << c.name;
+    }
+}
+
 TEST_F(PseudoTerminal, ALoneEscapeIsTheEscapeKeyAfterTheDelay) {
     TerminalPlatform platform(options());
     platform.open();
@@ -362,21 +396,35 @@ protected:
     }
 
     // Each piece is written a few milliseconds after the one before, so that
-    // each is a read of its own.
-    void answer_with(std::vector<std::string> pieces) {
-        terminal = std::thread([this, pieces = std::move(pieces)] {
+    // each is a read of its own: the pieces once the question (DA1) has come,
+    // or once `trigger` has; the sixel pieces once the sixel questions have.
+    void answer_with(std::vector<std::string> pieces, std::vector<std::string> sixel_pieces = {},
+                     std::string trigger = "\x1b[c") {
+        terminal = std::thread([this, pieces = std::move(pieces), sixel_pieces = std::move(sixel_pieces),
+                                trigger = std::move(trigger)] {
+            const auto write_pieces = [this](const std::vector<std::string>& to_write) {
+                for (const std::string& piece : to_write) {
+                    EXPECT_EQ(::write(master, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+                }
+            };
             bool answered = false;
+            bool answered_sixels = false;
+            std::string seen;
             while (!stop) {
                 const std::string bytes = PseudoTerminal::output();
-                std::lock_guard lock(mutex);
-                received += bytes;
-                if (!answered && received.find("\x1b[c") != std::string::npos) {
+                {
+                    std::lock_guard lock(mutex);
+                    received += bytes;
+                }
+                seen += bytes;
+                if (!answered && seen.find(trigger) != std::string::npos) {
                     answered = true;
-                    for (const std::string& piece : pieces) {
-                        EXPECT_EQ(::write(master, piece.data(), piece.size()),
-                                  static_cast<ssize_t>(piece.size()));
-                        std::this_thread::sleep_for(std::chrono::milliseconds(8));
-                    }
+                    write_pieces(pieces);
+                }
+                if (!answered_sixels && seen.find(terminal::sixel_query) != std::string::npos) {
+                    answered_sixels = true;
+                    write_pieces(sixel_pieces);
                 }
                 if (bytes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -410,12 +458,12 @@ protected:
     std::string received;
 };
 
-TEST_F(AskingTerminal, ATerminalThatAnswersNothingStartsWithin250MsWithHalfBlocks) {
+// How soon the first page comes is bench/terminal_start's figure; here, what
+// a terminal that answers nothing is asked and then shown.
+TEST_F(AskingTerminal, ATerminalThatAnswersNothingIsAskedOnceAndShownHalfBlocks) {
     answer_with({});
     TerminalPlatform platform(options());
-    const auto start = std::chrono::steady_clock::now();
     platform.open();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
     const std::string taken = written();
     EXPECT_TRUE(taken.ends_with("\x1b[c")) << "DA1 is asked last";
     EXPECT_NE(taken.find("\x1b_Gi=31,"), std::string::npos);
@@ -439,12 +487,12 @@ TEST_P(TerminalAnswers, PickThePictureAndKeysTypedMeanwhileStillCount) {
     answer_with(GetParam().pieces);
     TerminalPlatform platform(options());
     platform.open();
+    // The first graphics frame waits for the answers.
+    platform.present(graphics_frame());
     KeyQueue keys;
     platform.pump(keys, 0);
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
-    written();
-    platform.present(graphics_frame());
     const std::string drawn = written();
     EXPECT_NE(drawn.find(GetParam().expected), std::string::npos);
     EXPECT_EQ(drawn.find("\xe2\x96\x80"), std::string::npos) << "no half blocks";
@@ -468,8 +516,9 @@ TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePag
     TerminalPlatform platform(options());
     platform.open();
     platform.present(graphics_frame());
-    // 800 x 400 pixels: 533 x 400 from column 14, 3 pixels into it.
-    EXPECT_NE(written().find("\x1b[1;14H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=3,Y=0"), std::string::npos);
+    // 800 x 400 pixels: 533 x 400 from column 14, 3 pixels into it; smaller
+    // than the screen, so averaged, and sent as RGB.
+    EXPECT_NE(written().find("\x1b[1;14H\x1b_Ga=T,f=24,o=z,s=533,v=400,q=2,C=1,i=1,p=1,X=3,Y=0"), std::string::npos);
     // Twice the cells, twice the pixels: the picture is sent again at its new place.
     winsize size{};
     size.ws_col = 160;
@@ -490,6 +539,86 @@ TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePag
     EXPECT_EQ(text.find("\x1b_Ga=T"), std::string::npos);
 }
 
+void* no_memory(std::size_t) { return nullptr; }
+
+TEST_F(AskingTerminal, ASixelPictureThatCannotBeEncodedFallsBackToHalfBlocks) {
+    set_pixels(800, 400);
+    answer_with({"\x1b[?63;4c"});
+    TerminalOptions o = options();
+    o.sixel_allocate = no_memory;  // every allocation of libsixel fails
+    TerminalPlatform platform(o);
+    platform.open();
+    written();
+    Frame frame = graphics_frame();
+    platform.present(frame);
+    const std::string drawn = written();
+    EXPECT_NE(drawn.find("\xe2\x96\x80"), std::string::npos) << "upper half blocks";
+    EXPECT_EQ(drawn.find("\x1bP"), std::string::npos) << "no sixels";
+    // And so for the rest of the show.
+    std::fill(frame.pixels.begin(), frame.pixels.begin() + 640 * 16, std::uint8_t{15});
+    ++frame.generation;
+    platform.present(frame);
+    const std::string again = written();
+    EXPECT_FALSE(again.empty());
+    EXPECT_EQ(again.find("\x1bP"), std::string::npos);
+}
+
+struct HostileCase {
+    const char* name;
+    unsigned short columns;
+    unsigned short rows;
+    unsigned short width_px;  // the size record's pixels; 0: none
+    unsigned short height_px;
+    std::vector<std::string> answers;
+    bool picture;  // a kitty picture, else half blocks
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileSizes : public AskingTerminal, public ::testing::WithParamInterface<HostileCase> {};
+
+// Sizes a hostile or broken terminal reports: the show goes on, with a
+// picture of bounded size or with half blocks, in bounded memory.
+TEST_P(HostileSizes, ShowABoundedPictureOrHalfBlocks) {
+    const HostileCase& c = GetParam();
+    winsize size{};
+    size.ws_col = c.columns;
+    size.ws_row = c.rows;
+    size.ws_xpixel = c.width_px;
+    size.ws_ypixel = c.height_px;
+    ioctl(slave, TIOCSWINSZ, &size);
+    std::vector<std::string> answers = c.answers;
+    answers.emplace_back("\x1b_Gi=31;OK\x1b\\\x1b[?62c");
+    answer_with(answers);
+    TerminalPlatform platform(options());
+    platform.open();
+    platform.present(text_frame());
+    EXPECT_FALSE(written().empty());
+    platform.present(graphics_frame());
+    const std::string drawn = written();
+    EXPECT_EQ(drawn.find("\x1b_Ga=T") != std::string::npos, c.picture);
+    // Half blocks: cells in the picture's colours (blanks where both halves
+    // are alike).
+    if (!c.picture) {
+        EXPECT_NE(drawn.find("\x1b[0;3"), std::string::npos) << "cells of the picture's colours";
+    }
+    // A picture of at most 2560 x 1920 (its PNG far smaller), or a grid of
+    // at most 640 x 240 cells.
+    EXPECT_LT(drawn.size(), std::size_t{8} << 20);
+    platform.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileSizes,
+    ::testing::ValuesIn(std::vector<HostileCase>{
+        {"window_of_65535_pixels", 200, 60, 65535, 65535, {}, false},
+        {"cell_answer_of_10000_pixels", 100, 37, 0, 0, {"\x1b[6;10000;10000t"}, false},
+        {"65535_cells", 65535, 65535, 0, 0, {"\x1b[6;16;8t"}, true},
+        {"65535_cells_of_one_pixel", 65535, 65535, 65535, 65535, {}, true},
+        {"30000_columns_of_large_cells", 30000, 24, 0, 0, {"\x1b[6;128;64t"}, true},
+    }),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AskingTerminal, AnAnswerThatComesLateAndSplitIsNoKeys) {
     answer_with({});
     TerminalPlatform platform(options());
@@ -505,6 +634,145 @@ TEST_F(AskingTerminal, AnAnswerThatComesLateAndSplitIsNoKeys) {
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
 }
+
+TEST_F(AskingTerminal, TheNoticePageIsDrawnAtOnceAndTheAnswersTakenWhileItWaits) {
+    // A terminal over a slow line: it answers only once the page has come.
+    // Were the start to wait for the answers, it would wait all of the
+    // query's time, and the pictures would be chosen without them.
+    set_pixels(800, 400);
+    answer_with({"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c"}, {}, "mX");
+    TerminalOptions o = options();
+    o.query_timeout_ms = 20'000;
+    TerminalPlatform platform(o);
+    const auto start = std::chrono::steady_clock::now();
+    platform.open();
+    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the start waited for the answers";
+    Frame page = text_frame();
+    page.cells[0] = {'X', 14, 1};
+    platform.present(page);
+    // The notice page's pause: the answers come in meanwhile, no key.
+    KeyQueue keys;
+    for (int i = 0; i < 5; ++i) platform.pump(keys, 20);
+    EXPECT_TRUE(keys.empty());
+    platform.present(graphics_frame());
+    EXPECT_NE(written().find("\x1b_Ga=T"), std::string::npos) << "no kitty picture";
+}
+
+TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose) {
+    answer_with({"\x1b[?62;1;22c"});
+    TerminalPlatform platform(options());
+    platform.open();
+    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::capability_query));
+    platform.present(graphics_frame());
+    platform.close();
+    const std::string rest = written();
+    EXPECT_EQ(rest.find("\x1b[?1;1;0S"), std::string::npos);
+    EXPECT_EQ(rest.find("\x1b[?2;1;0S"), std::string::npos);
+    EXPECT_EQ(rest.find(terminal::capability_query), std::string::npos) << "asked twice";
+}
+
+// The sixel questions only after a device attributes answer that lists
+// sixels: other terminals cannot parse them.
+struct SixelQuestionCase {
+    const char* name;
+    std::vector<std::string> answers;
+    bool sixel_questions;
+    std::string expected;  // in the output of a graphics frame
+};
+
+class SixelQuestions : public AskingTerminal, public ::testing::WithParamInterface<SixelQuestionCase> {};
+
+TEST_P(SixelQuestions, AreAskedOnlyOfATerminalThatListsSixels) {
+    set_pixels(800, 400);
+    answer_with(GetParam().answers, {"\x1b[?1;0;256S", "\x1b[?2;0;1000;800S", "\x1b[?63;4c"});
+    TerminalPlatform platform(options());
+    platform.open();
+    platform.present(graphics_frame());
+    const std::string all = written();
+    EXPECT_EQ(all.find(terminal::sixel_query) != std::string::npos, GetParam().sixel_questions);
+    EXPECT_NE(all.find(GetParam().expected), std::string::npos);
+    // Asked once.
+    const std::size_t first = all.find(terminal::sixel_query);
+    if (first != std::string::npos) {
+        EXPECT_EQ(all.find(terminal::sixel_query, first + 1), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SixelQuestions,
+    ::testing::ValuesIn(std::vector<SixelQuestionCase>{
+        {"kitty", {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, false, "\x1b_Ga=T"},
+        {"vt220_without_sixels", {"\x1b[?62;1;2;6;9;15;22c"}, false, "\xe2\x96\x80"},
+        {"vt340_with_sixels", {"\x1b[?63;1;2;4;6;9;15;22c"}, true, "\x1bP"},
+        {"kitty_and_sixels", {"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;4c"}, true, "\x1b_Ga=T"},
+    }),
+    [](const ::testing::TestParamInfo<SixelQuestionCase>& info) { return std::string(info.param.name); });
+
+// --graphics=kitty or sixel on a terminal whose answers say it cannot show
+// them: one warning, before the alternate screen, with the terminal in its
+// own modes so that it reads as any message.
+struct WarningCase {
+    const char* name;
+    terminal::GraphicsChoice graphics;
+    bool in_tmux;
+    std::vector<std::string> answers;
+    std::string warning;  // empty: none
+};
+
+class ForcedGraphics : public AskingTerminal, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(ForcedGraphics, WarnOnceBeforeTheShowWhenTheTerminalSaysItCannot) {
+    const WarningCase& c = GetParam();
+    if (c.in_tmux) setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+    answer_with(c.answers);
+    const termios before = modes();
+    std::vector<std::string> warnings;
+    std::string written_before_warning;
+    bool modes_were_given_back = false;
+    TerminalOptions o = options();
+    o.graphics = c.graphics;
+    o.warn = [&](const std::string& warning) {
+        warnings.push_back(warning);
+        written_before_warning = written();
+        modes_were_given_back = same_modes(modes(), before);
+    };
+    TerminalPlatform platform(o);
+    platform.open();
+    const std::string after = written();
+    EXPECT_NE(after.find(terminal::codes::alternate_screen_on), std::string::npos);
+    if (c.warning.empty()) {
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        return;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings.front(), c.warning);
+    EXPECT_TRUE(written_before_warning.ends_with(terminal::capability_query)) << "the questions, and nothing after";
+    EXPECT_EQ(written_before_warning.find(terminal::codes::alternate_screen_on), std::string::npos);
+    EXPECT_TRUE(modes_were_given_back);
+}
+
+const std::string no_kitty_warning =
+    "--graphics=kitty: the terminal answers that it has no kitty graphics, so the map and the screenshot page may "
+    "stay blank (--graphics=auto shows what the terminal can)";
+const std::string no_sixel_warning =
+    "--graphics=sixel: the terminal answers that it has no sixels, so the map and the screenshot page may stay "
+    "blank (--graphics=auto shows what the terminal can)";
+const std::string no_sixel_in_tmux_warning =
+    "--graphics=sixel: tmux or screen, which the show runs in, answers that it has no sixels, so the map and the "
+    "screenshot page may stay blank (--graphics=auto shows what the terminal can)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForcedGraphics,
+    ::testing::ValuesIn(std::vector<WarningCase>{
+        {"kitty_on_a_vt220", terminal::GraphicsChoice::kitty, false, {"\x1b[?62;22c"}, no_kitty_warning},
+        {"kitty_on_kitty", terminal::GraphicsChoice::kitty, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, ""},
+        {"sixel_on_kitty", terminal::GraphicsChoice::sixel, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"},
+         no_sixel_warning},
+        {"sixel_on_a_vt340", terminal::GraphicsChoice::sixel, false, {"\x1b[?63;4;22c", "\x1b[?63;4c"}, ""},
+        {"sixel_in_tmux", terminal::GraphicsChoice::sixel, true, {"\x1b[?1;2c"}, no_sixel_in_tmux_warning},
+        {"silent_terminal", terminal::GraphicsChoice::sixel, false, {}, ""},
+    }),
+    [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AskingTerminal, InsideTmuxHalfBlocksWithoutAsking) {
     setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
@@ -603,6 +871,62 @@ TEST_F(PseudoTerminal, SigtermGivesTheTerminalBackAndKills) {
     EXPECT_TRUE(same_modes(modes(), before));
     const std::string written = output();
     EXPECT_TRUE(written.ends_with("\x1b[?1049l")) << testing::PrintToString(written);
+    // Nothing was being written: nothing to cancel, no update to end.
+    EXPECT_EQ(written.find("\x1b[?2026l"), std::string::npos) << testing::PrintToString(written);
+}
+
+// A graphics frame whose every cell differs from its neighbours, so that the
+// terminal gets a colour change with every cell: far more than a
+// pseudo-terminal holds unread.
+Frame busy_graphics_frame() {
+    Frame f = graphics_frame();
+    for (std::size_t i = 0; i < f.pixels.size(); ++i) {
+        const std::size_t x = i % 640;
+        const std::size_t y = i / 640;
+        f.pixels[i] = static_cast<std::uint8_t>((x + 3 * y) % 16);
+    }
+    return f;
+}
+
+TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
+    // A terminal whose other side reads nothing fills up, and the write of a
+    // large frame waits part-way: SIGTERM then comes in the middle of an
+    // update, maybe of a control sequence.
+    TearDown();
+    open_pty(300, 100);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TerminalOptions o = options();
+        o.colour_depth = terminal::ColourDepth::true_colour;
+        TerminalPlatform platform(o);
+        platform.open();
+        platform.present(busy_graphics_frame());
+        _exit(0);
+    }
+    // Until the terminal holds the most it takes: the child waits in its write.
+    int unread = 0;
+    int status = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int last = -1; unread != last || unread == 0; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the terminal never filled up";
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the whole frame was written: no write waited";
+        last = unread;
+        ASSERT_EQ(ioctl(master, FIONREAD, &unread), 0);
+    }
+    kill(child, SIGTERM);
+    std::string written;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up + std::chrono::seconds(10)) << "the child did not end";
+        written += output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    written += output();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    // CAN ends a sequence the write cut, and the update it began is ended.
+    EXPECT_TRUE(written.ends_with("\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"))
+        << testing::PrintToString(written.substr(written.size() - std::min<std::size_t>(written.size(), 80)));
 }
 
 }  // namespace

@@ -62,8 +62,18 @@ class Browser:
         self.events = queue.Queue()
         self.console = []
         self.session = None
-        target = self.call("Target.createTarget", url="about:blank")["targetId"]
-        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True, session=None)["sessionId"]
+        self.target = None
+        self.fresh_page()
+
+    def fresh_page(self):
+        """Closes the page (if any) and opens a new one, with none of the
+        old one's emulation (virtual time, device metrics, touch)."""
+        if self.target:
+            self.call("Target.closeTarget", targetId=self.target, session=None)
+            self.session = None
+        self.target = self.call("Target.createTarget", url="about:blank", session=None)["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=self.target, flatten=True,
+                                 session=None)["sessionId"]
         self.call("Page.enable")
         self.call("Runtime.enable")
 
@@ -151,18 +161,74 @@ class Browser:
         })()""" % expression)
         return value[0], value[1], base64.b64decode(value[2])
 
-    def press_key(self, key, code, key_code, text=None, modifiers=0):
-        """Types one key: a key down (with its text, if it types one) and a key up."""
+    def key_down(self, key, code, key_code, text=None, modifiers=0, auto_repeat=False):
+        """A key goes down (with its text, if it types one), or repeats
+        while held."""
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
-                "windowsVirtualKeyCode": key_code, "modifiers": modifiers}
+                "windowsVirtualKeyCode": key_code, "modifiers": modifiers, "autoRepeat": auto_repeat}
         if text:
             down["text"] = text
         self.call("Input.dispatchKeyEvent", **down)
+
+    def key_up(self, key, code, key_code, modifiers=0):
         self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
                   windowsVirtualKeyCode=key_code, modifiers=modifiers)
 
+    def press_key(self, key, code, key_code, text=None, modifiers=0):
+        """Types one key: a key down (with its text, if it types one) and a key up."""
+        self.key_down(key, code, key_code, text, modifiers)
+        self.key_up(key, code, key_code, modifiers)
+
     def press_space(self):
         self.press_key(" ", "Space", 32, text=" ")
+
+    def hold_time(self):
+        """Stops the page's clock and timers (virtual time): from now on a
+        pause ends only by a key, however slowly the test reads the page."""
+        self.call("Emulation.setVirtualTimePolicy", policy="pause")
+
+    def accessible_lines(self, element_id):
+        """The texts of the accessibility tree under the element with this
+        id, in order: what a screen reader finds there."""
+        backend = self._backend_node(element_id)
+        nodes = self.call("Accessibility.getFullAXTree")["nodes"]
+        by_id = {node["nodeId"]: node for node in nodes}
+        roots = [node for node in nodes if node.get("backendDOMNodeId") == backend]
+        if not roots:
+            return None
+        texts, todo = [], list(reversed(roots[0].get("childIds", [])))
+        while todo:
+            node = by_id.get(todo.pop())
+            if node is None or node.get("ignored"):
+                continue
+            if node["role"]["value"] == "StaticText":
+                texts.append(node.get("name", {}).get("value", ""))
+            else:
+                todo.extend(reversed(node.get("childIds", [])))
+        return texts
+
+    def accessible_properties(self, element_id):
+        """The accessibility properties (live, atomic, ...) and the role and
+        name of the element with this id."""
+        nodes = self.call("Accessibility.getPartialAXTree", fetchRelatives=False,
+                          backendNodeId=self._backend_node(element_id))["nodes"]
+        node = nodes[0]
+        found = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+        found["role"] = node["role"]["value"]
+        found["name"] = node.get("name", {}).get("value")
+        return found
+
+    def _backend_node(self, element_id):
+        document = self.call("DOM.getDocument", depth=0)["root"]["nodeId"]
+        found = self.call("DOM.querySelector", nodeId=document, selector="#" + element_id)["nodeId"]
+        if not found:
+            raise BrowserError("no element #" + element_id)
+        return self.call("DOM.describeNode", nodeId=found)["node"]["backendNodeId"]
+
+    def tap(self, x, y):
+        """A finger's tap at (x, y) in CSS pixels of the viewport."""
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def process_ids(self):
         """The browser's process and all its descendants."""

@@ -2,9 +2,10 @@
 
 At the start of each pause and at the end the page's canvas must equal, pixel
 for pixel, the PNG files that the native headless show records at the same
-points; keys typed into the page end the pauses; a site without fmkit.sc1
-shows the failure report and its prompt; the single-file page runs from
-file://.
+points; keys typed into the page end the pauses, and a key held down on
+"Run again" starts the show once; the canvas takes the room beside the
+controls at 4:3; the site asks for its files at once; a site without fmkit.sc1 shows the failure report and its
+prompt; the single-file page runs from file://.
 
     web_show_test.py --torveld=build/bin/torveld --site=build-web/site \
         --single=build-web/torveld.html --missing-sc1=build-web/tests/platform/web/missing-sc1
@@ -150,6 +151,24 @@ class WebShowTest(unittest.TestCase):
         self.assertEqual(browser.evaluate("torveld.runs"), 2)
         self.assertTrue(browser.evaluate("document.getElementById('again').hidden"))
 
+    def test_holding_enter_on_run_again_starts_the_show_once(self):
+        browser = self.browser
+        self.run_through(ARGS.site_url + "index.html")
+        self.assertEqual(browser.evaluate("document.activeElement.id"), "again")
+        # Enter held down on the button: one press, then the keyboard's
+        # auto-repeat, which is no new press, neither on the button nor in
+        # the show that the press started.
+        browser.key_down("Enter", "Enter", 13, text="\r")
+        browser.wait_for(WAITING_IN % 1, timeout_s=10)
+        for _ in range(20):
+            browser.key_down("Enter", "Enter", 13, text="\r", auto_repeat=True)
+        browser.key_up("Enter", "Enter", 13)
+        seen = browser.evaluate("[torveld.runs, torveld.pause, torveld.waiting, torveld.ended]")
+        self.assertEqual(seen, [2, 1, True, False], "[runs, pause, waiting, ended] after holding Enter")
+        # Let go and pressed again, it is a key to the show.
+        browser.press_key("Enter", "Enter", 13, text="\r")
+        browser.wait_for("torveld.pause >= 2", timeout_s=10)
+
     def test_keys_typed_ahead_end_one_pause_each(self):
         browser = self.browser
         browser.navigate(ARGS.site_url + "index.html")
@@ -176,12 +195,14 @@ class WebShowTest(unittest.TestCase):
         browser.press_key("F1", "F1", 112)
         browser.wait_for("torveld.pause >= 2", timeout_s=5)
 
-    def fitted_sizes(self, cases):
-        """The canvas's CSS size in each window size (width, height, device
-        pixels per CSS pixel)."""
+    def fitted(self, cases):
+        """For each window size (width, height, device pixels per CSS
+        pixel): the canvas's CSS size and the room it has, and the native
+        size of the canvas."""
         browser = self.browser
-        size = "(() => { const c = getComputedStyle(document.getElementById('screen')); " \
-               "return [parseFloat(c.width), parseFloat(c.height)]; })()"
+        size = "(() => { const c = document.getElementById('screen').getBoundingClientRect();" \
+               " const s = document.getElementById('stage').getBoundingClientRect();" \
+               " return [c.width, c.height, s.width, s.height, innerWidth, innerHeight]; })()"
         sizes = []
         try:
             for width, height, ratio in cases:
@@ -194,26 +215,41 @@ class WebShowTest(unittest.TestCase):
             browser.call("Emulation.clearDeviceMetricsOverride")
         return sizes
 
-    def test_the_canvas_fits_the_window_at_4_3(self):
+    def assert_takes_its_room_at_4_3(self, fitted):
+        for width, height, room_width, room_height, window_width, window_height in fitted:
+            what = "a %g x %g canvas in a %g x %g room of a %d x %d window" % (
+                width, height, room_width, room_height, window_width, window_height)
+            self.assertAlmostEqual(width * 3, height * 4, delta=4, msg=what)
+            self.assertTrue(width <= room_width + 0.5 and height <= room_height + 0.5, what)
+            self.assertTrue(abs(width - room_width) < 1 or abs(height - room_height) < 1, what)
+
+    def test_the_canvas_takes_the_room_beside_the_controls_at_4_3(self):
         browser = self.browser
         browser.navigate(ARGS.site_url + "index.html")
         browser.wait_for(WAITING_IN % 1)
         self.assertEqual(browser.evaluate("document.activeElement.id"), "screen", "no keyboard focus on load")
-        # 4:3 with a whole number of device pixels per picture row where that
-        # keeps every picture column, else as large as fits.
-        windows = [(1024, 768, 1), (1920, 1080, 1), (800, 600, 2), (500, 300, 1)]
-        self.assertEqual(self.fitted_sizes(windows), [(1024, 768), (1067, 800), (800, 600), (400, 300)])
-        # Alt+Enter and a double click toggle full screen, and are no keys to the show.
+        # As large as the room holds at 4:3, whole number of device pixels
+        # per picture row or not.
+        windows = [(1024, 768, 1), (1920, 1080, 1), (800, 600, 2), (500, 300, 1), (600, 1000, 1)]
+        self.assert_takes_its_room_at_4_3(self.fitted(windows))
+        # Alt+Enter and the full screen control toggle full screen, and are
+        # no keys to the show.
         browser.press_key("Enter", "Enter", 13, text="\r", modifiers=1)
         browser.wait_for("document.fullscreenElement !== null", timeout_s=5)
+        browser.wait_for("document.getElementById('full-screen').textContent === 'Leave full screen'", timeout_s=5)
+        button = browser.evaluate("(() => { const r = document.getElementById('full-screen').getBoundingClientRect();"
+                                  " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
         for kind in ("mousePressed", "mouseReleased"):
-            browser.call("Input.dispatchMouseEvent", type=kind, x=500, y=380, button="left", clickCount=2)
+            browser.call("Input.dispatchMouseEvent", type=kind, x=button[0], y=button[1], button="left",
+                         clickCount=1)
         browser.wait_for("document.fullscreenElement === null", timeout_s=5)
         self.assertTrue(browser.evaluate(WAITING_IN % 1))
-        # The map's 480 rows, once and twice.
-        browser.press_space()
+        # A click on the picture is a key.
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.call("Input.dispatchMouseEvent", type=kind, x=300, y=200, button="left", clickCount=1)
         browser.wait_for("torveld.pause >= 2")
-        self.assertEqual(self.fitted_sizes([(1024, 768, 1), (1920, 1080, 1)]), [(640, 480), (1280, 960)])
+        # The map's 480 rows.
+        self.assert_takes_its_room_at_4_3(self.fitted([(1024, 768, 1), (1920, 1080, 1)]))
 
     def test_a_missing_screenshot_file_shows_the_report_and_waits_for_a_key(self):
         # The native report, with standard output a pipe.
@@ -246,6 +282,17 @@ class WebShowTest(unittest.TestCase):
         self.assertEqual(browser.evaluate("torveld.status"), 255)
         errors = [text for kind, text in browser.console if kind == "error"]
         self.assertIn(report_line, errors)
+
+    def test_the_site_asks_for_its_files_at_once_and_for_each_once(self):
+        browser = self.browser
+        browser.navigate(ARGS.site_url + "index.html")
+        browser.wait_for(WAITING_IN % 1)
+        fetched = browser.evaluate("performance.getEntriesByType('resource')"
+                                   ".map(e => [e.name.split('/').pop(), e.initiatorType])")
+        # Asked for by the page's head as it is read (the preload links), not
+        # by the script once it has run; and the script's own requests took
+        # those answers: no file twice.
+        self.assertEqual(sorted(fetched), [["index.data", "link"], ["index.js", "link"], ["index.wasm", "link"]])
 
     def test_the_single_file_page_runs_from_file_urls(self):
         browser = self.browser

@@ -48,8 +48,8 @@ if [ -f "$record/frames.txt" ]; then
   files=$(ls "$record" | grep -c '^pause-.*\.png$')
   [ "$pauses" -ge 2 ] && [ "$pauses" = "$files" ] &&
     pass "frames.txt names the $pauses pauses recorded" || fail "frames.txt names $pauses pauses of $files: $(cat "$record/frames.txt")"
-  [ "$(tail -n 1 "$record/frames.txt")" = "file 'final.png'" ] && pass "frames.txt ends with the last screen" ||
-    fail "frames.txt ends: $(tail -n 1 "$record/frames.txt")"
+  [ "$(grep '^file ' "$record/frames.txt" | tail -n 1)" = "file 'final.png'" ] && pass "frames.txt ends with the last screen" ||
+    fail "frames.txt ends: $(tail -n 2 "$record/frames.txt" | tr '\n' ' ')"
 else
   fail "no frames.txt: $(ls "$record")"
 fi

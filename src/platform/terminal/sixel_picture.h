@@ -1,0 +1,31 @@
+// The picture as sixels: the whole picture, or a part of it drawn over the
+// picture already shown (a band of the cells that changed). Exact pictures
+// use the frame's sixteen colours as the registers; averaged ones as many
+// registers as the terminal has (sixel_registers.h).
+#pragma once
+
+#include <string>
+
+#include "pc/scaling/picture_geometry.h"
+#include "platform/terminal/picture.h"
+#include "platform/terminal/sixel_encoder.h"
+
+namespace torveld::platform::terminal {
+
+// Sixteen registers where the terminal does not say how many it has.
+inline constexpr int default_sixel_registers = 16;
+
+// The bytes that show `scaled` at `place`: the cursor moved to the place's
+// cell, then the sixels.
+std::string encode_sixel(const vga::IndexedImage& scaled, const PicturePlace& place);
+
+// The bytes that show `rect` of the picture shown at `place`: the cursor
+// moved to the cell of the rectangle's corner, then its sixels. The corner
+// lies a whole number of cells from the picture's (sixels start on a cell's
+// corner). An exact picture is encoded at its native width and widened
+// (sixel_widen.h). `registers`: how many the terminal has, 0 when it did not
+// say. Throws PictureError when the rectangle cannot be encoded.
+std::string encode_sixel_part(const ScaledPicture& picture, scaling::Rect rect, const PicturePlace& place,
+                              scaling::Size cell, int registers, SixelAllocate allocate = nullptr);
+
+}  // namespace torveld::platform::terminal

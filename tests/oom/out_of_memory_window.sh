@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs the show in a window on a private Xvfb server, keys typed all the time,
+# with one memory allocation failing in each run: one allocation in every
+# STRIDE of a whole show's, from the first. Runs take turns: standard output
+# a file, which takes a failure's report, or /dev/null, which the window
+# counts as the console, so that the report is drawn in the window and its
+# copy goes to standard error. Every run must end soundly:
+#   status 255  the start-up report "Out of memory" (lost in /dev/null), or the
+#               numbered report of error 7, on standard output or as the copy
+#   status 2    a one-line message on standard error (no window could be made)
+#   status 1    only where the X library itself gives up on its connection
+#               ("XIO: fatal IO error 12 (Cannot allocate memory)") and ends
+#               the program, which torveld cannot prevent
+#   a crash     only where the allocation refused was the X library's own
+#               (libX11 or libxcb called malloc): it does not check what
+#               malloc gives it, and may crash or abort; counted apart
+#   status 0    the show ran through: SDL or the C library got by without the
+#               memory it was refused
+# never a signal, an abort or a hang. A run that fails says which shared
+# objects were on the failing allocation's stack.
+#
+# Usage: out_of_memory_window.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY [STRIDE]
+# TORVELD_OOM_STRIDE, when set, overrides STRIDE (default 1). Exits 77
+# (skipped) when Xvfb or xdotool is missing.
+set -euo pipefail
+
+torveld=$(realpath "$1")
+shim=$(realpath "$2")
+stride=${TORVELD_OOM_STRIDE:-${3:-1}}
+source "$(dirname "$0")/../support/xvfb_session.sh"
+require_tools Xvfb xdotool
+start_xvfb 1280x1024x24
+if [ "$stride" = 1 ]; then stride_words="every one"; else stride_words="one in every $stride, from the first"; fi
+
+# Keys for whatever window has the focus, all the time: they end each pause
+# and the failure's prompt.
+(while true; do xdotool key x 2>/dev/null || true; sleep 0.03; done) &
+own_pids+=($!)
+
+# Runs the show once with the environment given, standard output to $output;
+# sets ended to its status, or to "timeout" after 60 s.
+output=$work/out
+run_show() {
+    ended=0
+    : >"$work/out"
+    (cd "$run_dir" && exec timeout -s KILL 60 env LD_PRELOAD="$shim" "$@" "$torveld" --display=window \
+        </dev/null >"$output" 2>"$work/err") || ended=$?
+    [ "$ended" = 137 ] && ended=timeout
+    return 0
+}
+
+# How many allocations a whole show makes, none failing.
+run_show TORVELD_COUNT_ALLOCATIONS=1
+total=$(sed -n 's/^allocations: //p' "$work/err" | tail -n 1)
+[ "$ended" = 0 ] && [ "${total:-0}" -gt 10 ] ||
+    { echo "FAIL: the show without a failing allocation: $ended; standard error: $(head -c 300 "$work/err")"; exit 1; }
+
+report_pattern='Out of memory in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}'
+runs=0 startup=0 numbered=0 environment=0 x_library=0 x_crashes=0 through=0 failures=0
+for ((n = 1; n <= total; n += stride)); do
+    runs=$((runs + 1))
+    rm -f "$work/stack"
+    if ((runs % 2 == 0)); then output=/dev/null; else output=$work/out; fi
+    run_show TORVELD_FAIL_ALLOCATION="$n" TORVELD_FAILED_ALLOCATION_STACK="$work/stack"
+    if [ "$ended" = 255 ] && grep -qE "$report_pattern" "$work/out" "$work/err"; then
+        numbered=$((numbered + 1))
+    elif [ "$ended" = 255 ] && { [ "$(cat "$work/out")" = "Out of memory" ] ||
+        { [ "$output" = /dev/null ] && [ ! -s "$work/err" ]; }; }; then
+        startup=$((startup + 1))
+    elif [ "$ended" = 2 ] && [ "$(grep -vc '^allocations: ' "$work/err")" = 1 ] && grep -q '^torveld: ' "$work/err"; then
+        environment=$((environment + 1))
+    elif [ "$ended" = 1 ] && grep -q '^XIO:  fatal IO error 12 (Cannot allocate memory)' "$work/err"; then
+        x_library=$((x_library + 1))
+    elif [ "$ended" = 0 ]; then
+        through=$((through + 1))
+    elif [[ $ended =~ ^(134|139)$ ]] &&
+        grep -v -e fail_nth_allocation -e '^?$' "$work/stack" 2>/dev/null | head -n 1 | grep -qE '/lib(X11|xcb)[^/]*$'; then
+        x_crashes=$((x_crashes + 1))
+    else
+        failures=$((failures + 1))
+        objects=$(grep -v -e fail_nth_allocation -e '^?$' "$work/stack" 2>/dev/null | sed 's|.*/||' | uniq | head -4 | paste -sd ' ' || true)
+        echo "FAIL: allocation $n: status $ended (stack through: ${objects:-unknown}); standard error: $(head -c 200 "$work/err" | tr '\n' ' ')"
+    fi
+done
+echo "window: $runs runs over $total allocations ($stride_words): $startup start-up reports," \
+    "$numbered reports of error 7, $environment messages (status 2), $x_library ended by the X library (status 1)," \
+    "$x_crashes crashes inside the X library, $through shows that ran through, $failures failures"
+[ "$failures" = 0 ]

@@ -1,0 +1,16 @@
+# shellcheck shell=sh
+# One step of the stand-in project: step.sh build|pass|test|skip PRESET.
+case $1 in
+  build)
+    case " ${FIXTURE_BREAK:-} " in
+      *" $2 "*) echo "step.sh: the $2 build broken on purpose" >&2; exit 1 ;;
+    esac
+    ;;
+  test)
+    case " ${FIXTURE_FAIL:-} " in
+      *" $2 "*) echo "step.sh: the unsteady test failed in the $2 build" >&2; exit 1 ;;
+    esac
+    ;;
+  skip) exit 77 ;;
+esac
+exit 0
