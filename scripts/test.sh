@@ -64,7 +64,16 @@ counted() {
     failures=1
     tests=$((tests + 1))
   fi
-  note "$step" $((tests - failures - skips)) "$failures" "$skips"
+  note "$step" $((tests - failures - skips)) "$failures" "$skips" "$(failed_names "$file")"
+}
+
+# The names of the tests that failed in a JUnit file, for the closing lines,
+# so that a log cut to its end still says which ones they were.
+failed_names() {
+  [ -s "$1" ] || return 0
+  local names
+  names=$(grep -o '<testcase name="[^"]*"[^>]*status="fail"' "$1" | sed 's/<testcase name="\([^"]*\)".*/\1/' | paste -sd ' ')
+  [ -z "$names" ] || echo "failed: $names"
 }
 
 # note STEP PASSED FAILED SKIPPED [WHY]: adds to the totals and says so.
