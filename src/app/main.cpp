@@ -86,7 +86,11 @@ std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::O
         }
         case torveld::app::DisplayKind::automatic: return make_automatic(options);
         case torveld::app::DisplayKind::terminal: return make_terminal(options);
-        case torveld::app::DisplayKind::headless: return std::make_unique<HeadlessPlatform>();
+        case torveld::app::DisplayKind::headless: {
+            HeadlessOptions headless;
+            headless.keep_last_frame = false;
+            return std::make_unique<HeadlessPlatform>(headless);
+        }
     }
     return nullptr;
 }

@@ -8,7 +8,7 @@ namespace torveld::platform {
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {}
 
 void HeadlessPlatform::present(const Frame& frame) {
-    state_.last_frame = frame;
+    if (options_.keep_last_frame) state_.last_frame = frame;
     ++state_.presents;
 }
 

@@ -23,6 +23,10 @@ struct HeadlessOptions {
     // Whether standard input and output count as the console (for tests of
     // the key prompt); normally neither does, and reports go to standard output.
     bool console = false;
+    // Whether present() keeps a copy of the frame for last_frame(): the tests
+    // and the tools that draw through the show read it; the program does not,
+    // and saves the copy of a 640 x 480 screen.
+    bool keep_last_frame = true;
 };
 
 // Everything the headless back end keeps.
@@ -46,7 +50,8 @@ public:
     [[nodiscard]] bool standard_output_is_console() const override { return options_.console; }
     void close() override { state_.closed = true; }
 
-    // For tests, beside the interface.
+    // For tests, beside the interface. last_frame() is empty unless the
+    // options keep it.
     [[nodiscard]] const Frame& last_frame() const { return state_.last_frame; }
     [[nodiscard]] int presents() const { return state_.presents; }
     [[nodiscard]] std::int64_t elapsed_ms() const { return state_.now_ms; }
