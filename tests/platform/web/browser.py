@@ -17,9 +17,11 @@ import queue
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+import unittest
 
 import websocket
 
@@ -293,3 +295,31 @@ def serve(directory):
     finally:
         server.shutdown()
         server.server_close()
+
+
+class BrowserTestCase(unittest.TestCase):
+    """One headless browser for all the cases of a class, a fresh page for each."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def setUp(self):
+        # Virtual time holds for the page it was set in, across loads.
+        self.browser.fresh_page()
+
+
+def run_tests_serving(args, rest, sites):
+    """Serves each folder of `sites` (attribute name -> folder), sets that
+    attribute of `args` to its address, and runs the cases of the test
+    program with the rest of its command line. Exits 0 only when every case
+    passed, and at least one ran: a filter that matches nothing fails."""
+    with contextlib.ExitStack() as stack:
+        for name, folder in sites.items():
+            setattr(args, name, stack.enter_context(serve(folder)))
+        program = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    sys.exit(0 if program.result.wasSuccessful() and program.result.testsRun > 0 else 1)

@@ -9,10 +9,9 @@ and nothing to scroll; a double tap is two taps and no zoom.
 import argparse
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, serve  # noqa: E402
+from browser import BrowserTestCase, run_tests_serving  # noqa: E402
 
 ARGS = None
 WAITING_IN = "(window.torveld && torveld.waiting && torveld.pause === %d)"
@@ -35,17 +34,7 @@ LAYOUT = """(() => {
 })()"""
 
 
-class PhoneTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.browser = Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-
-    def setUp(self):
-        self.browser.fresh_page()
+class PhoneTest(BrowserTestCase):
 
     def as_phone(self, metrics):
         width, height, ratio = metrics
@@ -152,10 +141,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
     ARGS, rest = parser.parse_known_args()
-    with serve(ARGS.site) as site_url:
-        ARGS.site_url = site_url
-        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    run_tests_serving(ARGS, rest, {"site_url": ARGS.site})
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ import unittest
 from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, serve  # noqa: E402
+from browser import Browser, run_tests_serving  # noqa: E402
 
 PAUSES = 14
 ARGS = None
@@ -310,11 +310,7 @@ def main():
     parser.add_argument("--single", required=True)
     parser.add_argument("--missing-sc1", required=True, help="a site built without fmkit.sc1")
     ARGS, rest = parser.parse_known_args()
-    with serve(ARGS.site) as site_url, serve(ARGS.missing_sc1) as missing_url:
-        ARGS.site_url = site_url
-        ARGS.missing_url = missing_url
-        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    run_tests_serving(ARGS, rest, {"site_url": ARGS.site, "missing_url": ARGS.missing_sc1})
 
 
 if __name__ == "__main__":

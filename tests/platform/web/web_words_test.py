@@ -16,10 +16,9 @@ import os
 import pathlib
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, serve  # noqa: E402
+from browser import BrowserTestCase, run_tests_serving  # noqa: E402
 
 ARGS = None
 WAITING_IN = "(window.torveld && torveld.waiting && torveld.pause === %d)"
@@ -43,18 +42,7 @@ def words_by_pause():
 WORDS = words_by_pause()
 
 
-class WordsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.browser = Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-
-    def setUp(self):
-        # Virtual time holds for the page it was set in, across loads.
-        self.browser.fresh_page()
+class WordsTest(BrowserTestCase):
 
     def load_at_first_pause(self, url=None):
         browser = self.browser
@@ -226,11 +214,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--missing-sc1", required=True, help="a site built without fmkit.sc1")
     ARGS, rest = parser.parse_known_args()
-    with serve(ARGS.site) as site_url, serve(ARGS.missing_sc1) as missing_url:
-        ARGS.site_url = site_url
-        ARGS.missing_url = missing_url
-        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    run_tests_serving(ARGS, rest, {"site_url": ARGS.site, "missing_url": ARGS.missing_sc1})
 
 
 if __name__ == "__main__":
