@@ -12,12 +12,15 @@
 #               ("XIO: fatal IO error 12 (Cannot allocate memory)") and ends
 #               the program, which torveld cannot prevent
 #   a crash     only where the allocation refused was the X library's own
-#               (libX11 or libxcb called malloc): it does not check what
-#               malloc gives it, and may crash or abort; counted apart
+#   or a hang   (libX11 or libxcb called malloc): it does not check what
+#               malloc gives it, and may crash or abort, or lose the record
+#               of a request and wait for its reply for ever (seen in
+#               xcb_wait_for_reply64 under XShmQueryExtension while SDL made
+#               the window); counted apart
 #   status 0    the show ran through: SDL or the C library got by without the
 #               memory it was refused
-# never a signal, an abort or a hang. A run that fails says which shared
-# objects were on the failing allocation's stack.
+# never a signal, an abort or a hang of torveld's own. A run that fails says
+# which shared objects were on the failing allocation's stack.
 #
 # Usage: out_of_memory_window.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY [STRIDE]
 # TORVELD_OOM_STRIDE, when set, overrides STRIDE (default 1). Exits 77
@@ -73,7 +76,7 @@ for ((n = 1; n <= total; n += stride)); do
         x_library=$((x_library + 1))
     elif [ "$ended" = 0 ]; then
         through=$((through + 1))
-    elif [[ $ended =~ ^(134|139)$ ]] &&
+    elif [[ $ended =~ ^(134|139|timeout)$ ]] &&
         grep -v -e fail_nth_allocation -e '^?$' "$work/stack" 2>/dev/null | head -n 1 | grep -qE '/lib(X11|xcb)[^/]*$'; then
         x_crashes=$((x_crashes + 1))
     else
@@ -84,5 +87,5 @@ for ((n = 1; n <= total; n += stride)); do
 done
 echo "window: $runs runs over $total allocations ($stride_words): $startup start-up reports," \
     "$numbered reports of error 7, $environment messages (status 2), $x_library ended by the X library (status 1)," \
-    "$x_crashes crashes inside the X library, $through shows that ran through, $failures failures"
+    "$x_crashes crashes or hangs inside the X library, $through shows that ran through, $failures failures"
 [ "$failures" = 0 ]

@@ -9,14 +9,11 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/local_clock.h"
@@ -28,11 +25,11 @@
 #include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
 #include "platform/window/console_streams.h"
-#include "platform/window/display_server.h"
 #include "platform/window/event_wait.h"
 #include "platform/window/interrupt_keys.h"
 #include "platform/window/key_translation.h"
 #include "platform/window/screen_file.h"
+#include "platform/window/video_start.h"
 #include "platform/window/window_canvas.h"
 #include "platform/window/window_manager.h"
 #include "platform/window/window_platform.h"
@@ -57,96 +54,10 @@ constexpr int decoration_allowance_px = 64;
 // counts as one that cannot be had: one that is stopped, or keeps the window
 // to itself, never does.
 constexpr std::chrono::milliseconds map_limit{3000};
-// How long the window, and the probe for it, try to reach an X server that
-// is resetting itself, and how often: within the probe's time limit.
-constexpr std::chrono::milliseconds server_reset_limit{1500};
-constexpr std::chrono::milliseconds server_reset_retry{20};
 // Where no descriptor of the display is known (a video driver other than
 // X11), SDL waits for its events, this long at most at a time, so that an
 // interrupt is seen soon after it comes.
 constexpr int driver_wait_slice_ms = 10;
-
-// Video drivers of SDL that show nothing anyone can see or type into: a
-// window there is no window.
-constexpr std::array<const char*, 3> invisible_drivers{"dummy", "offscreen", "evdev"};
-
-bool shows_nothing(const char* driver) {
-    return driver != nullptr && std::any_of(invisible_drivers.begin(), invisible_drivers.end(),
-                                            [&](const char* name) { return SDL_strcasecmp(driver, name) == 0; });
-}
-
-// The display servers named in the environment, as SDL video drivers. SDL
-// alone would fall back to drawing off screen, where nobody sees the window.
-std::string display_servers() {
-    std::string drivers;
-    if (environment_names("DISPLAY")) drivers = "x11";
-    if (environment_names("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
-    return drivers;
-}
-
-// Whether SDL may look for a display: a server is named, or the user chose
-// an SDL video driver of their own.
-bool choose_video_drivers() {
-    if (environment_names("SDL_VIDEODRIVER")) return true;
-    const std::string drivers = display_servers();
-    if (drivers.empty()) return false;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    return true;
-}
-
-void set_hints() {
-    // Ctrl+C is a key of the show; SDL must not turn SIGINT into a quit.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_APP_NAME, window_title);
-}
-
-// The window draws into its own frame buffer, which X11 keeps in memory
-// shared with the server: the show changes a few rectangles a few times a
-// second, so a GPU renderer buys nothing and costs tens of MiB and a dozen
-// threads (more where its GL is done on the CPU). A renderer the user names
-// in SDL_RENDER_DRIVER gets the frame buffer as its texture instead; other
-// video drivers choose for themselves.
-void choose_frame_buffer() {
-    if (environment_names("SDL_RENDER_DRIVER")) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    } else if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-}
-
-void quit_video() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
-}
-
-// Why SDL's video could not be started, if it could not.
-struct VideoStart {
-    std::string why;               // empty when it started
-    bool server_unreached = false;  // the display server did not take the connection
-};
-
-// Starts SDL's video on the display server the environment names.
-VideoStart start_video() {
-    if (!choose_video_drivers()) return {no_display_server_reason};
-    set_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return {std::string("no display server can be reached for a window (") + SDL_GetError() + ")", true};
-    }
-    if (const char* driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver)) {
-        std::string why = std::string("the SDL video driver ") + driver + " (SDL_VIDEODRIVER) shows no window";
-        quit_video();
-        return {why};
-    }
-    choose_frame_buffer();
-    return {};
-}
-
-// The name of the display server, for messages.
-std::string display_named() {
-    if (environment_names("DISPLAY")) return std::string("the display server ") + std::getenv("DISPLAY");
-    if (environment_names("WAYLAND_DISPLAY")) return std::string("the display server ") + std::getenv("WAYLAND_DISPLAY");
-    return "the display server";
-}
 
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -232,26 +143,8 @@ void WindowPlatform::open() {
     open_or_give_back("cannot open a window", [this] { take_over(); }, [this] { close(); });
 }
 
-// Starts SDL's video for the window or the probe. An X server that has no
-// client left resets itself, and refuses the connections that come while it
-// does: the probe's child may have been its last client a moment ago, or a
-// program that has just ended. So a start that a listening server did not
-// take is tried again for a short while; one with no server at all fails at
-// once.
-std::string start_video_for_window() {
-    const auto deadline = std::chrono::steady_clock::now() + server_reset_limit;
-    for (;;) {
-        VideoStart start = start_video();
-        if (!start.server_unreached || !window::local_x_server_listening(std::getenv("DISPLAY")) ||
-            std::chrono::steady_clock::now() >= deadline) {
-            return start.why;
-        }
-        std::this_thread::sleep_for(server_reset_retry);
-    }
-}
-
 void WindowPlatform::take_over() {
-    if (const std::string why = start_video_for_window(); !why.empty()) throw PlatformError(why);
+    if (const std::string why = window::start_video_for_window(); !why.empty()) throw PlatformError(why);
     state_.video_started = true;
     // Made hidden, so that it is shown only once it has a size and place
     // that fit the desktop it is on.
@@ -286,7 +179,7 @@ void WindowPlatform::take_over() {
 // limit, so that SDL finds it mapped.
 void WindowPlatform::show_window() {
     if (state_.connection && !state_.connection->map_within(map_limit)) {
-        if (state_.connection->lost()) throw PlatformError(display_named() + " went away");
+        if (state_.connection->lost()) throw PlatformError(window::display_named() + " went away");
         throw PlatformError("the window manager did not show the window (waited " +
                             std::to_string(map_limit.count()) + " ms)");
     }
@@ -337,7 +230,7 @@ void WindowPlatform::place(Size size) {
 
 // After the connection broke nothing more is asked of SDL: the show is told.
 void WindowPlatform::throw_if_lost() const {
-    if (state_.connection && state_.connection->lost()) throw DisplayLost(display_named() + " went away");
+    if (state_.connection && state_.connection->lost()) throw DisplayLost(window::display_named() + " went away");
 }
 
 void WindowPlatform::present(const Frame& frame) {
@@ -610,7 +503,7 @@ void WindowPlatform::close() {
     SDL_StopTextInput();
     state_.connection.reset();
     state_.window.reset();
-    quit_video();
+    window::quit_video();
     state_ = WindowState{};
 }
 
@@ -621,7 +514,7 @@ bool window_works(char* reason, std::size_t reason_size) {
         std::snprintf(reason, reason_size, "%s", why.c_str());
         return false;
     };
-    if (const std::string why = start_video_for_window(); !why.empty()) return fail(why);
+    if (const std::string why = window::start_video_for_window(); !why.empty()) return fail(why);
     // A server may accept SDL yet offer nothing it can draw on (a visual of
     // 8 bits a pixel); only a window with its frame buffer tells.
     std::string why;
@@ -633,7 +526,7 @@ bool window_works(char* reason, std::size_t reason_size) {
         why = std::string("cannot draw in a window on this display (") + SDL_GetError() + ")";
     }
     if (window != nullptr) SDL_DestroyWindow(window);
-    quit_video();
+    window::quit_video();
     return why.empty() || fail(why);
 }
 
