@@ -59,6 +59,14 @@ constexpr std::chrono::milliseconds map_limit{3000};
 // interrupt is seen soon after it comes.
 constexpr int driver_wait_slice_ms = 10;
 
+// The frame a window manager puts around the window, in pixels.
+struct FrameBorders {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
@@ -83,6 +91,7 @@ struct WindowState {
     bool managed = true;           // a window manager frames, places and fills the screen with the window
     bool own_full_screen = false;  // the window covers the screen by itself, with no window manager to do it
     bool frame_settled = false;    // the window was fitted to its real frame, once the window manager told it
+    FrameBorders frame_borders;    // that frame, as first told: a full-screen window has none for a while
     bool refit_after_full_screen = false;  // give the window its size again once it is back from full screen
     Rect before_full_screen;       // where it was before that
 };
@@ -192,17 +201,16 @@ Rect WindowPlatform::client_area() const {
     const int display = std::max(SDL_GetWindowDisplayIndex(state_.window.get()), 0);
     SDL_Rect usable{0, 0, first_size.width_px, first_size.height_px};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    if (state_.managed && (SDL_GetWindowBordersSize(state_.window.get(), &top, &left, &bottom, &right) != 0 ||
-                     top + left + bottom + right == 0)) {
-        // Framed, but the frame's size is not known yet.
-        top = decoration_allowance_px;
-        left = bottom = right = 0;
+    FrameBorders b;
+    if (state_.managed && (SDL_GetWindowBordersSize(state_.window.get(), &b.top, &b.left, &b.bottom, &b.right) != 0 ||
+                           b.top + b.left + b.bottom + b.right == 0)) {
+        // Framed, but no frame is told now: the one told before, which a
+        // window on its way back from full screen gets again a moment
+        // later, or an allowance while none was ever told.
+        b = state_.frame_settled ? state_.frame_borders : FrameBorders{decoration_allowance_px, 0, 0, 0};
     }
-    return {usable.x + left, usable.y + top, std::max(usable.w - left - right, 1), std::max(usable.h - top - bottom, 1)};
+    return {usable.x + b.left, usable.y + b.top, std::max(usable.w - b.left - b.right, 1),
+            std::max(usable.h - b.top - b.bottom, 1)};
 }
 
 Size WindowPlatform::room() const {
@@ -437,12 +445,10 @@ void WindowPlatform::toggle_full_screen() {
 // the frame too lies on the desktop where the guessed allowance was wrong.
 void WindowPlatform::settle_frame() {
     if (state_.frame_settled || !state_.managed || !state_.window) return;
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    if (SDL_GetWindowBordersSize(state_.window.get(), &top, &left, &bottom, &right) != 0) return;
-    if (top + left + bottom + right == 0) return;
+    FrameBorders b;
+    if (SDL_GetWindowBordersSize(state_.window.get(), &b.top, &b.left, &b.bottom, &b.right) != 0) return;
+    if (b.top + b.left + b.bottom + b.right == 0) return;
+    state_.frame_borders = b;
     state_.frame_settled = true;
     if (state_.user_sized || full_screen()) return;
     place(fitted());

@@ -42,6 +42,19 @@ frame() {
 geometry_is() { [ "$(geometry)" = "$1" ]; }
 geometry_becomes() { wait_for 5 geometry_is "$1" || { echo "  geometry: $(geometry)"; return 1; }; }
 
+# The window's geometry once two readings 0.3 s apart agree (at most 10 s).
+steady_geometry() {
+  local last now
+  last=$(geometry)
+  for _ in $(seq 33); do
+    sleep 0.3
+    now=$(geometry)
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  echo "$now"
+}
+
 # Whether the window and its frame lie whole on a screen of $1 x $2.
 on_screen() {
   local x y w h left right top bottom
@@ -102,8 +115,10 @@ own_pids+=("$!")
 wait_for 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || fail "openbox did not start"
 if start_show --record="$work/record"; then
   check "openbox: the window and its frame on the desktop" wait_for 5 eval '[ "$(frame)" != "0 0 0 0" ] && on_screen 640 480'
-  sleep 0.5
-  before=$(geometry)
+  # The window manager tells the frame a moment after it framed the
+  # window, which is then fitted once more: its place is taken once it
+  # has stopped changing.
+  before=$(steady_geometry)
   check "openbox: the window has the key focus" [ "$(xdotool getwindowfocus)" = "$window_id" ]
   xdotool key alt+Return
   check "openbox, Alt+Enter: the window covers the screen" geometry_becomes "0 0 640 480"
