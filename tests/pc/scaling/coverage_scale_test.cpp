@@ -3,15 +3,17 @@
 // scales, and parts that agree with the whole.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "pc/scaling/coverage_scale.h"
 #include "pc/scaling/nearest_scale.h"
+#include "test_pictures.h"
 
 namespace torveld::scaling {
 namespace {
+
+using test::noise_picture;
 
 struct SpanCase {
     std::string name;
@@ -72,22 +74,6 @@ TEST(CoverageAxis, EverySourcePixelCountsInProportionToItsSize) {
                 << source_px << " to " << destination_px << ", source pixel " << j;
         }
     }
-}
-
-vga::IndexedImage noise_picture(Size size, unsigned seed) {
-    vga::IndexedImage image;
-    image.width_px = size.width_px;
-    image.height_px = size.height_px;
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> colour(0, 15);
-    image.pixels.resize(static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px));
-    for (std::uint8_t& p : image.pixels) p = static_cast<std::uint8_t>(colour(random));
-    for (int i = 0; i < 16; ++i) {
-        image.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i * 16),
-                                                      static_cast<std::uint8_t>(255 - i * 3),
-                                                      static_cast<std::uint8_t>(i * 5)};
-    }
-    return image;
 }
 
 std::vector<std::uint32_t> scaled_whole(const vga::IndexedImage& image, Size size) {

@@ -7,20 +7,12 @@
 
 #include "pc/vga/colours.h"
 #include "platform/terminal/picture_changes.h"
+#include "test_pictures.h"
 
 namespace torveld::platform::terminal {
 namespace {
 
 using scaling::Rect;
-
-vga::IndexedImage blank(int width_px, int height_px) {
-    vga::IndexedImage image;
-    image.width_px = width_px;
-    image.height_px = height_px;
-    image.pixels.assign(static_cast<std::size_t>(width_px * height_px), 0);
-    image.palette = vga::default_palette(12);
-    return image;
-}
 
 void set(vga::IndexedImage& image, int x, int y) { image.pixels[static_cast<std::size_t>(y * image.width_px + x)] = 9; }
 
@@ -37,7 +29,7 @@ namespace torveld::platform::terminal {
 namespace {
 
 TEST(ChangedRects, EachRunOfChangedRowsAsWideAsItsChanges) {
-    const vga::IndexedImage before = blank(40, 30);
+    const vga::IndexedImage before = test::blank_picture(40, 30);
     vga::IndexedImage after = before;
     EXPECT_TRUE(changed_rects(before, after).empty());
     set(after, 3, 2);
@@ -45,7 +37,7 @@ TEST(ChangedRects, EachRunOfChangedRowsAsWideAsItsChanges) {
     set(after, 39, 29);  // the last pixel: a run of its own
     EXPECT_EQ(changed_rects(before, after), (std::vector<Rect>{{3, 2, 15, 2}, {39, 29, 1, 1}}));
     // Pictures of other sizes have no changes to compare.
-    EXPECT_TRUE(changed_rects(before, blank(40, 31)).empty());
+    EXPECT_TRUE(changed_rects(before, test::blank_picture(40, 31)).empty());
 }
 
 struct PartsCase {

@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "pc/scaling/nearest_scale.h"
+#include "test_pictures.h"
 
 namespace torveld::scaling {
 namespace {
+
+using test::noise_picture;
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -19,22 +21,6 @@ using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 Surface make_surface(Size size) {
     return Surface(SDL_CreateRGBSurfaceWithFormat(0, size.width_px, size.height_px, 32, SDL_PIXELFORMAT_RGB888));
-}
-
-// A picture of random colour numbers, so that every wrong column or row shows.
-vga::IndexedImage noise_picture(Size size, unsigned seed) {
-    vga::IndexedImage image;
-    image.width_px = size.width_px;
-    image.height_px = size.height_px;
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> colour(0, 15);
-    image.pixels.resize(static_cast<std::size_t>(size.width_px) * size.height_px);
-    for (std::uint8_t& p : image.pixels) p = static_cast<std::uint8_t>(colour(random));
-    for (int i = 0; i < 16; ++i) {
-        image.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i),
-                                                      static_cast<std::uint8_t>(i * 5)};
-    }
-    return image;
 }
 
 TEST(ScaleNearestLikeSdl, MatchesSdlsSoftwareStretchAtTheWindowsSizes) {

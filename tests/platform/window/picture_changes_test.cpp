@@ -6,19 +6,12 @@
 #include <vector>
 
 #include "platform/window/picture_changes.h"
+#include "test_pictures.h"
 
 namespace torveld::platform::window {
 namespace {
 
 using vga::Rect;
-
-vga::IndexedImage blank(int width, int height) {
-    vga::IndexedImage image;
-    image.width_px = width;
-    image.height_px = height;
-    image.pixels.assign(static_cast<std::size_t>(width * height), 0);
-    return image;
-}
 
 struct ChangeCase {
     std::string name;
@@ -38,7 +31,7 @@ TEST(ChangedWithin, IsTheSmallestRectangleHoldingEveryDifference) {
         {"a difference outside the area", {{30, 20}}, {0, 0, 10, 10}, {}},
     };
     for (const ChangeCase& c : cases) {
-        const vga::IndexedImage before = blank(40, 30);
+        const vga::IndexedImage before = test::blank_picture(40, 30);
         vga::IndexedImage after = before;
         for (const auto& [x, y] : c.changed) after.pixels[static_cast<std::size_t>(y * 40 + x)] = 9;
         EXPECT_EQ(changed_within(before, after, c.area), c.expected) << c.name;
@@ -46,8 +39,8 @@ TEST(ChangedWithin, IsTheSmallestRectangleHoldingEveryDifference) {
 }
 
 TEST(ChangedWithin, AnotherSizeOrPaletteIsAChangeOfTheWhole) {
-    const vga::IndexedImage text = blank(720, 400);
-    EXPECT_EQ(changed_within(text, blank(640, 480), {0, 0, 720, 400}), (Rect{0, 0, 640, 480}));
+    const vga::IndexedImage text = test::blank_picture(720, 400);
+    EXPECT_EQ(changed_within(text, test::blank_picture(640, 480), {0, 0, 720, 400}), (Rect{0, 0, 640, 480}));
     vga::IndexedImage other_palette = text;
     other_palette.palette[3] = {1, 2, 3};
     EXPECT_EQ(changed_within(text, other_palette, {0, 0, 10, 10}), (Rect{0, 0, 720, 400}));
