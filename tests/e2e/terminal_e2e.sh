@@ -149,11 +149,12 @@ if [ "$mode" = job_control ]; then
 elif [ "$mode" = background ]; then
     env TERM=screen LC_ALL=C.UTF-8 COLORTERM="$colorterm" sh -c "$show" "$torveld" "$ignored" "$arguments" >"$stdout" 2>stderr &
     job=$!
-    # wait returns at once while the job is stopped; bash keeps the status of
-    # a job that has ended for the wait after.
-    while :; do
+    # wait returns at once while bash takes the job for stopped, which it
+    # may still do for a moment after the job was continued from outside;
+    # so it is asked again until the process is gone. bash keeps the status
+    # of a job that has ended for the wait after.
+    while kill -0 $job 2>/dev/null; do
         wait $job
-        grep -q '^State:.*stopped' /proc/$job/status 2>/dev/null || break
         sleep 0.1
     done
     wait $job
