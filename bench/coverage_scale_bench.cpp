@@ -60,7 +60,7 @@ void BM_page_by_nearest_sampling(benchmark::State& state) {
     const Size size = window_of(state);
     std::vector<std::uint32_t> words(static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px));
     for (auto _ : state) {
-        scale_nearest(picture, size, Sampling::exact_centre, words.data(), static_cast<std::size_t>(size.width_px));
+        scale_nearest(picture, size, words.data(), static_cast<std::size_t>(size.width_px));
         benchmark::DoNotOptimize(words.data());
     }
     report_pixels(state, size);

@@ -84,8 +84,8 @@ long differences(const RgbImage& shot, const Box& b, const RgbImage& recorded, i
     const int h = b.y1 - b.y0;
     const bool smaller = w < recorded.width_px || h < recorded.height_px;
     const RgbImage expected = smaller ? averaged(recorded, w, h) : recorded;
-    const auto columns = scaling::nearest_sources(expected.width_px, w, scaling::Sampling::exact_centre);
-    const auto rows = scaling::nearest_sources(expected.height_px, h, scaling::Sampling::exact_centre);
+    const auto columns = scaling::nearest_sources(expected.width_px, w);
+    const auto rows = scaling::nearest_sources(expected.height_px, h);
     long count = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {

@@ -37,12 +37,8 @@ tolerance=3
 # for a show that stops drawing, far above the show's 17 seconds.
 deadline_s=150
 
-for tool in Xvfb xdotool xdpyinfo import timeout "$terminal"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools Xvfb xdotool xdpyinfo import timeout "$terminal"
 
 work=$(mktemp -d)
 pids=()

@@ -58,10 +58,8 @@ set -euo pipefail
 torveld=$(realpath "$1")
 scenario=$2
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-fi
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools tmux
 
 work=$(mktemp -d)
 socket="torveld-e2e-${scenario}-$$"

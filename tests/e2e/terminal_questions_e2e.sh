@@ -18,12 +18,8 @@ torveld=$(realpath "$1")
 terminal=$2
 bin=$(dirname "$torveld")
 
-for tool in Xvfb xdotool script python3 "$terminal"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools Xvfb xdotool script python3 "$terminal"
 
 work=$(mktemp -d)
 pids=()

@@ -16,10 +16,8 @@ set -euo pipefail
 torveld=$(realpath "$1")
 mode=${2:-plain}
 
-if ! command -v valgrind >/dev/null 2>&1; then
-    echo "SKIP: valgrind is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-fi
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools valgrind
 
 # memcheck's status when it finds an error; the show's own are 0 and 255.
 memcheck_status=99

@@ -8,12 +8,8 @@
 # Usage: show_gif_in_imagemagick.sh TORVELD
 set -uo pipefail
 torveld=$(realpath "$1")
-for tool in convert compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh installs imagemagick)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools convert compare
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {

@@ -9,12 +9,8 @@
 set -uo pipefail
 torveld=$(realpath "$1")
 readme=$(realpath "$2")
-for tool in ffmpeg ffprobe; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools ffmpeg ffprobe
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {

@@ -7,15 +7,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/private_xvfb.sh"
 
-# Exits 77 (skipped) unless every tool named is installed.
-require_tools() {
-  for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
-      exit 77
-    fi
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/require_tools.sh"
 
 work=$(mktemp -d /tmp/torveld-xvfb.XXXXXX)
 show_pid=

@@ -34,7 +34,7 @@ AxisTaps area_taps(int source_px, int destination_px) {
         return taps;
     }
     if (destination >= source_px) {
-        for (const int s : nearest_sources(source_px, destination, Sampling::exact_centre)) {
+        for (const int s : nearest_sources(source_px, destination)) {
             taps.source.push_back(s);
             taps.weight.push_back(1);
             taps.first.push_back(taps.source.size());

@@ -27,12 +27,12 @@ struct AxisTaps {
 // pixel i covers the stretch [i, i + 1) * source_px / destination_px of the
 // picture, and each picture pixel counts by how much of that stretch it
 // covers. Where it has as many or more, each window pixel takes the one
-// picture pixel under its centre, as nearest_sources(exact_centre) gives, so
-// a picture that is not shrunk keeps its exact pixels.
+// picture pixel under its centre, as nearest_sources gives, so a picture
+// that is not shrunk keeps its exact pixels.
 AxisTaps area_taps(int source_px, int destination_px);
 
-// Whether scale_area_average gives exactly what scale_nearest(exact_centre)
-// gives for this size: when neither axis shrinks.
+// Whether scale_area_average gives exactly what scale_nearest gives for this
+// size: when neither axis shrinks.
 bool keeps_exact_pixels(Size picture, Size size);
 
 // The part `part` of the picture scaled to `size`, averaged as area_taps

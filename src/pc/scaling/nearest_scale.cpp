@@ -8,8 +8,6 @@ namespace torveld::scaling {
 
 namespace {
 
-constexpr int fraction_bits = 16;
-
 std::array<std::uint32_t, 16> window_colours(const vga::IndexedImage& image) {
     std::array<std::uint32_t, 16> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -21,28 +19,24 @@ std::array<std::uint32_t, 16> window_colours(const vga::IndexedImage& image) {
 
 }  // namespace
 
-std::vector<int> nearest_sources(int source_px, int destination_px, Sampling sampling) {
+std::vector<int> nearest_sources(int source_px, int destination_px) {
     std::vector<int> sources(static_cast<std::size_t>(std::max(destination_px, 0)));
     if (source_px <= 0 || destination_px <= 0) return sources;
     const auto source = static_cast<std::uint64_t>(source_px);
     const auto destination = static_cast<std::uint64_t>(destination_px);
-    const std::uint64_t step = (source << fraction_bits) / destination;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         // The centre of window pixel i is at (i + 1/2) * source / destination.
-        const std::uint64_t index = sampling == Sampling::exact_centre
-                                        ? (2 * i + 1) * source / (2 * destination)
-                                        : (step / 2 + i * step) >> fraction_bits;
+        const std::uint64_t index = (2 * i + 1) * source / (2 * destination);
         sources[i] = std::min(static_cast<int>(index), source_px - 1);
     }
     return sources;
 }
 
-void scale_nearest(const vga::IndexedImage& image, Size size, Sampling sampling, std::uint32_t* pixels,
-                   std::size_t pitch_px) {
+void scale_nearest(const vga::IndexedImage& image, Size size, std::uint32_t* pixels, std::size_t pitch_px) {
     if (size.width_px <= 0 || size.height_px <= 0 || image.width_px <= 0 || image.height_px <= 0) return;
     const std::array<std::uint32_t, 16> colours = window_colours(image);
-    const std::vector<int> columns = nearest_sources(image.width_px, size.width_px, sampling);
-    const std::vector<int> rows = nearest_sources(image.height_px, size.height_px, sampling);
+    const std::vector<int> columns = nearest_sources(image.width_px, size.width_px);
+    const std::vector<int> rows = nearest_sources(image.height_px, size.height_px);
     const std::size_t row_bytes = static_cast<std::size_t>(size.width_px) * sizeof(std::uint32_t);
     for (int y = 0; y < size.height_px; ++y) {
         std::uint32_t* row = pixels + static_cast<std::size_t>(y) * pitch_px;

@@ -77,8 +77,8 @@ vga::IndexedImage scale_picture(const vga::IndexedImage& image, scaling::Size si
     out.width_px = size.width_px;
     out.height_px = size.height_px;
     out.pixels.resize(static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px));
-    const auto columns = scaling::nearest_sources(image.width_px, size.width_px, scaling::Sampling::exact_centre);
-    const auto rows = scaling::nearest_sources(image.height_px, size.height_px, scaling::Sampling::exact_centre);
+    const auto columns = scaling::nearest_sources(image.width_px, size.width_px);
+    const auto rows = scaling::nearest_sources(image.height_px, size.height_px);
     auto target = out.pixels.begin();
     for (const int source_row : rows) {
         const auto source = image.pixels.begin() + static_cast<std::ptrdiff_t>(source_row) * image.width_px;
@@ -92,8 +92,8 @@ ScaledPicture::ScaledPicture(vga::IndexedImage native, scaling::Size size)
       size_(size),
       exact_(scaling::keeps_exact_pixels({native_.width_px, native_.height_px}, size)) {
     if (!exact_) return;
-    columns_ = scaling::nearest_sources(native_.width_px, size_.width_px, scaling::Sampling::exact_centre);
-    rows_ = scaling::nearest_sources(native_.height_px, size_.height_px, scaling::Sampling::exact_centre);
+    columns_ = scaling::nearest_sources(native_.width_px, size_.width_px);
+    rows_ = scaling::nearest_sources(native_.height_px, size_.height_px);
 }
 
 PicturePart ScaledPicture::part(scaling::Rect rect) const {

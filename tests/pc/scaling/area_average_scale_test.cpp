@@ -10,9 +10,12 @@
 #include "pc/scaling/area_average_scale.h"
 #include "pc/scaling/nearest_scale.h"
 #include "pc/vga/colours.h"
+#include "test_pictures.h"
 
 namespace torveld::scaling {
 namespace {
+
+using test::blank_picture;
 
 struct TapsCase {
     std::string name;
@@ -67,15 +70,6 @@ TEST(AreaTaps, WhenThePictureShrinksEveryPicturePixelCountsAndTheWeightsSumToThe
     }
 }
 
-vga::IndexedImage blank_picture(int width_px, int height_px) {
-    vga::IndexedImage image;
-    image.width_px = width_px;
-    image.height_px = height_px;
-    image.pixels.assign(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px), 0);
-    image.palette = vga::default_palette(12);
-    return image;
-}
-
 std::vector<std::uint32_t> scaled(const vga::IndexedImage& image, Size size) {
     std::vector<std::uint32_t> words(static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px));
     scale_area_average(image, size, words.data(), static_cast<std::size_t>(size.width_px));
@@ -98,7 +92,7 @@ TEST(ScaleAreaAverage, APictureThatDoesNotShrinkKeepsTheExactPixelsOfNearestSamp
     for (const Size size : {Size{64, 35}, Size{128, 70}, Size{85, 64}, Size{64, 48}, Size{200, 150}}) {
         ASSERT_TRUE(keeps_exact_pixels({64, 35}, size));
         std::vector<std::uint32_t> nearest(static_cast<std::size_t>(size.width_px * size.height_px));
-        scale_nearest(image, size, Sampling::exact_centre, nearest.data(), static_cast<std::size_t>(size.width_px));
+        scale_nearest(image, size, nearest.data(), static_cast<std::size_t>(size.width_px));
         EXPECT_EQ(scaled(image, size), nearest) << size.width_px << " x " << size.height_px;
     }
     EXPECT_FALSE(keeps_exact_pixels({64, 35}, {63, 48}));
@@ -164,7 +158,7 @@ TEST(ScaleAreaAverage, BelowOneNoPictureRowOrColumnIsLost) {
         EXPECT_FALSE(rows_showing_a_line(column, false).empty()) << "picture column " << column << " is lost";
     }
     // Nearest sampling drops 30 of the 480 rows at this size.
-    const std::vector<int> sources = nearest_sources(480, 450, Sampling::exact_centre);
+    const std::vector<int> sources = nearest_sources(480, 450);
     std::vector<bool> shown(480, false);
     for (const int s : sources) shown[static_cast<std::size_t>(s)] = true;
     EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 30);

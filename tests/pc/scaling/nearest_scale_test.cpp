@@ -14,8 +14,7 @@ struct SourcesCase {
     std::string name;
     int source_px;
     int destination_px;
-    std::vector<int> exact;  // the same in both samplings unless `stepped` is given
-    std::vector<int> stepped = {};
+    std::vector<int> expected;
 };
 
 TEST(NearestSources, EachWindowPixelTakesThePicturePixelUnderItsCentre) {
@@ -24,55 +23,34 @@ TEST(NearestSources, EachWindowPixelTakesThePicturePixelUnderItsCentre) {
         {"doubled", 3, 6, {0, 0, 1, 1, 2, 2}},
         {"tripled", 2, 6, {0, 0, 0, 1, 1, 1}},
         {"halved: the second of each pair", 4, 2, {1, 3}},
-        // The middle centre lies on the boundary: exactly, it is in the second
-        // pixel; the truncated step falls just short of it.
-        {"one and a half", 2, 3, {0, 1, 1}, {0, 0, 1}},
-        {"two and a half", 2, 5, {0, 0, 1, 1, 1}, {0, 0, 0, 1, 1}},
+        // A centre on the boundary between two pixels is in the second.
+        {"one and a half", 2, 3, {0, 1, 1}},
+        {"two and a half", 2, 5, {0, 0, 1, 1, 1}},
         {"one pixel spread", 1, 3, {0, 0, 0}},
         {"no picture", 0, 2, {0, 0}},
         {"no window", 3, 0, {}},
     };
     for (const SourcesCase& c : cases) {
-        EXPECT_EQ(nearest_sources(c.source_px, c.destination_px, Sampling::exact_centre), c.exact) << c.name;
-        EXPECT_EQ(nearest_sources(c.source_px, c.destination_px, Sampling::fixed_point_steps),
-                  c.stepped.empty() ? c.exact : c.stepped)
-            << c.name;
+        EXPECT_EQ(nearest_sources(c.source_px, c.destination_px), c.expected) << c.name;
     }
 }
 
 TEST(NearestSources, AFractionalWidthShowsEveryColumnOnceOrTwiceInOrder) {
     // Text mode 4:3 at two window rows per text row: 720 columns over 1067.
-    for (const Sampling sampling : {Sampling::exact_centre, Sampling::fixed_point_steps}) {
-        const std::vector<int> sources = nearest_sources(720, 1067, sampling);
-        std::vector<int> shown(720, 0);
-        for (std::size_t x = 0; x < sources.size(); ++x) {
-            ASSERT_GE(sources[x], 0);
-            ASSERT_LT(sources[x], 720);
-            if (x > 0) {
-                ASSERT_LE(sources[x] - sources[x - 1], 1) << x;
-            }
-            ++shown[static_cast<std::size_t>(sources[x])];
+    const std::vector<int> sources = nearest_sources(720, 1067);
+    std::vector<int> shown(720, 0);
+    for (std::size_t x = 0; x < sources.size(); ++x) {
+        ASSERT_GE(sources[x], 0);
+        ASSERT_LT(sources[x], 720);
+        if (x > 0) {
+            ASSERT_LE(sources[x] - sources[x - 1], 1) << x;
         }
-        for (int column = 0; column < 720; ++column) {
-            EXPECT_GE(shown[static_cast<std::size_t>(column)], 1) << column;
-            EXPECT_LE(shown[static_cast<std::size_t>(column)], 2) << column;
-        }
+        ++shown[static_cast<std::size_t>(sources[x])];
     }
-}
-
-TEST(NearestSources, TheSamplingsDifferOnlyAtTiesAtTheWindowsWidth) {
-    // Text mode 4:3 at scale 2: the columns whose centre lies within a
-    // rounding step of a boundary, as the two kinds of renderer show them.
-    const std::vector<int> exact = nearest_sources(720, 1067, Sampling::exact_centre);
-    const std::vector<int> stepped = nearest_sources(720, 1067, Sampling::fixed_point_steps);
-    std::vector<int> differing;
-    for (std::size_t x = 0; x < exact.size(); ++x) {
-        if (exact[x] != stepped[x]) {
-            EXPECT_EQ(exact[x], stepped[x] + 1) << x;
-            differing.push_back(static_cast<int>(x));
-        }
+    for (int column = 0; column < 720; ++column) {
+        EXPECT_GE(shown[static_cast<std::size_t>(column)], 1) << column;
+        EXPECT_LE(shown[static_cast<std::size_t>(column)], 2) << column;
     }
-    EXPECT_EQ(differing, (std::vector<int>{287, 410, 533, 616, 739, 862, 945, 985}));
 }
 
 vga::IndexedImage tiny_picture() {
@@ -90,7 +68,7 @@ vga::IndexedImage tiny_picture() {
 TEST(ScaleNearest, DoubledIntoAWiderPitchLeavesThePaddingAlone) {
     constexpr std::uint32_t pad = 0xDEADBEEF;
     std::vector<std::uint32_t> pixels(4 * 5, pad);
-    scale_nearest(tiny_picture(), {4, 4}, Sampling::exact_centre, pixels.data(), 5);
+    scale_nearest(tiny_picture(), {4, 4}, pixels.data(), 5);
     const std::uint32_t r = 0xAA0000, g = 0x00AA00, b = 0x0000AA, grey = 0x555555;
     const std::vector<std::uint32_t> expected = {
         r, r, g,    g,    pad,  //
@@ -103,8 +81,8 @@ TEST(ScaleNearest, DoubledIntoAWiderPitchLeavesThePaddingAlone) {
 
 TEST(ScaleNearest, NothingIsWrittenForAnEmptyPlace) {
     std::vector<std::uint32_t> pixels(4, 7);
-    scale_nearest(tiny_picture(), {0, 2}, Sampling::exact_centre, pixels.data(), 2);
-    scale_nearest(tiny_picture(), {2, 0}, Sampling::exact_centre, pixels.data(), 2);
+    scale_nearest(tiny_picture(), {0, 2}, pixels.data(), 2);
+    scale_nearest(tiny_picture(), {2, 0}, pixels.data(), 2);
     EXPECT_EQ(pixels, std::vector<std::uint32_t>(4, 7));
 }
 
