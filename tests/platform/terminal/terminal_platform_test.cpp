@@ -905,10 +905,14 @@ TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
         _exit(0);
     }
     // Until the terminal holds the most it takes: the child waits in its write.
+    // The opening steps' few bytes alone are no full terminal: on a busy
+    // machine they may stand still while the child still makes the frame.
+    constexpr int more_than_the_opening = 1024;
     int unread = 0;
     int status = 0;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int last = -1; unread != last || unread == 0; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    for (int last = -1; unread != last || unread <= more_than_the_opening;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
         ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the terminal never filled up";
         ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the whole frame was written: no write waited";
         last = unread;
