@@ -74,8 +74,8 @@ std::string frame_bytes(const platform::Frame& frame, std::optional<PictureScree
 }
 
 std::optional<PictureScreen> screen_for(int protocol) {
-    if (protocol == static_cast<int>(PictureProtocol::blocks)) return std::nullopt;
-    return PictureScreen(static_cast<PictureProtocol>(protocol));
+    if (protocol == static_cast<int>(GraphicsChoice::blocks)) return std::nullopt;
+    return PictureScreen(static_cast<GraphicsChoice>(protocol));
 }
 
 // The bytes of every frame given, shown on a fresh screen.
@@ -147,7 +147,7 @@ void whole_show_large_terminal(benchmark::State& state) {
 
 void protocols(benchmark::internal::Benchmark* b) {
     b->ArgName("blocks_kitty_sixel");
-    for (const PictureProtocol p : {PictureProtocol::blocks, PictureProtocol::kitty, PictureProtocol::sixel}) {
+    for (const GraphicsChoice p : {GraphicsChoice::blocks, GraphicsChoice::kitty, GraphicsChoice::sixel}) {
         b->Arg(static_cast<int>(p));
     }
     b->Unit(benchmark::kMillisecond);

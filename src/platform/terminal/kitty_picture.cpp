@@ -94,6 +94,39 @@ std::string encode_kitty(const vga::IndexedImage& scaled, const PicturePlace& pl
     return kitty_delete() + encode_part(part, place, cell, 0);
 }
 
+namespace {
+
+class KittyProtocol final : public PictureProtocol {
+public:
+    [[nodiscard]] GraphicsChoice kind() const override { return GraphicsChoice::kitty; }
+
+    [[nodiscard]] PictureLimits limits(const TerminalPixels& /*terminal*/) const override {
+        PictureLimits l;
+        l.max_parts = max_kitty_patches;
+        return l;
+    }
+
+    // The picture and its patches off first; a picture of another place was
+    // taken off already.
+    std::string whole(const ScaledPicture& picture, const PicturePlace& place, const TerminalPixels& terminal,
+                      int parts_shown) override {
+        const scaling::Rect all{0, 0, place.size.width_px, place.size.height_px};
+        return kitty_delete(parts_shown) + encode_kitty_part(picture, all, place, terminal.cell, 0);
+    }
+
+    std::string part(const ScaledPicture& picture, scaling::Rect rect, const PicturePlace& place,
+                     const TerminalPixels& terminal, int part) override {
+        return encode_kitty_part(picture, rect, place, terminal.cell, part);
+    }
+
+    [[nodiscard]] std::string hide(int parts) const override { return kitty_delete(parts); }
+    [[nodiscard]] std::string_view give_back() const override { return kitty_delete_all; }
+};
+
+}  // namespace
+
+std::unique_ptr<PictureProtocol> make_kitty_protocol() { return std::make_unique<KittyProtocol>(); }
+
 std::string kitty_delete(int patches) {
     std::string out = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
     for (int k = 1; k <= patches; ++k) out += "\x1b_Ga=d,d=I,i=" + std::to_string(k + 1) + ",q=2\x1b\\";

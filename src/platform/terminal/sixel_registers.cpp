@@ -144,4 +144,12 @@ RegisterPicture to_registers(std::span<const std::uint32_t> colours, int width_p
     return out;
 }
 
+RegisterPicture to_given_registers(std::span<const std::uint32_t> colours, int width_px, std::span<const Rgb> registers) {
+    RegisterPicture out;
+    if (width_px <= 0 || colours.empty() || registers.empty()) return out;
+    out.registers.assign(registers.begin(), registers.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(registers.size(), 256)));
+    out.pixels = diffused(colours, width_px, out.registers);
+    return out;
+}
+
 }  // namespace torveld::platform::terminal

@@ -25,4 +25,9 @@ struct RegisterPicture {
 RegisterPicture to_registers(std::span<const std::uint32_t> colours, int width_px, std::span<const Rgb> preferred,
                              int max_registers);
 
+// `colours` as numbers of the registers given (1 to 256), chosen before for
+// the whole picture this is a part of: colours a register holds take it
+// exactly, the others the nearest, diffused as above.
+RegisterPicture to_given_registers(std::span<const std::uint32_t> colours, int width_px, std::span<const Rgb> registers);
+
 }  // namespace torveld::platform::terminal

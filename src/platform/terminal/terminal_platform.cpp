@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <ctime>
@@ -26,7 +27,7 @@
 #include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
-#include "platform/terminal/kitty_picture.h"
+#include "platform/terminal/picture_protocol.h"
 #include "platform/terminal/picture_screen.h"
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_charset.h"
@@ -139,8 +140,8 @@ struct TerminalPlatform::Impl {
     // goes on (the notice page is text and needs none of them); they are
     // awaited only where they are needed, at most query_timeout_ms after the
     // question.
-    void ask_capabilities() {
-        send(terminal::capability_query);
+    void ask_capabilities(const terminal::TerminalHints& hints) {
+        send(terminal::first_round(capabilities, hints));
         const Clock::time_point now = Clock::now();
         answers_owed_until = now + late_answer_window;
         answers_due_by = now + std::chrono::milliseconds(options.query_timeout_ms);
@@ -164,14 +165,14 @@ struct TerminalPlatform::Impl {
         answers_due_by.reset();
     }
 
-    // Tells the user, before the alternate screen, when the kind of picture
-    // asked for is one the terminal's answers say it cannot show. The
-    // terminal is in its own modes meanwhile, so that the message reads as
-    // any other on it.
+    // Tells the user, on the terminal's own screen, when the kind of picture
+    // asked for is one the terminal's answers rule out. The terminal is in
+    // its own modes meanwhile, so that the message reads as any other on it.
     void warn_about_forced_choice() {
         if (!options.warn) return;
-        const std::string warning = terminal::forced_choice_warning(options.graphics, capabilities, text_only);
+        const std::string warning = terminal::forced_choice_warning(options.graphics, capabilities);
         if (warning.empty()) return;
+        send(terminal::codes::alternate_screen_off);
         tcsetattr(fd, TCSADRAIN, &saved_modes);
         options.warn(warning);
         if (host::retry_interrupted([&] { return tcsetattr(fd, TCSADRAIN, &show_modes); }) != 0) {
@@ -186,15 +187,20 @@ struct TerminalPlatform::Impl {
         if (pictures_chosen) return;
         pictures_chosen = true;
         await_answers();
-        terminal::PictureProtocol protocol = terminal::pick_protocol(options.graphics, capabilities, text_only);
+        if (text_only) return;
+        terminal::GraphicsChoice protocol = terminal::pick_protocol(options.graphics, capabilities);
         // A picture needs the cell's size: when the terminal tells none, the
-        // automatic choice is half blocks, and a chosen protocol takes the
+        // automatic choice is text cells, and a chosen protocol takes the
         // common 8 x 16.
         if (terminal_pixels().cell.width_px <= 0) {
-            if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::PictureProtocol::blocks;
+            if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::GraphicsChoice::blocks;
             capabilities.cell = {8, 16};
         }
-        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol, options.sixel_allocate);
+        std::unique_ptr<terminal::PictureProtocol> chosen =
+            terminal::make_picture_protocol(protocol, options.sixel_allocate);
+        if (!chosen) return;
+        if (capabilities.passthrough) chosen = terminal::passed_through_tmux(std::move(chosen));
+        pictures.emplace(std::move(chosen));
     }
 
     // The graphics frame as a picture; false when none fits.
@@ -375,24 +381,39 @@ struct TerminalPlatform::Impl {
         eight_backgrounds = depth == terminal::ColourDepth::linux_console;
         parser = terminal::KeySequenceParser(charset->key_set());
         writer.emplace(depth);
-        // The Linux console draws no pixels either, and would print the kitty query.
-        text_only = eight_backgrounds ||
-                    terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term.c_str());
-        if (!terminal::needs_query(options.graphics, text_only)) {
+        // The Linux console draws no pixels, and is asked nothing.
+        text_only = eight_backgrounds;
+        const terminal::TerminalHints hints =
+            terminal::terminal_hints(std::getenv("TMUX"), std::getenv("STY"), term.c_str(), options.graphics);
+        if (text_only || !terminal::needs_query(options.graphics)) {
             send(terminal::codes::take_over);
         } else if (options.graphics == terminal::GraphicsChoice::automatic) {
             // Asked on the alternate screen, which takes anything a terminal
             // might show of a question it does not know.
             send(terminal::codes::take_over);
-            ask_capabilities();
+            ask_capabilities(hints);
         } else {
             // Whether a kind of picture asked for can be shown is known only
-            // from the answers, and a warning goes before the alternate screen.
-            ask_capabilities();
+            // from the answers, and a warning goes on the terminal's own
+            // screen; the questions are asked on the alternate one all the same.
+            send(terminal::codes::alternate_screen_on);
+            ask_capabilities(hints);
             await_answers();
             warn_about_forced_choice();
             send(terminal::codes::take_over);
         }
+    }
+
+    // The cursor at the start of a fresh line below every row the show drew:
+    // where the terminal (GNU screen as Debian sets it up) keeps no
+    // alternate screen, the shell's next line goes there, not into the show's
+    // last frame. On an alternate screen it is undone as it is left. Made
+    // without memory, as the rest of giving the terminal back.
+    void write_below_everything() const {
+        if (rows <= 0) return;
+        char move[32];
+        const int n = std::snprintf(move, sizeof move, "\x1b[%d;1H\r\n", rows);
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof move) host::write_all(fd, std::string_view(move, static_cast<std::size_t>(n)));
     }
 
     void give_back() {
@@ -410,9 +431,8 @@ struct TerminalPlatform::Impl {
         // job has in the foreground is that job's.
         if (!terminal::SignalGuard::lent() && terminal::owns_terminal(fd)) {
             // Errors are of no use here: a terminal that is gone cannot be restored.
-            if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
-                host::write_all(fd, terminal::kitty_delete_all);
-            }
+            if (pictures) host::write_all(fd, pictures->give_back());
+            write_below_everything();
             host::write_all(fd, terminal::codes::give_back);
             tcsetattr(fd, TCSADRAIN, &saved_modes);
         }

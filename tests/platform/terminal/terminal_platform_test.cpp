@@ -422,7 +422,7 @@ protected:
                     answered = true;
                     write_pieces(pieces);
                 }
-                if (!answered_sixels && seen.find(terminal::sixel_query) != std::string::npos) {
+                if (!answered_sixels && seen.find(terminal::sixel_questions) != std::string::npos) {
                     answered_sixels = true;
                     write_pieces(sixel_pieces);
                 }
@@ -466,7 +466,10 @@ TEST_F(AskingTerminal, ATerminalThatAnswersNothingIsAskedOnceAndShownHalfBlocks)
     platform.open();
     const std::string taken = written();
     EXPECT_TRUE(taken.ends_with("\x1b[c")) << "DA1 is asked last";
-    EXPECT_NE(taken.find("\x1b_Gi=31,"), std::string::npos);
+    // Only what no terminal shows: a terminal that names nothing is not
+    // sent the kitty query.
+    EXPECT_TRUE(taken.ends_with(terminal::first_questions));
+    EXPECT_EQ(taken.find("\x1b_G"), std::string::npos);
     platform.present(graphics_frame());
     const std::string drawn = written();
     EXPECT_NE(drawn.find("\xe2\x96\x80"), std::string::npos);  // upper half blocks
@@ -530,8 +533,9 @@ TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePag
     KeyQueue keys;
     platform.pump(keys, 200);
     const std::string redrawn = written();
-    // 1600 x 800 pixels: 640 x 480 at (480, 160), cell (49, 11).
-    EXPECT_NE(redrawn.find("\x1b[11;49H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=0,Y=0"), std::string::npos);
+    // 1600 x 800 pixels: the largest 4:3, 1067 x 800, at (266, 0): cell 26 and 6 pixels.
+    EXPECT_NE(redrawn.find("\x1b[1;27H\x1b_Ga=T,f=24,o=z,s=1067,v=800,q=2,C=1,i=1,p=1,X=6,Y=0"), std::string::npos)
+        << redrawn.substr(0, 200);
     // Text mode: the picture goes, the notice page is characters.
     platform.present(text_frame());
     const std::string text = written();
@@ -662,13 +666,13 @@ TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose
     answer_with({"\x1b[?62;1;22c"});
     TerminalPlatform platform(options());
     platform.open();
-    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::capability_query));
+    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::first_questions));
     platform.present(graphics_frame());
     platform.close();
     const std::string rest = written();
     EXPECT_EQ(rest.find("\x1b[?1;1;0S"), std::string::npos);
     EXPECT_EQ(rest.find("\x1b[?2;1;0S"), std::string::npos);
-    EXPECT_EQ(rest.find(terminal::capability_query), std::string::npos) << "asked twice";
+    EXPECT_EQ(rest.find(terminal::first_questions), std::string::npos) << "asked twice";
 }
 
 // The sixel questions only after a device attributes answer that lists
@@ -689,12 +693,12 @@ TEST_P(SixelQuestions, AreAskedOnlyOfATerminalThatListsSixels) {
     platform.open();
     platform.present(graphics_frame());
     const std::string all = written();
-    EXPECT_EQ(all.find(terminal::sixel_query) != std::string::npos, GetParam().sixel_questions);
+    EXPECT_EQ(all.find(terminal::sixel_questions) != std::string::npos, GetParam().sixel_questions);
     EXPECT_NE(all.find(GetParam().expected), std::string::npos);
     // Asked once.
-    const std::size_t first = all.find(terminal::sixel_query);
+    const std::size_t first = all.find(terminal::sixel_questions);
     if (first != std::string::npos) {
-        EXPECT_EQ(all.find(terminal::sixel_query, first + 1), std::string::npos);
+        EXPECT_EQ(all.find(terminal::sixel_questions, first + 1), std::string::npos);
     }
 }
 
@@ -746,25 +750,29 @@ TEST_P(ForcedGraphics, WarnOnceBeforeTheShowWhenTheTerminalSaysItCannot) {
     }
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings.front(), c.warning);
-    EXPECT_TRUE(written_before_warning.ends_with(terminal::capability_query)) << "the questions, and nothing after";
-    EXPECT_EQ(written_before_warning.find(terminal::codes::alternate_screen_on), std::string::npos);
+    // Asked on the alternate screen, told on the terminal's own.
+    EXPECT_TRUE(written_before_warning.starts_with(std::string(terminal::codes::alternate_screen_on) +
+                                                   std::string(terminal::first_questions)))
+        << written_before_warning;
+    EXPECT_TRUE(written_before_warning.ends_with(terminal::codes::alternate_screen_off)) << "the questions, and nothing after";
     EXPECT_TRUE(modes_were_given_back);
 }
 
 const std::string no_kitty_warning =
-    "--graphics=kitty: the terminal answers that it has no kitty graphics, so the map and the screenshot page may "
-    "stay blank (--graphics=auto shows what the terminal can)";
+    "--graphics=kitty: the terminal answers that it has no kitty graphics, so the map and the screenshot page are "
+    "drawn in text cells";
 const std::string no_sixel_warning =
-    "--graphics=sixel: the terminal answers that it has no sixels, so the map and the screenshot page may stay "
-    "blank (--graphics=auto shows what the terminal can)";
+    "--graphics=sixel: the terminal answers that it has no sixels, so the map and the screenshot page are drawn in "
+    "text cells";
 const std::string no_sixel_in_tmux_warning =
-    "--graphics=sixel: tmux or screen, which the show runs in, answers that it has no sixels, so the map and the "
-    "screenshot page may stay blank (--graphics=auto shows what the terminal can)";
+    "--graphics=sixel: tmux, which the show runs in, passes no pictures on (\"set -g allow-passthrough on\" in "
+    "~/.tmux.conf lets it), so the map and the screenshot page are drawn in text cells";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ForcedGraphics,
     ::testing::ValuesIn(std::vector<WarningCase>{
-        {"kitty_on_a_vt220", terminal::GraphicsChoice::kitty, false, {"\x1b[?62;22c"}, no_kitty_warning},
+        // The kitty query follows the first round's DA1; a second DA1 ends its round.
+        {"kitty_on_a_vt220", terminal::GraphicsChoice::kitty, false, {"\x1b[?62;22c\x1b[?62;22c"}, no_kitty_warning},
         {"kitty_on_kitty", terminal::GraphicsChoice::kitty, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, ""},
         {"sixel_on_kitty", terminal::GraphicsChoice::sixel, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"},
          no_sixel_warning},
@@ -774,12 +782,19 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
 
-TEST_F(AskingTerminal, InsideTmuxHalfBlocksWithoutAsking) {
+// Inside tmux without its passthrough: tmux is asked what it is, the terminal
+// outside it through the passthrough, which answers nothing; no string tmux
+// could show is sent bare, and the graphics pages are text cells.
+TEST_F(AskingTerminal, InsideTmuxWithoutPassthroughTextCellsAndNoStringAsked) {
     setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
-    answer_with({});
+    answer_with({"\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c"});
     TerminalPlatform platform(options());
     platform.open();
-    EXPECT_EQ(written().find("\x1b[c"), std::string::npos);
+    platform.present(graphics_frame());
+    const std::string all = written();
+    EXPECT_NE(all.find(terminal::tmux_passthrough(terminal::first_questions)), std::string::npos);
+    EXPECT_EQ(all.find("\x1b_G"), std::string::npos) << "a kitty string sent";
+    EXPECT_NE(all.find("\xe2\x96\x80"), std::string::npos) << "no text cells";
 }
 
 TEST_F(PseudoTerminal, ConsoleFlagsAreFalseForAnotherTerminal) {
