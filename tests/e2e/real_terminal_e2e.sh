@@ -32,7 +32,12 @@ case "$terminal" in
 esac
 bin=$(dirname "$torveld")
 background=123456
+# Sixel colours are whole percentages: a few units per channel. Where the
+# picture is not at a whole scale its blended pixels are more colours than a
+# sixel picture has registers, shown as the nearest: only the others are
+# compared there (kitty takes every colour, and is compared whole).
 tolerance=3
+[ "$terminal" = kitty ] || tolerance=3,any
 # The most seconds the whole test may take once the terminal runs: a bound
 # for a show that stops drawing, far above the show's 17 seconds.
 deadline_s=150

@@ -4,8 +4,12 @@
 # whole show runs in the terminal under script(1), which logs every byte each
 # way in order; a key is typed until the show ends. Then:
 #   - the show ended with status 0;
-#   - the questions went out once, and the sixel questions only after the
-#     terminal's device attributes listed sixels (xterm: once; kitty: never);
+#   - the first questions (what the terminal is, its sizes, DA1) went out
+#     once, before anything a terminal could show (no string at all until
+#     the first DA1 answer); the sixel questions only after the terminal's
+#     device attributes listed sixels (xterm: once; kitty: never); the kitty
+#     query only after the terminal named itself kitty (kitty: once; xterm:
+#     never);
 #   - every synchronized update that was ended had been begun;
 #   - kitty logged no parse error and no update ended that was not begun.
 #
@@ -90,12 +94,37 @@ for line in open(sys.argv[2]):
         pieces.append((kind, data[at:at + int(size)]))
         at += int(size)
 terminal = sys.argv[3]
-questions = b'\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[16t\x1b[c'
-sixel_questions = b'\x1b[?1;1;0S\x1b[?2;1;0S\x1b[c'
+questions = b'\x1b[>0q\x1b[14t\x1b[16t\x1b[c'
+sixel_questions = b'\x1b[?1;1;0S\x1b[?2;1;0S'
+kitty_query = b'\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\'
 output = b''.join(p for k, p in pieces if k == 'O')
 problems = []
 if output.count(questions) != 1:
-    problems.append('the questions went out %d times' % output.count(questions))
+    problems.append('the first questions went out %d times' % output.count(questions))
+# Nothing a terminal could show (a DCS or APC string) before its first DA1 answer.
+answers_so_far, written = b'', b''
+for kind, piece in pieces:
+    if kind == 'I':
+        answers_so_far += piece
+        if re.search(rb'\x1b\[\?[0-9;]*c', answers_so_far):
+            break
+    else:
+        written += piece
+if b'\x1b_' in written or b'\x1bP' in written:
+    problems.append('a string went out before the terminal told what it is')
+# The kitty query: where it went out, after the terminal named itself kitty.
+answers_so_far, named_kitty, kitty_asked = b'', False, 0
+for kind, piece in pieces:
+    if kind == 'I':
+        answers_so_far += piece
+        named_kitty = named_kitty or b'\x1bP>|kitty' in answers_so_far
+    elif kitty_query in piece:
+        kitty_asked += 1
+        if not named_kitty:
+            problems.append('the kitty query went out before the terminal named itself kitty')
+expected_kitty = 1 if terminal == 'kitty' else 0
+if kitty_asked != expected_kitty:
+    problems.append('the kitty query went out %d times, expected %d' % (kitty_asked, expected_kitty))
 # The sixel questions: where they went out, after an answer that lists sixels.
 answers_so_far, sixels_listed, asked = b'', False, 0
 for kind, piece in pieces:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 
 namespace torveld::platform::terminal {
@@ -52,6 +53,12 @@ public:
         boxes_.fill(-1);
     }
 
+    [[nodiscard]] std::optional<std::uint8_t> exact(Rgb c) const {
+        const auto hit = exact_.find(word_of(c));
+        if (hit == exact_.end()) return std::nullopt;
+        return hit->second;
+    }
+
     std::uint8_t operator()(int r, int g, int b) {
         if (const auto hit = exact_.find(word_of({static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
                                                   static_cast<std::uint8_t>(b)}));
@@ -84,6 +91,7 @@ private:
 
 // Each pixel the nearest register, the difference spread over the pixels
 // not yet done: 7/16 to the right, 3/16, 5/16 and 1/16 to the row below.
+// A pixel whose colour a register holds takes it exactly.
 std::vector<std::uint8_t> diffused(std::span<const std::uint32_t> colours, int width_px, const std::vector<Rgb>& registers) {
     const auto width = static_cast<std::size_t>(width_px);
     std::vector<std::uint8_t> pixels(colours.size());
@@ -95,6 +103,13 @@ std::vector<std::uint8_t> diffused(std::span<const std::uint32_t> colours, int w
     for (std::size_t start = 0; start < colours.size(); start += width) {
         for (std::size_t x = 0; x < width; ++x) {
             const Rgb c = rgb_of(colours[start + x]);
+            // A colour a register holds is that register, and passes no
+            // difference on: the picture's exact pixels stay exact beside
+            // the blends around them.
+            if (const std::optional<std::uint8_t> own = nearest.exact(c)) {
+                pixels[start + x] = *own;
+                continue;
+            }
             const std::array<int, 3> wanted{std::clamp(c.r + here[x + 1][0] / 16, 0, 255),
                                             std::clamp(c.g + here[x + 1][1] / 16, 0, 255),
                                             std::clamp(c.b + here[x + 1][2] / 16, 0, 255)};

@@ -202,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Cells of 6 x 13: bands start on a cell and cover whole cell rows
         // of whole sixels.
         {"sixel_odd_cells", GraphicsChoice::sixel, {214, 75, {6, 13}, {}}, 2},
+        {"sixel_blended", GraphicsChoice::sixel, {110, 40, {6, 13}, {}, 256}, 2},
     }),
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
