@@ -9,8 +9,8 @@
 #                   GoogleTest and Google Benchmark (the build has its tests
 #                   and benchmarks), the console fonts, scdoc
 #   --for=package   also what a Debian package is made with (dpkg-dev, file)
-#   --for=test      also what the tests run: tmux, Xvfb, openbox, xterm,
-#                   kitty, ImageMagick, valgrind, man, lintian, the desktop
+#   --for=test      also what the tests run: tmux, GNU screen, Xvfb,
+#                   openbox, xterm, kitty, mlterm, ImageMagick, valgrind, man, lintian, the desktop
 #                   and AppStream validators, the locales, ffmpeg (the video
 #                   recipe and the captions) (and --for=package)
 #   --for=web       also emscripten, which builds the web page, and Python,
@@ -41,9 +41,9 @@ run_packages=(
 )
 package_packages=(dpkg-dev file)
 test_packages=(
-  tmux locales
+  tmux screen locales
   xvfb xdotool imagemagick x11-utils openbox
-  xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
+  xterm kitty mlterm libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
   valgrind
   groff-base man-db bsdextrautils
   lintian desktop-file-utils appstream
