@@ -40,9 +40,9 @@ platform::Frame frame_of_mode(int mode, std::uint8_t seed) {
     return f;
 }
 
-// The place keeps to the bounds: at most four times the screen each way,
+// The place keeps to the bounds: at most four times 640 x 480 each way,
 // within the terminal, sixels above its last row.
-void check_place(const PicturePlace& place, scaling::Size native, const TerminalPixels& t, GraphicsChoice protocol) {
+void check_place(const PicturePlace& place, const TerminalPixels& t, GraphicsChoice protocol) {
     if (place.size.width_px == 0 && place.size.height_px == 0) return;
     if (place.size.width_px <= 0 || place.size.height_px <= 0) __builtin_trap();
     if (place.size.width_px > largest_picture_size.width_px) __builtin_trap();
@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TerminalPixels t = terminal_pixels(columns, rows, window, capabilities);
     t.sixel_registers = in.byte();
-    const scaling::Size native{640, mode == 12 ? 480 : 350};
-    check_place(place_picture(t, make_picture_protocol(protocol)->limits(t)), native, t, protocol);
+    check_place(place_picture(t, make_picture_protocol(protocol)->limits(t)), t, protocol);
 
     // A picture is worked out only for a terminal the show accepts.
     if (columns < 80 || rows < 24) return 0;

@@ -13,13 +13,20 @@
 #   - every synchronized update that was ended had been begun;
 #   - kitty logged no parse error and no update ended that was not begun.
 #
-# Usage: terminal_questions_e2e.sh TORVELD xterm|kitty
+# With a third word, sixel, kitty runs the show with --graphics=sixel, which
+# its answers rule out: a warning says so, and no sixel is ever sent (kitty
+# would print it as text).
+#
+# Usage: terminal_questions_e2e.sh TORVELD xterm|kitty [sixel]
 # Exits 0 when it passes, 1 when it fails, 77 (skipped) when Xvfb, xdotool,
 # script, python3 or the terminal is not installed.
 set -euo pipefail
 
 torveld=$(realpath "$1")
 terminal=$2
+forced=${3:-}
+graphics=""
+[ "$forced" = sixel ] && graphics=--graphics=sixel
 bin=$(dirname "$torveld")
 
 source "$(dirname "$0")/../support/require_tools.sh"
@@ -49,7 +56,7 @@ pids+=("$private_xvfb_pid")
 # script logs both ways (-B) with the direction and size of each piece
 # (-T, advanced format), and ends with the show's status (-e).
 show="cd '$bin' && script -q -f -e -E never -B '$work/io' -T '$work/timing' -m advanced \
--c 'env -u TMUX -u STY $torveld --display=terminal 2>$work/stderr'; echo \$? > '$work/status'"
+-c 'env -u TMUX -u STY $torveld --display=terminal $graphics 2>$work/stderr'; echo \$? > '$work/status'"
 case "$terminal" in
     xterm)
         xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
@@ -83,7 +90,7 @@ done
 # The log in order: each piece of input (the terminal's answers and keys) and
 # output (what the show wrote), as script's timing file tells them apart.
 problems=()
-python3 - "$work/io" "$work/timing" "$terminal" <<'PYTHON' || problems+=("what the show asked or left begun")
+python3 - "$work/io" "$work/timing" "$terminal" "$forced" <<'PYTHON' || problems+=("what the show asked or left begun")
 import re, sys
 data = open(sys.argv[1], 'rb').read()
 data = data[data.index(b'\n') + 1:]  # script's own first line
@@ -94,6 +101,7 @@ for line in open(sys.argv[2]):
         pieces.append((kind, data[at:at + int(size)]))
         at += int(size)
 terminal = sys.argv[3]
+forced = sys.argv[4]
 questions = b'\x1b[>0q\x1b[14t\x1b[16t\x1b[c'
 sixel_questions = b'\x1b[?1;1;0S\x1b[?2;1;0S'
 kitty_query = b'\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\'
@@ -145,6 +153,9 @@ for mode in re.findall(rb'\x1b\[\?2026([hl])', output):
     if depth < 0:
         problems.append('a synchronized update was ended that was not begun')
         break
+# A sixel picture's string (DCS ... q) only where the terminal has sixels.
+if terminal != 'xterm' and re.search(rb'\x1bP[0-9;]*q', output):
+    problems.append('sixels were sent to a terminal whose answers rule them out')
 for problem in problems:
     print(problem)
 sys.exit(1 if problems else 0)
@@ -153,6 +164,10 @@ PYTHON
 if [ "$terminal" = kitty ]; then
     ! grep -q "PARSE ERROR" "$work/terminal.log" || problems+=("kitty logged a parse error")
     ! grep -q "Pending mode stop" "$work/terminal.log" || problems+=("kitty logged an update ended that was not begun")
+fi
+if [ "$forced" = sixel ]; then
+    grep -q -- "--graphics=sixel: the terminal answers that it has no sixels" "$work/stderr" ||
+        problems+=("no warning that the sixels asked for are ruled out")
 fi
 [ "${#problems[@]}" = 0 ] || fail "$(printf '%s; ' "${problems[@]}")"
 echo "PASS ($terminal): asked only what it can parse, ended only what was begun"
