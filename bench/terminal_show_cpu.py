@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """The whole show's CPU time in a terminal, by grid and way of showing pictures.
 
-    bench/terminal_show_cpu.py [--runs=N] [--jobs=N] TORVELD [TORVELD...]
+    bench/terminal_show_cpu.py [--runs=N] [--kinds=kitty,sixel,blocks] TORVELD [TORVELD...]
 
-Each TORVELD runs the whole show, one key ending its notice page and another
-whenever it has drawn nothing for 4 s (a page that waits for a key), on a
-pseudo-terminal of
+Each TORVELD runs the whole show, one key ending its notice page (the rest
+runs by itself), on a pseudo-terminal of
 80 x 24, 100 x 37 and 300 x 100 cells of 8 x 16 pixels (the size record holds
 the pixels), answering as a terminal of each kind would: kitty (it names
 itself and answers the kitty query), xterm as a VT340 (sixels, 256 colour
@@ -14,10 +13,11 @@ answers to whatever it asks. Printed: the median over the runs of the show's
 user and system CPU time (its whole process, from wait4) and of the bytes it
 wrote, and the ratios 80 x 24 : 100 x 37 and 300 x 100 : 100 x 37, for each
 program and kind. Runs go side by side (--jobs); CPU time is each process's
-own, so a loaded machine stretches only the wall time.
+own, so a loaded machine stretches mostly the wall time. The runs go one
+after the other, the programs in turns; for speed, start one per kind side by
+side (--kinds).
 """
 import argparse
-import concurrent.futures
 import fcntl
 import os
 import pty
@@ -60,15 +60,10 @@ def run(torveld, kind, grid):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, columns * CELL[0], rows * CELL[1]))
     written, pending, count, keyed = 0, b"", 0, False
     deadline = time.monotonic() + 120
-    last_output = time.monotonic()
     while time.monotonic() < deadline:
         ready, _, _ = select.select([fd], [], [], 0.5)
         if not ready:
-            if keyed and time.monotonic() - last_output > 4:
-                os.write(fd, b" ")
-                last_output = time.monotonic()
             continue
-        last_output = time.monotonic()
         try:
             data = os.read(fd, 1 << 16)
         except OSError:
@@ -100,18 +95,20 @@ def run(torveld, kind, grid):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--kinds", default=",".join(KINDS))
     parser.add_argument("torveld", nargs="+")
     args = parser.parse_args()
-    jobs = [(t, k, g) for t in args.torveld for k in KINDS for g in GRIDS for _ in range(args.runs)]
+    args.torveld = [os.path.abspath(t) for t in args.torveld]
+    kinds = args.kinds.split(",")
+    # In turns: each run of every program and grid before the next run.
+    jobs = [(t, k, g) for _ in range(args.runs) for k in kinds for g in GRIDS for t in args.torveld]
     results = {}
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        for job, result in zip(jobs, pool.map(lambda j: run(*j), jobs)):
-            results.setdefault(job, []).append(result)
+    for job in jobs:
+        results.setdefault(job, []).append(run(*job))
     print(f"{'program':40} {'kind':7} " + " ".join(f"{c}x{r:<3} ms  bytes  " for c, r in GRIDS) +
           "80x24:100x37 300x100:100x37")
     for t in args.torveld:
-        for k in KINDS:
+        for k in kinds:
             cpu = [statistics.median(ms for ms, _ in results[(t, k, g)]) for g in GRIDS]
             size = [statistics.median(b for _, b in results[(t, k, g)]) for g in GRIDS]
             cells = " ".join(f"{c:8.1f} {b:8.0f}" for c, b in zip(cpu, size))

@@ -33,9 +33,9 @@
 #                started in the background (&) from an interactive shell, the
 #                show stops at once, the terminal untouched; kill -TERM then
 #                kill -CONT end it by SIGTERM (143), still untouched
-#   forced_sixel --graphics=sixel inside tmux, which answers that it has no
-#                sixels: one warning on standard error before the show, which
-#                then runs as usual
+#   forced_sixel --graphics=sixel inside tmux, which passes no pictures on:
+#                one warning on standard error before the show, which then
+#                runs as usual, in text cells
 #   ignored_usr1 ignored_hup ignored_term ignored_segv
 #                a signal ignored when the show started (trap '' SIG, nohup)
 #                stays ignored: sent from outside, it does not end the show
@@ -380,7 +380,7 @@ case "$scenario" in
         arguments=--graphics=sixel
         start 80 25 "" /dev/tty
         wait_for_notice_page
-        expected="torveld: --graphics=sixel: tmux or screen, which the show runs in, answers that it has no sixels, so"
+        expected="torveld: --graphics=sixel: tmux, which the show runs in, passes no pictures on (\"set -g allow-passthrough on\" in ~/.tmux.conf lets it), so the map and the screenshot page are drawn in text cells"
         [ "$(grep -c . "$work/stderr")" = 1 ] && grep -qF "$expected" "$work/stderr" ||
             fail "not the one warning on standard error"
         press_until_ended Space

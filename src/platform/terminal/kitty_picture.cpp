@@ -31,15 +31,18 @@ void append_transfer(std::string& out, const std::string& keys, const std::strin
 
 // The RGB bytes of a part deflated by zlib.
 std::vector<std::uint8_t> deflated_rgb(const PicturePart& part) {
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(part.colours.size() * 3);
+    std::vector<std::uint8_t> rgb(part.colours.size() * 3);
+    std::uint8_t* out = rgb.data();
     for (const std::uint32_t c : part.colours) {
-        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                               static_cast<std::uint8_t>(c)});
+        *out++ = static_cast<std::uint8_t>(c >> 16);
+        *out++ = static_cast<std::uint8_t>(c >> 8);
+        *out++ = static_cast<std::uint8_t>(c);
     }
     uLongf size = compressBound(static_cast<uLong>(rgb.size()));
     std::vector<std::uint8_t> deflated(size);
-    if (compress2(deflated.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+    // The fastest level: a blended picture of millions of pixels is mostly
+    // runs, which it packs nearly as well as the default at a third of the time.
+    if (compress2(deflated.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), Z_BEST_SPEED) != Z_OK) {
         throw PictureError("cannot deflate the picture for kitty");
     }
     deflated.resize(size);

@@ -53,10 +53,15 @@ public:
         boxes_.fill(-1);
     }
 
-    [[nodiscard]] std::optional<std::uint8_t> exact(Rgb c) const {
-        const auto hit = exact_.find(word_of(c));
-        if (hit == exact_.end()) return std::nullopt;
-        return hit->second;
+    // Pictures come in runs of one colour: the last colour looked up is
+    // kept, so a run costs one lookup.
+    [[nodiscard]] std::optional<std::uint8_t> exact(Rgb c) {
+        const std::uint32_t word = word_of(c);
+        if (word == last_word_) return last_exact_;
+        const auto hit = exact_.find(word);
+        last_word_ = word;
+        last_exact_ = hit == exact_.end() ? std::nullopt : std::optional<std::uint8_t>(hit->second);
+        return last_exact_;
     }
 
     std::uint8_t operator()(int r, int g, int b) {
@@ -86,6 +91,8 @@ private:
 
     const std::vector<Rgb>& registers_;
     std::unordered_map<std::uint32_t, std::uint8_t> exact_;
+    std::uint32_t last_word_ = 0xFFFFFFFFu;  // no colour
+    std::optional<std::uint8_t> last_exact_;
     std::array<std::int16_t, 32 * 32 * 32> boxes_{};
 };
 
@@ -137,8 +144,15 @@ RegisterPicture to_registers(std::span<const std::uint32_t> colours, int width_p
     RegisterPicture out;
     if (width_px <= 0 || colours.empty()) return out;
     const auto limit = static_cast<std::size_t>(std::clamp(max_registers, 1, 256));
+    // Counted by runs of one colour, which scaled pictures are made of.
     std::unordered_map<std::uint32_t, std::size_t> counts;
-    for (const std::uint32_t c : colours) ++counts[c & 0xFFFFFFu];
+    for (std::size_t i = 0; i < colours.size();) {
+        const std::uint32_t c = colours[i] & 0xFFFFFFu;
+        std::size_t run = 1;
+        while (i + run < colours.size() && (colours[i + run] & 0xFFFFFFu) == c) ++run;
+        counts[c] += run;
+        i += run;
+    }
     if (counts.size() <= limit) {
         // A register for every colour, in the order of the colours.
         std::vector<std::uint32_t> words;
@@ -151,7 +165,15 @@ RegisterPicture to_registers(std::span<const std::uint32_t> colours, int width_p
             out.registers.push_back(rgb_of(words[i]));
         }
         out.pixels.reserve(colours.size());
-        for (const std::uint32_t c : colours) out.pixels.push_back(index.at(c & 0xFFFFFFu));
+        std::uint32_t last = 0xFFFFFFFFu;
+        std::uint8_t last_index = 0;
+        for (const std::uint32_t c : colours) {
+            if ((c & 0xFFFFFFu) != last) {
+                last = c & 0xFFFFFFu;
+                last_index = index.at(last);
+            }
+            out.pixels.push_back(last_index);
+        }
         return out;
     }
     out.registers = chosen_registers(counts, preferred, limit);

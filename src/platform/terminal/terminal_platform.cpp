@@ -163,6 +163,9 @@ struct TerminalPlatform::Impl {
             read_bytes(early_keys);
         }
         answers_due_by.reset();
+        // Inside tmux with its passthrough off the terminal outside never
+        // answers: nothing more is owed, and keys are read as at any time.
+        if (capabilities.round == terminal::TerminalCapabilities::Round::outer_first) answers_owed_until.reset();
     }
 
     // Tells the user, on the terminal's own screen, when the kind of picture

@@ -4,6 +4,7 @@
 // draws over the picture into the frame's own picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -114,6 +115,9 @@ struct ShowCase {
     GraphicsChoice protocol;
     TerminalPixels terminal;
     int tolerance;  // per channel: sixel colours are whole percentages
+    // Blended pixels (of no colour of the frame) not compared: sixels of
+    // more colours than registers show them as the nearest.
+    bool blends_approximate = false;
 };
 
 void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
@@ -138,10 +142,15 @@ vga::RgbImage expected_picture(const Frame& frame, const PicturePlace& place) {
 
 // The first pixel where the screen differs from the picture by more than
 // the tolerance, or -1.
-long first_difference(const vga::RgbImage& screen, const vga::RgbImage& expected, int tolerance) {
+long first_difference(const vga::RgbImage& screen, const vga::RgbImage& expected, int tolerance,
+                      const Frame* only_colours_of = nullptr) {
     for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
         const Rgb a = screen.pixels[i];
         const Rgb b = expected.pixels[i];
+        if (only_colours_of != nullptr &&
+            std::find(only_colours_of->palette.begin(), only_colours_of->palette.end(), b) == only_colours_of->palette.end()) {
+            continue;
+        }
         if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance || std::abs(a.b - b.b) > tolerance) {
             return static_cast<long>(i);
         }
@@ -167,7 +176,8 @@ TEST_P(ShowsOnlyWhatChanged, EachFrameOnTheScreenIsTheFrameScaled) {
         const vga::RgbImage shown = screen.pixels(place.column * t.cell.width_px + place.offset_x_px,
                                                   place.row * t.cell.height_px + place.offset_y_px,
                                                   place.size.width_px, place.size.height_px);
-        const long at = first_difference(shown, expected_picture(frame, place), c.tolerance);
+        const long at =
+            first_difference(shown, expected_picture(frame, place), c.tolerance, c.blends_approximate ? &frame : nullptr);
         EXPECT_EQ(at, -1) << step.what << ": first wrong pixel at " << at % place.size.width_px << ", "
                           << at / place.size.width_px;
         if (step.whole) {
@@ -202,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Cells of 6 x 13: bands start on a cell and cover whole cell rows
         // of whole sixels.
         {"sixel_odd_cells", GraphicsChoice::sixel, {214, 75, {6, 13}, {}}, 2},
-        {"sixel_blended", GraphicsChoice::sixel, {110, 40, {6, 13}, {}, 256}, 2},
+        // Not at a whole scale: the frame's own colours exact, among blends.
+        {"sixel_blended", GraphicsChoice::sixel, {110, 40, {6, 13}, {}, 256}, 2, true},
     }),
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
