@@ -10,7 +10,7 @@
 #                   and benchmarks), the console fonts, scdoc
 #   --for=package   also what a Debian package is made with (dpkg-dev, file)
 #   --for=test      also what the tests run: tmux, GNU screen, Xvfb,
-#                   openbox, xterm, kitty, mlterm, ImageMagick, valgrind, man, lintian, the desktop
+#                   openbox, xterm, kitty, mlterm, foot in weston, ImageMagick, valgrind, man, lintian, the desktop
 #                   and AppStream validators, the locales, ffmpeg (the video
 #                   recipe and the captions) (and --for=package)
 #   --for=web       also emscripten, which builds the web page, and Python,
@@ -43,7 +43,7 @@ package_packages=(dpkg-dev file)
 test_packages=(
   tmux screen locales
   xvfb xdotool imagemagick x11-utils openbox
-  xterm kitty mlterm libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
+  xterm kitty mlterm foot weston libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
   valgrind
   groff-base man-db bsdextrautils
   lintian desktop-file-utils appstream

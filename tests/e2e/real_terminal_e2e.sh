@@ -23,9 +23,14 @@
 # its size, exact, and every later picture of it, drawn as bands over the
 # first, must equal the recording.
 #
-# Usage: real_terminal_e2e.sh TORVELD PICTURE_ON_SCREEN xterm|kitty|mlterm [COLUMNSxROWS]
+# foot, a Wayland terminal, runs in weston's kiosk shell, weston itself a
+# window on the Xvfb server: the screenshot is of weston's window, which
+# foot fills.
+#
+# Usage: real_terminal_e2e.sh TORVELD PICTURE_ON_SCREEN xterm|kitty|mlterm|foot [COLUMNSxROWS]
 # The terminal's size in cells: by default 110 x 40 for xterm, 90 x 32 for
 # kitty, 128 x 52 for mlterm; kitty at 80 x 25 shows them smaller, averaged.
+# foot: whatever fills weston's 800 x 600.
 # Exits 0 when it passes, 1 when it fails, 77 (skipped) when Xvfb, xdotool,
 # xdpyinfo, ImageMagick or the terminal is not installed.
 set -euo pipefail
@@ -52,6 +57,7 @@ deadline_s=150
 
 source "$(dirname "$0")/../support/require_tools.sh"
 require_tools Xvfb xdotool xdpyinfo import timeout "$terminal"
+[ "$terminal" = foot ] && require_tools weston xwininfo
 
 work=$(mktemp -d)
 pids=()
@@ -99,6 +105,17 @@ case "$terminal" in
             -o remember_window_size=no -o initial_window_width="${cells%x*}c" -o initial_window_height="${cells#*x}c" \
             --title torveld-e2e sh -c "$show" >"$work/terminal.log" 2>&1 &
         ;;
+    foot)
+        export XDG_RUNTIME_DIR="$work/xdg"
+        mkdir -m 700 "$XDG_RUNTIME_DIR"
+        weston --backend=x11-backend.so --shell=kiosk-shell.so --socket=torveld-e2e --width=800 --height=600 \
+            --use-pixman >"$work/weston.log" 2>&1 &
+        pids+=($!)
+        for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/torveld-e2e" ] && break; sleep 0.1; done
+        [ -S "$XDG_RUNTIME_DIR/torveld-e2e" ] || fail "weston did not start: $(tail -3 "$work/weston.log")"
+        WAYLAND_DISPLAY=torveld-e2e foot -o colors.background=$background -o colors.foreground=ffffff \
+            -o pad=0x0 -o mouse.hide-when-typing=yes -e sh -c "$show" >"$work/terminal.log" 2>&1 &
+        ;;
     mlterm)
         mlterm --border=0 --sb=false --bg "#$background" --fg white -g "$cells+0+0" -T torveld-e2e \
             -e sh -c "$show" >"$work/terminal.log" 2>&1 &
@@ -115,7 +132,12 @@ in_time() { ((SECONDS - started < deadline_s)); }
 window=""
 for _ in $(seq 200); do
     running || fail "the terminal ended before its window appeared"
-    window=$(timeout 5 xdotool search --name '^torveld-e2e$' 2>/dev/null | head -1 || true)
+    if [ "$terminal" = foot ]; then
+        # xdotool does not find weston's window by its name; xwininfo does.
+        window=$(timeout 5 xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p' | head -1 || true)
+    else
+        window=$(timeout 5 xdotool search --name '^torveld-e2e$' 2>/dev/null | head -1 || true)
+    fi
     [ -n "$window" ] && break
     sleep 0.1
 done
