@@ -19,7 +19,6 @@
 #include "host/retry_interrupted.h"
 #include "host/write_all.h"
 #include "pc/charset/cp437.h"
-#include "platform/long_wait.h"
 #include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/compose.h"
@@ -28,6 +27,7 @@
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/picture_screen.h"
+#include "platform/terminal/pump_wait.h"
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_charset.h"
 #include "platform/terminal/terminal_codes.h"
@@ -463,12 +463,9 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
         const bool last_pass = timeout_us == 0 || (!forever && now >= deadline);
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
-            wait = forever ? std::nullopt : std::optional(platform::first_wait(deadline - now));
-            if (m.parser.pending()) {
-                const auto held_until = m.held_since + m.hold_limit();
-                const Clock::duration held = std::max(Clock::duration::zero(), held_until - now);
-                wait = wait ? std::min(*wait, held) : held;
-            }
+            std::optional<Clock::duration> held;
+            if (m.parser.pending()) held = m.held_since + m.hold_limit() - now;
+            wait = terminal::pump_pass_wait(forever ? std::nullopt : std::optional(deadline - now), held);
         }
 
         pollfd fds[2] = {{m.fd, POLLIN, 0}, {m.signals.resize_fd(), POLLIN, 0}};
