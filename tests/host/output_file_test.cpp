@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -303,6 +304,9 @@ struct FlushCase {
     bool as_new;          // commit_as_new("free"), else commit()
     const char* refusal;  // after "<target>: "; nullptr when written
 };
+
+// Cases by name in the test log.
+void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.name; }
 
 class FlushFailure : public ::testing::TestWithParam<FlushCase> {
 protected:

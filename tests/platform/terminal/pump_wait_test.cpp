@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct PassCase {
     std::optional<PumpDuration> held_left;
     std::optional<PumpDuration> wait;
 };
+
+// Cases by name in the test log.
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
 
 class PumpPassWait : public ::testing::TestWithParam<PassCase> {};
 

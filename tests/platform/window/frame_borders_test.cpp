@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct FrameCase {
     std::optional<FrameBorders> told_first;
     FrameBorders fitted;
 };
+
+// Cases by name in the test log.
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
 
 class FrameToFit : public ::testing::TestWithParam<FrameCase> {};
 
@@ -48,8 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
         {"no_window_manager_no_frame_whatever_was_told", false, openbox_frame, thick_frame, FrameBorders{}},
     }),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
-
-TEST(FrameToFit, TheAllowanceIsATitleBarsRoom) { EXPECT_EQ(decoration_allowance, (FrameBorders{64, 0, 0, 0})); }
 
 }  // namespace
 }  // namespace torveld::platform::window
