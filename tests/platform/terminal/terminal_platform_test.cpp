@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -420,6 +423,7 @@ protected:
                 seen += bytes;
                 if (!answered && seen.find(trigger) != std::string::npos) {
                     answered = true;
+                    if (before_answering) before_answering();
                     write_pieces(pieces);
                 }
                 if (!answered_sixels && seen.find(terminal::sixel_query) != std::string::npos) {
@@ -452,6 +456,8 @@ protected:
         ioctl(slave, TIOCSWINSZ, &size);
     }
 
+    // Run by the terminal's thread once the question has come, before it answers.
+    std::function<void()> before_answering;
     std::thread terminal;
     std::atomic<bool> stop = false;
     std::mutex mutex;
@@ -773,6 +779,78 @@ INSTANTIATE_TEST_SUITE_P(
         {"silent_terminal", terminal::GraphicsChoice::sixel, false, {}, ""},
     }),
     [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+
+// What the kernel says of a thread of this process: the system call it is
+// blocked in (-1 while it runs), and whether a signal waits for it.
+long system_call_of(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return in >> number ? number : -1;
+}
+
+bool signal_waits_for(pid_t thread, int signal_number) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("SigPnd:")) continue;
+        return ((std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1u) != 0;
+    }
+    return false;
+}
+
+// The thread `waiting` is sent a SIGWINCH while it waits for the terminal's
+// answers (blocked in ppoll), and the answers come only once the signal has
+// cut that wait short: the wait must go on for them.
+class AnswersAfterASignal : public AskingTerminal {
+protected:
+    void interrupt_then_answer(std::vector<std::string> pieces) {
+        const pid_t waiting = ::gettid();
+        before_answering = [waiting] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            long call = -1;
+            while ((call = system_call_of(waiting)) != SYS_ppoll && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_EQ(call, SYS_ppoll) << "the show never waited for the answers";
+            ASSERT_EQ(::tgkill(::getpid(), waiting, SIGWINCH), 0);
+            // Taken off the pending ones when it is delivered, which ends
+            // the ppoll (EINTR) before its handler runs.
+            while (signal_waits_for(waiting, SIGWINCH) && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_FALSE(signal_waits_for(waiting, SIGWINCH)) << "the signal was never delivered";
+        };
+        answer_with(std::move(pieces));
+    }
+
+    // Time enough for any load: the answers end the wait.
+    [[nodiscard]] TerminalOptions options() const {
+        TerminalOptions o = AskingTerminal::options();
+        o.query_timeout_ms = 30'000;
+        return o;
+    }
+};
+
+TEST_F(AnswersAfterASignal, StillChooseTheFirstPicture) {
+    set_pixels(800, 400);
+    interrupt_then_answer({"\x1b_Gi=31;OK\x1b\\\x1b[?62c"});
+    TerminalPlatform platform(options());
+    platform.open();
+    platform.present(graphics_frame());
+    const std::string drawn = written();
+    EXPECT_NE(drawn.find("\x1b_Ga=T"), std::string::npos) << "no kitty picture";
+    EXPECT_EQ(drawn.find("\xe2\x96\x80"), std::string::npos) << "half blocks";
+}
+
+TEST_F(AnswersAfterASignal, StillWarnOfAForcedChoiceTheyRuleOut) {
+    std::vector<std::string> warnings;
+    TerminalOptions o = options();
+    o.graphics = terminal::GraphicsChoice::kitty;
+    o.warn = [&](const std::string& warning) { warnings.push_back(warning); };
+    interrupt_then_answer({"\x1b[?62;22c"});
+    TerminalPlatform platform(o);
+    platform.open();
+    EXPECT_EQ(warnings, std::vector<std::string>{no_kitty_warning});
+}
 
 TEST_F(AskingTerminal, InsideTmuxHalfBlocksWithoutAsking) {
     setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
