@@ -10,7 +10,7 @@ set -euo pipefail
 torveld=$(realpath "$1")
 close_window=$(realpath "$2")
 source "$(dirname "$0")/../../support/xvfb_session.sh"
-require_tools Xvfb xdotool import convert compare
+require_tools Xvfb xdotool import convert compare md5sum
 
 start_xvfb 1600x1200x24
 
@@ -124,7 +124,8 @@ sleep 0.5
 kill -0 "$show_pid" 2>/dev/null && pass "window keys do not end the pause" || fail "a window key ended the show"
 
 # Keys end the pauses, one each, until the show ends with status 0: keys that
-# type characters and keys that give scan codes alike.
+# type characters and keys that give scan codes alike. The window is
+# photographed after each key.
 keys=(F1 space ctrl+c Escape a Up Return)
 for i in $(seq 0 399); do
   kill -0 "$show_pid" 2>/dev/null || break
@@ -132,9 +133,40 @@ for i in $(seq 0 399); do
   focus || true
   xdotool key "${keys[i % ${#keys[@]}]}" 2>/dev/null || true
   sleep 0.3
+  shot "$work/walk-$i.png" 2>/dev/null || rm -f "$work/walk-$i.png"
 done
 await_show 5
 [ "$status" = 0 ] && pass "keys end the show with status 0" || { fail "show ended with $status"; cat "$work/stdout" "$work/stderr"; }
+
+# What was drawn onto a page after its first picture (the map's comments,
+# the screenshot page's texts) reaches the screen whole: a photograph of a
+# pause after the page's first equals its recording. The window is full
+# screen by then (Alt+Enter above): the page lies centred at the largest
+# whole scale at which the window of every mode (720 x 480) fits, each of its
+# pixels a square block, sampled back to one.
+digest() { convert "$1" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+declare -A recorded=()
+for file in "$work"/record/pause-*.png; do recorded[$(digest "$file")]=$(basename "$file" .png); done
+for page in "map page:02:07:640:480" "screenshot page:08:14:640:350"; do
+  IFS=: read -r name first last w h <<<"$page"
+  matched=
+  seen=
+  for shot_file in "$work"/walk-*.png; do
+    [ -f "$shot_file" ] || continue
+    read -r sw sh <<<"$(identify -format '%w %h' "$shot_file")"
+    scale=$((sw / 720 < sh / 480 ? sw / 720 : sh / 480))
+    ((scale >= 1)) || continue
+    convert "$shot_file" -crop "$((w * scale))x$((h * scale))+$(((sw - w * scale) / 2))+$(((sh - h * scale) / 2))" \
+      +repage -sample "${w}x${h}" "$work/page.png"
+    pause=${recorded[$(digest "$work/page.png")]:-}
+    [ -n "$pause" ] || continue
+    seen+=" $pause"
+    number=$((10#${pause#pause-}))
+    if ((number > 10#$first && number <= 10#$last)); then matched=$pause; break; fi
+  done
+  [ -n "$matched" ] && pass "the $name drawn in parts is the recorded $matched.png" ||
+    fail "no photograph shows the $name as recorded after its first pause (matched:${seen:- none})"
+done
 
 # The recording of the first pause is the window's picture of that moment
 # exactly, in the blink phase that shows the blinking words.
