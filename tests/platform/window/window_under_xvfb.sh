@@ -78,13 +78,13 @@ only_colour "$work/notice.png" $(cell 1 1) "$blue" && pass "blank cell is blue" 
   pass "contact line is white on black" || fail "contact line: $(colours "$work/notice.png" $(cell 22 36))"
 
 # Blinking goes on while the show waits: BONUS! (row 19, column 11) is white
-# on blue in one phase and blue alone in the other.
+# on blue in one phase and blue alone in the other. The photographs are
+# matched to the recording once the pause has ended, below.
 seen_on=no
 seen_off=no
 for n in $(seq 30); do
   shot "$work/blink-$n.png" || continue
   if has_colour "$work/blink-$n.png" $(cell 19 11) "$white"; then seen_on=yes; else seen_off=yes; fi
-  [ $seen_on = yes ] && [ $seen_off = yes ] && break
   sleep 0.07
 done
 [ $seen_on = yes ] && [ $seen_off = yes ] && pass "blinking" || fail "no blinking (shown: $seen_on, hidden: $seen_off)"
@@ -178,6 +178,21 @@ if [ -f "$work/record/pause-01.png" ]; then
   done
 fi
 [ $matched = yes ] && pass "window matches the recorded pause-01.png" || fail "no window screenshot equals pause-01.png"
+
+# The other blink phase is the same page with its blinking words hidden:
+# "BONUS!" (row 19, columns 11 to 16) blue, "DOUBLE BONUS!" (row 20, columns
+# 11 to 23) red, each cell its background alone.
+matched=no
+if [ -f "$work/record/pause-01.png" ]; then
+  convert "$work/record/pause-01.png" +antialias -fill "$blue" -draw "rectangle 90,288 143,303" \
+    -fill '#AA0000' -draw "rectangle 90,304 206,319" "$work/hidden.png"
+  for shot_file in "$work"/blink-*.png; do
+    text_page "$shot_file" "$work/page.png"
+    if [ "$(compare -metric AE "$work/page.png" "$work/hidden.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
+  done
+fi
+[ $matched = yes ] && pass "the hidden blink phase is pause-01.png with its blinking words hidden" ||
+  fail "no window screenshot shows pause-01.png with its blinking words hidden"
 
 # --- Closing the window ends the program at once with status 130.
 start_show --scale=1 --aspect=off
