@@ -8,16 +8,20 @@
 # lets the show fall back to the terminal by default; so does a module from
 # another build of torveld, whose handshake differs from the program's.
 #
-#   display_choice.sh TORVELD WINDOW_MODULE STALE_WINDOW_MODULE
+#   display_choice.sh TORVELD WINDOW_MODULE STALE_WINDOW_MODULE [stopped_window_manager]
 #
-# Exits 77 (skipped) when Xvfb or tmux is missing.
+# With "stopped_window_manager", only a window manager that never shows the
+# window, which needs openbox. Exits 77 (skipped) when Xvfb, tmux or (for
+# that part) openbox or xprop is missing.
 set -euo pipefail
 
 torveld=$(realpath "$1")
 module=$(realpath "$2")
 stale_module=$(realpath "$3")
+part=${4:-choice}
 source "$(dirname "$0")/../../support/xvfb_session.sh"
 require_tools Xvfb tmux ldd
+[ "$part" != stopped_window_manager ] || require_tools openbox xprop
 
 foreign='libSDL2|libX11|libxcb|libwayland|libpulse|libasound|torveld-window'
 
@@ -106,6 +110,28 @@ falls_back() {
   tmux_ kill-server >/dev/null 2>&1 || true
 }
 
+# --- A window manager that never maps the window (a stopped one): the
+# server answers, the probe's hidden window is made, but the window is never
+# shown. Given up after its time limit.
+if [ "$part" = stopped_window_manager ]; then
+  start_xvfb 800x600x24
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  own_pids+=("$!")
+  openbox_pid=$!
+  # Openbox names its theme on the root window once it has taken over the
+  # screen (and with it the requests to map windows), not before.
+  if wait_for 10 eval 'xprop -root _OB_THEME 2>/dev/null | grep -q "\""'; then
+    kill -STOP "$openbox_pid"
+    refused "stopped window manager" "the window manager did not show the window" DISPLAY="$DISPLAY"
+    check "stopped window manager: given up within 6 s" [ "$elapsed_ms" -lt 6000 ]
+    lean=no falls_back "stopped window manager" DISPLAY="$DISPLAY"
+  else
+    fail "openbox did not start"
+  fi
+  finish "a stopped window manager"
+  exit 0
+fi
+
 # --- A lean start: nothing of SDL, X, Wayland or sound in the program.
 linked=$(ldd "$torveld" | grep -oE "[^ ]*($foreign)[^ ]*" || true)
 check "ldd: the program links no display or sound library${linked:+ (links $linked)}" [ -z "$linked" ]
@@ -155,28 +181,6 @@ for driver in dummy offscreen evdev; do
     -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver"
   falls_back "SDL_VIDEODRIVER=$driver" -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver"
 done
-
-# --- A window manager that never maps the window (a stopped one): the
-# server answers, the probe's hidden window is made, but the window is never
-# shown. Given up after its time limit.
-if command -v openbox >/dev/null && command -v xprop >/dev/null; then
-  start_xvfb 800x600x24
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  own_pids+=("$!")
-  openbox_pid=$!
-  # Openbox names its theme on the root window once it has taken over the
-  # screen (and with it the requests to map windows), not before.
-  if wait_for 10 eval 'xprop -root _OB_THEME 2>/dev/null | grep -q "\""'; then
-    kill -STOP "$openbox_pid"
-    refused "stopped window manager" "the window manager did not show the window" DISPLAY="$DISPLAY"
-    check "stopped window manager: given up within 6 s" [ "$elapsed_ms" -lt 6000 ]
-    lean=no falls_back "stopped window manager" DISPLAY="$DISPLAY"
-  else
-    fail "openbox did not start"
-  fi
-else
-  echo "SKIP: a stopped window manager (openbox and xprop are not installed)"
-fi
 
 # --- A server whose only visual SDL cannot draw on (8 bits a pixel).
 start_xvfb 800x600x8
