@@ -20,7 +20,7 @@ module=$(realpath "$2")
 stale_module=$(realpath "$3")
 part=${4:-choice}
 source "$(dirname "$0")/../../support/xvfb_session.sh"
-require_tools Xvfb tmux ldd
+require_tools Xvfb tmux ldd xdpyinfo
 [ "$part" != stopped_window_manager ] || require_tools openbox xprop
 
 foreign='libSDL2|libX11|libxcb|libwayland|libpulse|libasound|torveld-window'
@@ -164,15 +164,37 @@ wait "$show_pid" 2>/dev/null || true
 show_pid=
 exec 4>&-
 
-# --- A display server that accepts the connection but does not answer.
+# The sockets of display $1 that the kernel knows (listening and connected).
+display_listeners() { grep -E "X11-unix/X${1#:}\$" /proc/net/unix | tr -s ' ' | tr '\n' ';'; }
+# Whether display $1 is a stopped server of ours: its server is stopped, and
+# a client that connects gets no answer. A number that another server answers
+# on too (one another test started, which holds it as well) is none.
+stopped_and_silent() {
+  [[ "$(ps -o stat= -p "$xvfb_pid" 2>/dev/null)" == T* ]] || { echo "  the server $xvfb_pid is not stopped"; return 1; }
+  local answered=0
+  timeout 2 xdpyinfo -display "$1" >/dev/null 2>&1 || answered=$?
+  [ "$answered" = 124 ] || { echo "  $1 answers (xdpyinfo: status $answered), listeners: $(display_listeners "$1")"; return 1; }
+}
+
+# --- A display server that accepts the connection but does not answer: an
+# Xvfb of the test's own, stopped, on a display where a client gets no
+# answer; another is started, up to three, where one does.
 start_xvfb 800x600x24
 good_display=$DISPLAY
-start_xvfb 800x600x24
-stopped_display=$DISPLAY
-kill -STOP "$xvfb_pid"
-refused "stopped server" "does not answer" DISPLAY="$stopped_display"
-check "stopped server: given up within 3 s" [ "$elapsed_ms" -lt 3000 ]
-falls_back "stopped server" DISPLAY="$stopped_display"
+stopped_display=
+for _ in 1 2 3; do
+  start_xvfb 800x600x24
+  kill -STOP "$xvfb_pid"
+  if stopped_and_silent "$DISPLAY"; then stopped_display=$DISPLAY; break; fi
+done
+if [ -n "$stopped_display" ]; then
+  refused "stopped server" "does not answer" DISPLAY="$stopped_display"
+  check "stopped server: given up within 3 s" [ "$elapsed_ms" -lt 3000 ]
+  check "stopped server: still stopped and silent after the show" stopped_and_silent "$stopped_display"
+  falls_back "stopped server" DISPLAY="$stopped_display"
+else
+  fail "stopped server: no display of a stopped server of the test's own stayed silent"
+fi
 
 # --- Video drivers of SDL that show nothing anyone can see or type into,
 # asked for with no display server: no window.
