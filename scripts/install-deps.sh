@@ -19,7 +19,8 @@
 #                   PNG reader, which test the web page
 #   --for=bench     also Xvfb, on which scripts/bench-latency.sh measures the
 #                   window, and the peers the benchmarks compare with:
-#                   optipng, gifsicle, img2sixel (libsixel-bin), chafa
+#                   optipng, zopflipng (zopfli), gifsicle, img2sixel
+#                   (libsixel-bin), chafa
 #   --for=fuzz      also clang and its libFuzzer runtime
 #   PACKAGE...      any other packages
 #   -h, --help      shows this help
@@ -35,7 +36,7 @@ source "$(dirname "$0")/common.sh"
 run_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libgif-dev libsixel-dev
+  libpng-dev zlib1g-dev libdeflate-dev libgif-dev libsixel-dev
   libsdl2-dev libx11-dev libxtst-dev
   console-setup-linux scdoc
 )
@@ -52,10 +53,10 @@ test_packages=(
 web_packages=(emscripten python3)
 web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
 # The peers the benchmarks measure the show's files and pictures against:
-# optipng and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
+# optipng and zopflipng (zopfli) and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
 # and chafa for the terminal's pictures. A figure whose peer is missing says
 # SKIP.
-bench_packages=(xvfb optipng gifsicle libsixel-bin chafa)
+bench_packages=(xvfb optipng zopfli gifsicle libsixel-bin chafa)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")
