@@ -78,9 +78,10 @@ std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::O
     using namespace torveld::platform;
     switch (options.display) {
         case torveld::app::DisplayKind::window: {
-            // Tried first in a child, so that a server that never answers
-            // ends the program with a message rather than hanging it.
-            const WindowProbe probe = probe_window();
+            // The server asked first under a time limit, so that one that
+            // never answers ends the program with a message rather than
+            // hanging it.
+            const WindowProbe probe = probe_display_server();
             if (!probe.works) throw PlatformError(probe.reason);
             return make_window(options);
         }
