@@ -107,6 +107,7 @@ case $scenario in
         done
         [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "the section is not games"
         [[ "$(dpkg-deb -f "$package" Depends)" == *libpng16* ]] || fail "the dependencies lack libpng"
+        [[ "$(dpkg-deb -f "$package" Depends)" == *libdeflate0* ]] || fail "the dependencies lack libdeflate"
         echo "PASS (package contents): every installed path, icons of their sizes scaled by nearest sampling, the users' README, the control fields"
         ;;
     lintian)
