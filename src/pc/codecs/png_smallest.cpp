@@ -1,8 +1,11 @@
 #include "pc/codecs/png_smallest.h"
 
 #include <libdeflate.h>
+#include <sys/mman.h>
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace torveld::codecs {
@@ -14,12 +17,36 @@ namespace {
 // more bytes.
 constexpr int strongest_level = 12;
 
+// libdeflate's strongest level keeps some 2 MiB of tables for a screen while
+// it compresses. Through malloc they would stay in the heap once freed (glibc
+// takes a large block that was freed as the size to keep in the heap from
+// then on), so each picture's tables are mapped and unmapped as a whole; the
+// size is kept before the block.
+constexpr std::size_t mapped_header = 64;
+
+void* map_memory(std::size_t size) {
+    void* mapped = ::mmap(nullptr, size + mapped_header, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    *static_cast<std::size_t*>(mapped) = size + mapped_header;
+    return static_cast<std::byte*>(mapped) + mapped_header;
+}
+
+void unmap_memory(void* memory) {
+    if (memory == nullptr) return;
+    void* mapped = static_cast<std::byte*>(memory) - mapped_header;
+    ::munmap(mapped, *static_cast<std::size_t*>(mapped));
+}
+
 struct CompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
 
 Compressor compressor(int level) {
+    // libdeflate's allocator is its own, set once, before its first use; this
+    // file is its only user.
+    static std::once_flag allocator_set;
+    std::call_once(allocator_set, [] { libdeflate_set_memory_allocator(map_memory, unmap_memory); });
     Compressor made(libdeflate_alloc_compressor(level));
     if (made == nullptr) throw std::runtime_error("out of memory");
     return made;
