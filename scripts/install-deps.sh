@@ -17,8 +17,10 @@
 #                   whose web server scripts/web.sh starts
 #   --for=web-test  also headless Chromium and Python's DevTools client and
 #                   PNG reader, which test the web page
-#   --for=bench     also Xvfb, on which scripts/bench-latency.sh measures the
-#                   window, and the peers the benchmarks compare with:
+#   --for=bench     also Xvfb, on which scripts/bench-latency.sh and the
+#                   window's benchmarks measure the window (with xdotool,
+#                   xmessage, perf), PIL, and the peers the benchmarks
+#                   compare with:
 #                   optipng, zopflipng (zopfli), gifsicle, img2sixel
 #                   (libsixel-bin), chafa
 #   --for=fuzz      also clang and its libFuzzer runtime
@@ -56,7 +58,10 @@ web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
 # optipng and zopflipng (zopfli) and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
 # and chafa for the terminal's pictures. A figure whose peer is missing says
 # SKIP.
-bench_packages=(xvfb optipng zopfli gifsicle libsixel-bin chafa)
+# The window's benchmarks run on Xvfb, type with xdotool, start xmessage
+# (x11-utils) beside the window and profile with perf; the terminal pictures'
+# peers are decoded with Python's PIL.
+bench_packages=(xvfb xdotool x11-utils linux-perf python3-pil optipng zopfli gifsicle libsixel-bin chafa)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")
