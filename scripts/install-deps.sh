@@ -36,7 +36,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libgif-dev libsixel-dev
-  libsdl2-dev libx11-dev libxtst-dev
+  libsdl2-dev libx11-dev libxtst-dev libdecor-0-plugin-1-cairo
   console-setup-linux scdoc
 )
 package_packages=(dpkg-dev file)
