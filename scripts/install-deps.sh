@@ -42,7 +42,7 @@ run_packages=(
 package_packages=(dpkg-dev file)
 test_packages=(
   tmux locales
-  xvfb xdotool imagemagick x11-utils openbox
+  xvfb xdotool imagemagick x11-utils openbox weston
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
   valgrind
   groff-base man-db bsdextrautils
