@@ -326,9 +326,11 @@ class WebShowTest(unittest.TestCase):
                 for number, length_ms in enumerate(lengths_ms, start=2):
                     expected_ms = recorded[number - 1] * 1000
                     # A timer comes a little late on a busy machine; a
-                    # throttled one a whole second late.
+                    # throttled one waits for the browser's next whole
+                    # second, 500 ms late and more for every pause begun at
+                    # such a wake-up.
                     self.assertGreaterEqual(length_ms, expected_ms - 5, "pause %d" % number)
-                    self.assertLess(length_ms, expected_ms + 250,
+                    self.assertLess(length_ms, expected_ms + 400,
                                     "pause %d: %.0f ms for %.0f ms; all: %s" % (number, length_ms, expected_ms,
                                                                                lengths_ms))
 
