@@ -207,9 +207,12 @@ TEST(TerminalRun, ATerminalThatStopsReadingNeverStretchesTheShow) {
     if (std::filesystem::exists(record)) {
         for (const auto& entry : std::filesystem::directory_iterator(record)) recorded += entry.path().filename().string() + " ";
     }
-    // Now the terminal reads, so that the show can end, whatever it did.
+    // Now the terminal reads, so that the show can end, whatever it did. No
+    // more keys: the show needs none after its last screen, and a key typed
+    // once the terminal is given back would be echoed.
     std::string written;
-    const auto drain_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A show that stood still is not waited for again: it fails at once.
+    const auto drain_by = std::chrono::steady_clock::now() + std::chrono::seconds(reached_the_end ? 30 : 1);
     while (std::chrono::steady_clock::now() < drain_by) {
         pollfd p{child.master, POLLIN, 0};
         if (poll(&p, 1, 20) > 0) {
@@ -223,7 +226,6 @@ TEST(TerminalRun, ATerminalThatStopsReadingNeverStretchesTheShow) {
         }
         if (!ended && waitpid(child.pid, &status, WNOHANG) == child.pid) ended = true;
         if (ended && poll(&p, 1, 0) == 0) break;
-        if (!ended) (void)!::write(child.master, "x", 1);
     }
     if (!ended) {
         kill(child.pid, SIGKILL);
