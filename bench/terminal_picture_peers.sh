@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 bench="$build/bin/torveld_bench"
 torveld="$build/bin/torveld"
-runs=20
+runs=40
 if [ ! -x "$bench" ] || [ ! -x "$torveld" ]; then
     echo "no $bench or $torveld: build the normal preset first" >&2
     exit 2
