@@ -123,6 +123,23 @@ private:
     sigset_t previous_{};
 };
 
+static_assert(sizeof(sigset_t) <= sizeof(SignalMask), "a signal mask fits its stand-in");
+
+// Holds back every signal that can be held, keeping the mask as it was.
+void hold_all_signals(SignalMask& previous) {
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    std::memcpy(previous.bytes, &before, sizeof before);
+}
+
+void restore_signals(const SignalMask& previous) {
+    sigset_t before;
+    std::memcpy(&before, previous.bytes, sizeof before);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 std::string required_name(const std::filesystem::path& target) {
     const std::optional<std::string> name = file_name_of(target);
     if (!name) throw OutputFileError(target.string() + ": names no file; not written");
@@ -143,7 +160,7 @@ void check_output_target(const std::filesystem::path& target) {
     ::close(folder_fd);
 }
 
-OutputFile::OutputFile(std::filesystem::path target, bool check_target)
+OutputFile::OutputFile(std::filesystem::path target, bool check_target, OutputFileOptions options)
     : target_(std::move(target)),
       name_(check_target ? required_name(target_) : std::string()),
       folder_fd_(check_target ? open_folder_of(target_) : open_folder(target_, target_)) {
@@ -155,16 +172,31 @@ OutputFile::OutputFile(std::filesystem::path target, bool check_target)
             throw;
         }
     }
-    try {
-        fd_ = open_unnamed_file(folder_fd_, target_);
-    } catch (...) {
-        ::close(folder_fd_);
-        throw;
+    if (options.unnamed_allowed) {
+        try {
+            fd_ = open_unnamed_file(folder_fd_, target_);
+        } catch (...) {
+            ::close(folder_fd_);
+            throw;
+        }
     }
     if (fd_ >= 0) {
         unnamed_ = true;
         return;
     }
+    try {
+        make_named_temporary();
+    } catch (...) {
+        ::close(folder_fd_);
+        throw;
+    }
+}
+
+void OutputFile::make_named_temporary() {
+    // Held from before the name exists: a signal that ends the program can
+    // come only once the name is gone again, or is the target's.
+    held_mask_.emplace();
+    hold_all_signals(*held_mask_);
     int error_number = EEXIST;
     try {
         for (int attempt = 0; attempt < temporary_name_attempts && error_number == EEXIST; ++attempt) {
@@ -180,12 +212,19 @@ OutputFile::OutputFile(std::filesystem::path target, bool check_target)
             error_number = errno;
         }
     } catch (...) {
-        // No random source, or no memory for the name: the folder is let go.
-        ::close(folder_fd_);
+        // No random source, or no memory for the name.
+        forget_temporary_name();
         throw;
     }
-    ::close(folder_fd_);
+    forget_temporary_name();
     throw OutputFileError(with_cause(target_, "cannot create", error_number));
+}
+
+void OutputFile::forget_temporary_name() {
+    temporary_name_.clear();
+    if (!held_mask_) return;
+    restore_signals(*held_mask_);
+    held_mask_.reset();
 }
 
 OutputFile::~OutputFile() {
@@ -198,7 +237,7 @@ OutputFile::~OutputFile() {
 void OutputFile::remove_temporary() {
     if (temporary_name_.empty()) return;
     ::unlinkat(folder_fd_, temporary_name_.c_str(), 0);
-    temporary_name_.clear();
+    forget_temporary_name();
 }
 
 void OutputFile::fail(const std::filesystem::path& path, const std::string& cause, int error_number) {
@@ -288,7 +327,7 @@ void OutputFile::commit() {
     if (::renameat(folder_fd_, temporary_name_.c_str(), folder_fd_, name_.c_str()) != 0) {
         fail(target_, "cannot put it in place", errno);
     }
-    temporary_name_.clear();
+    forget_temporary_name();
 }
 
 bool OutputFile::commit_as_new(std::string_view file_name) {
@@ -306,7 +345,7 @@ bool OutputFile::commit_as_new(std::string_view file_name) {
         fail(path, "cannot put it in place", errno);
     }
     if (::renameat2(folder_fd_, temporary_name_.c_str(), folder_fd_, name.c_str(), RENAME_NOREPLACE) == 0) {
-        temporary_name_.clear();
+        forget_temporary_name();
         return true;
     }
     if (errno == EEXIST) return false;
