@@ -326,11 +326,12 @@ struct TerminalPlatform::Impl {
     }
 
     // The terminal is gone (hung up, or reads and writes fail): give back
-    // what can still be given back and die by SIGHUP, as a hung-up program
-    // does by default.
+    // what can still be given back, and end the show as on a lost display,
+    // its recording finished. A SIGHUP that follows no longer ends anything.
     [[noreturn]] void terminal_gone() {
         give_back();
-        terminal::die_by_hangup();
+        terminal::ignore_hangups();
+        throw DisplayLost("the terminal " + options.device + " hung up");
     }
 
     // The steps of open(); a failure part-way leaves for give_back() what
@@ -477,6 +478,7 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
             if (errno == EINTR) continue;  // the pass again: keys read, the wait worked out anew
             m.terminal_gone();
         }
+        if (terminal::SignalGuard::hung_up()) m.terminal_gone();
         if ((fds[1].revents & POLLIN) != 0) {
             m.take_resize();
             return;
