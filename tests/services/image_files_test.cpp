@@ -455,9 +455,11 @@ TEST(LoadMemoryImageWords, AFailureIsExplainedWithTheFileTheFoldersLookedInAndTh
          error::file_not_found, "the image file 'fmkit.sc1': a symbolic link to nothing (looked for in 'U')"},
         {"a user's folder of that name",
          [](auto& user, auto&) { fs::create_directory(user.path() / "fmkit.sc1"); }, true, 0,
+         error::path_file_access_error, "the image file 'fmkit.sc1': it cannot be read: it is a folder (looked for in 'U')"},
+        {"a user's symbolic link in a loop",
+         [](auto& user, auto&) { fs::create_symlink("fmkit.sc1", user.path() / "fmkit.sc1"); }, true, 0,
          error::path_file_access_error,
-         "the image file 'fmkit.sc1': it cannot be read (a folder, a symbolic link in a loop, or no permission) "
-         "(looked for in 'U')"},
+         "the image file 'fmkit.sc1': it cannot be read: it is a symbolic link in a loop (looked for in 'U')"},
         {"a short header in the data folder",
          [](auto&, auto& installed) { installed.write("fmkit.sc1", {0xFD, 0, 0}); }, true, 0, error::bad_file_mode,
          "the image file 'fmkit.sc1' in 'I': 3 bytes, shorter than the 7-byte header of a memory-image file"},
