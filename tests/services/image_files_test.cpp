@@ -496,5 +496,50 @@ TEST(LoadMemoryImageWords, AFailureIsExplainedWithTheFileTheFoldersLookedInAndTh
     }
 }
 
+TEST(LoadMemoryImageWords, ABlockThatCannotBePutNamesTheFileItCameFrom) {
+    // A block header of width, height (little-endian words), then its rows.
+    const auto block_file = [](int width, int height, std::size_t body_bytes) {
+        Bytes block{static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+                    static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)};
+        block.resize(block.size() + body_bytes, 0);
+        return image_file(block);
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::size_t put_at;  // the block's offset in the buffer
+        std::string words;   // after "the image file 'fmkit.sc1' in 'U': "; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"wider than the screen", block_file(700, 2, 4 * 88 * 2), 0,
+         "its image block of 700 x 2 pixels does not fit on the screen of 640 x 350 at 0, 0"},
+        {"taller than the screen", block_file(8, 400, 4 * 400), 0,
+         "its image block of 8 x 400 pixels does not fit on the screen of 640 x 350 at 0, 0"},
+        // Its rows would reach past the end of the buffer.
+        {"longer than the buffer", block_file(640, 100, 4), 0,
+         "its image block of 640 x 100 pixels needs 32004 bytes, more than the 32000 the image buffer holds from its "
+         "start"},
+        {"a block elsewhere in the buffer is not the file's", block_file(700, 2, 4), 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir user;
+        user.write("fmkit.sc1", c.file);
+        RecordingFailure failure;
+        Screen screen{failure};
+        screen.set_screen_mode(9);
+        ImageFiles files{screen, failure, user.path(), fs::path()};
+        files.load_memory_image("fmkit.sc1", 0);
+        if (c.put_at != 0) {
+            // A block header of its own there, too wide.
+            files.image_buffer().data()[c.put_at] = 0xBC;
+            files.image_buffer().data()[c.put_at + 1] = 0x02;
+        }
+        EXPECT_EQ(failure_of([&] { files.put_block(0, 0, c.put_at, PutAction::copy); }), error::illegal_function_call);
+        EXPECT_EQ(failure.explanation,
+                  c.words.empty() ? "" : "the image file 'fmkit.sc1' in '" + user.path().string() + "': " + c.words);
+    }
+}
+
 }  // namespace
 }  // namespace torveld
