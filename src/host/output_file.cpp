@@ -160,8 +160,10 @@ void check_output_target(const std::filesystem::path& target) {
     ::close(folder_fd);
 }
 
-OutputFile::OutputFile(std::filesystem::path target, bool check_target, OutputFileOptions options)
+OutputFile::OutputFile(std::filesystem::path target, bool check_target, std::string_view planned_name,
+                       OutputFileOptions options)
     : target_(std::move(target)),
+      shown_(planned_name.empty() ? target_ : target_ / std::string(planned_name)),
       name_(check_target ? required_name(target_) : std::string()),
       folder_fd_(check_target ? open_folder_of(target_) : open_folder(target_, target_)) {
     if (check_target) {
@@ -174,7 +176,7 @@ OutputFile::OutputFile(std::filesystem::path target, bool check_target, OutputFi
     }
     if (options.unnamed_allowed) {
         try {
-            fd_ = open_unnamed_file(folder_fd_, target_);
+            fd_ = open_unnamed_file(folder_fd_, shown_);
         } catch (...) {
             ::close(folder_fd_);
             throw;
@@ -217,7 +219,7 @@ void OutputFile::make_named_temporary() {
         throw;
     }
     forget_temporary_name();
-    throw OutputFileError(with_cause(target_, "cannot create", error_number));
+    throw OutputFileError(with_cause(shown_, "cannot create", error_number));
 }
 
 void OutputFile::forget_temporary_name() {
@@ -252,9 +254,9 @@ void OutputFile::write(std::span<const std::byte> bytes) {
     if (fd_ < 0 || flushed_) throw OutputFileError(target_.string() + ": cannot write: already closed");
     while (!bytes.empty()) {
         const ssize_t written = retry_interrupted([&] { return ::write(fd_, bytes.data(), bytes.size()); });
-        if (written < 0) fail(target_, "cannot write", errno);
+        if (written < 0) fail(shown_, "cannot write", errno);
         // A write that takes nothing and reports no error would repeat forever.
-        if (written == 0) fail(target_, "cannot write", EIO);
+        if (written == 0) fail(shown_, "cannot write", EIO);
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
 }
@@ -263,16 +265,16 @@ void OutputFile::finish_writing() {
     if (unnamed_) {
         if (fd_ < 0) throw OutputFileError(target_.string() + ": cannot write: already closed");
         // The descriptor stays open: it is what gives the file its name.
-        if (!flushed_ && ::fsync(fd_) != 0 && errno != EINVAL) fail(target_, "cannot write", errno);
+        if (!flushed_ && ::fsync(fd_) != 0 && errno != EINVAL) fail(shown_, "cannot write", errno);
         flushed_ = true;
         return;
     }
     if (temporary_name_.empty()) throw OutputFileError(target_.string() + ": cannot write: already closed");
     if (fd_ < 0) return;  // finished by an earlier commit_as_new()
     // A file system that cannot flush (EINVAL) has nothing more to lose.
-    if (::fsync(fd_) != 0 && errno != EINVAL) fail(target_, "cannot write", errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL) fail(shown_, "cannot write", errno);
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) fail(target_, "cannot write", errno);
+    if (::close(fd) != 0 && errno != EINTR) fail(shown_, "cannot write", errno);
 }
 
 void OutputFile::close_unnamed() {

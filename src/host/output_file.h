@@ -68,12 +68,15 @@ public:
     // its folder, unnamed where the file system allows. Throws
     // OutputFileError.
     explicit OutputFile(std::filesystem::path target, OutputFileOptions options = {})
-        : OutputFile(std::move(target), true, options) {}
+        : OutputFile(std::move(target), true, {}, options) {}
 
     // A temporary in folder that only commit_as_new() puts in place, under a
-    // name that is free then: no name is looked at beforehand.
-    static OutputFile for_new_name(const std::filesystem::path& folder, OutputFileOptions options = {}) {
-        return OutputFile(folder, false, options);
+    // name that is free then: no name is looked at beforehand. A failure to
+    // make or write it names planned_name in the folder, the first name it
+    // is meant to take (the folder alone when none is given).
+    static OutputFile for_new_name(const std::filesystem::path& folder, std::string_view planned_name = {},
+                                   OutputFileOptions options = {}) {
+        return OutputFile(folder, false, planned_name, options);
     }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -100,7 +103,8 @@ public:
 
 private:
     // With check_target false, target is the folder itself.
-    OutputFile(std::filesystem::path target, bool check_target, OutputFileOptions options);
+    OutputFile(std::filesystem::path target, bool check_target, std::string_view planned_name,
+               OutputFileOptions options);
     void make_named_temporary();
     // The temporary's name is gone or is the target's: the signals held for
     // it are let go.
@@ -113,6 +117,7 @@ private:
     void close_unnamed();
 
     std::filesystem::path target_;  // the folder itself for a new name
+    std::filesystem::path shown_;   // what a failure to write names
     std::string name_;            // the target's last component; empty for a new name
     std::string temporary_name_;  // in the folder, while the temporary exists
     int folder_fd_ = -1;

@@ -324,7 +324,7 @@ TEST_P(OutputFileTemporary, TheSignalsAreLetGoOnceTheTemporaryIsGone) {
     }
     EXPECT_TRUE(mask_is_as_before());
     {
-        OutputFile file = OutputFile::for_new_name(scratch.path(), GetParam().options);
+        OutputFile file = OutputFile::for_new_name(scratch.path(), {}, GetParam().options);
         file.write(bytes_of("bytes"));
         EXPECT_FALSE(file.commit_as_new("out"));
         EXPECT_TRUE(file.commit_as_new("new"));
