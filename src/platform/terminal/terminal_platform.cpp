@@ -341,11 +341,15 @@ struct TerminalPlatform::Impl {
             throw PlatformError("cannot show code page 437: iconv has no CP437 to UTF-8 conversion");
         }
         fd = ::open(options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // Without a window either, the message says that there is neither.
+        const std::string neither = options.no_window_reason.empty()
+                                        ? std::string()
+                                        : "neither a window nor a terminal: " + options.no_window_reason + "; ";
         if (fd < 0) {
-            throw PlatformError(system_error("cannot open the terminal " + options.device) +
+            throw PlatformError(neither + system_error("cannot open the terminal " + options.device) +
                                 " (--display=headless runs without one)");
         }
-        if (!isatty(fd)) throw PlatformError(options.device + " is not a terminal");
+        if (!isatty(fd)) throw PlatformError(neither + options.device + " is not a terminal");
         const char* term_variable = std::getenv("TERM");
         const std::string term = options.term.value_or(term_variable != nullptr ? term_variable : "");
         if (!terminal::can_address_cursor(term)) throw PlatformError(terminal::cursor_addressing_refusal(term));
