@@ -30,7 +30,10 @@ int run_show(platform::Platform& platform, const Options& options, const Service
     std::optional<recording::Recorder> recorder;
     if (options.record_dir) {
         try {
-            recorder.emplace(*options.record_dir);
+            // show.gif at 4:3 like the window, or with square pixels as the
+            // window shows them with --aspect=off.
+            recorder.emplace(*options.record_dir, options.keep_aspect ? recording::AnimationAspect::four_by_three
+                                                                      : recording::AnimationAspect::square_pixels);
         } catch (const recording::RecordError& e) {
             std::cerr << "torveld: " << charset::printable_text(e.what()) << '\n';
             return exit_status_environment;

@@ -31,10 +31,16 @@ constexpr const char* animation_name = "show.gif";
 // own words for it.
 constexpr const char* out_of_memory = "out of memory";
 
-// The animation's screen holds every mode's picture: the text mode's 720
-// pixels across and mode 12's 480 rows.
+// The animation's screen with square pixels holds every mode's picture: the
+// text mode's 720 pixels across and mode 12's 480 rows. At 4:3 it keeps the
+// 720 pixels across, every page filling it.
 constexpr int animation_width_px = text_mode_info.columns * vga::text_cell_width_px;
-constexpr int animation_height_px = mode12_info.height_px;
+constexpr int square_animation_height_px = mode12_info.height_px;
+constexpr int animation_height_px_4_3 = animation_width_px * 3 / 4;
+
+int animation_height_px(AnimationAspect aspect) {
+    return aspect == AnimationAspect::four_by_three ? animation_height_px_4_3 : square_animation_height_px;
+}
 
 std::int64_t to_hundredths(double seconds) { return std::llround(seconds * 100.0); }
 
@@ -139,9 +145,10 @@ std::vector<std::string> listed_files(const std::filesystem::path& timeline) {
 
 }  // namespace
 
-Recorder::Recorder(std::filesystem::path directory)
+Recorder::Recorder(std::filesystem::path directory, AnimationAspect aspect)
     : directory_(std::move(directory)),
-      animation_(animation_width_px, animation_height_px, vga::default_palette(platform::text_mode)) {
+      aspect_(aspect),
+      animation_(animation_width_px, animation_height_px(aspect), vga::default_palette(platform::text_mode)) {
     const std::string where = "cannot record into '" + directory_.string() + "': ";
     if (directory_.empty()) throw RecordError("cannot record: no directory given");
     std::error_code ec;
@@ -293,7 +300,7 @@ void Recorder::final_screen(const platform::Frame& frame) {
         // The animation ends first, so that the picture before is let go
         // before the last one is written.
         std::vector<std::uint8_t> animation;
-        naming_animation([&] { animation = animation_.finish(final_picture, final_hold_hundredths); });
+        naming_animation([&] { animation = animation_.finish(animated(final_picture), final_hold_hundredths); });
         write_picture(directory_ / final_name, *final_picture);
         write_timeline();
         write_animation(std::move(animation));
@@ -313,21 +320,30 @@ void Recorder::text_appears(const ShownText& text, double /*now_s*/) {
 void Recorder::write_pending() {
     if (!pending_) return;
     const SharedPicture picture = std::move(pending_);
-    const SharedPicture hidden = std::move(pending_hidden_);
+    SharedPicture hidden = std::move(pending_hidden_);
     pending_.reset();
     pending_hidden_.reset();
     // A pause that never ended was shown for no time.
     const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
     // Into the animation first, which then lets the picture before go: only
-    // this one is kept while its file is compressed.
+    // this one is kept while its file is compressed. The hidden phase is
+    // scaled first and let go at once: it lives on in the animation alone.
     naming_animation([&] {
         if (hidden) {
-            animation_.add_blinking(picture, hidden, duration);
+            SharedPicture hidden_shown = animated(hidden);
+            hidden.reset();
+            animation_.add_blinking(animated(picture), std::move(hidden_shown), duration);
         } else {
-            animation_.add(picture, duration);
+            animation_.add(animated(picture), duration);
         }
     });
     write_picture(directory_ / pauses_.back().file, *picture);
+}
+
+SharedPicture Recorder::animated(const SharedPicture& picture) const {
+    if (aspect_ == AnimationAspect::square_pixels) return picture;
+    return std::make_shared<const PackedPicture>(
+        PackedPicture::scaled(*picture, animation_width_px, animation_height_px_4_3));
 }
 
 void Recorder::write_animation(std::vector<std::uint8_t> bytes) {

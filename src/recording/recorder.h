@@ -14,7 +14,9 @@
 // (one command: every page scaled to one 4:3 frame, in the 4:2:0 pixels
 // every player takes).
 //
-// The GIF holds each pause's screen for the pause's measured length, a text
+// The GIF holds each pause's screen, every page scaled to fill one 4:3
+// picture of 720 x 540 by nearest sampling (or, with square pixels, in the
+// middle of a 720 x 480 one), for the pause's measured length, a text
 // screen with blinking characters turning between its two blink phases
 // (counted from the pause's start, so that it opens as its picture shows it),
 // and the last screen held like the video's unless it is the screen already
@@ -49,6 +51,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How show.gif shows the pages: each filling one 4:3 picture as the monitor
+// showed them (the default, like the video), or each at its own pixels in the
+// middle of a picture that holds every mode (square pixels).
+enum class AnimationAspect { four_by_three, square_pixels };
+
 class Recorder : public DisplayObserver {
 public:
     // How long the last screen stays in the video: the show gives the display
@@ -66,7 +73,7 @@ public:
     // in it. Throws RecordError naming the directory or the file, and the
     // cause; the folders it made are then removed again. A directory given
     // as a symbolic link is followed: it is the user's own choice.
-    explicit Recorder(std::filesystem::path directory);
+    explicit Recorder(std::filesystem::path directory, AnimationAspect aspect = AnimationAspect::four_by_three);
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
     // The folders the recorder made, when not a picture went into them (the
@@ -100,6 +107,9 @@ private:
     // file; returns every name in the directory.
     std::vector<std::string> check_names_in_use() const;
     void write_pending();
+    // The picture as the animation shows it: scaled to its 4:3 screen, or as
+    // it is.
+    [[nodiscard]] SharedPicture animated(const SharedPicture& picture) const;
     void write_animation(std::vector<std::uint8_t> bytes);
     // Runs f, a step of the animation, with its error naming show.gif.
     template <typename F>
@@ -117,6 +127,7 @@ private:
     void fail(const std::string& cause);
 
     std::filesystem::path directory_;
+    AnimationAspect aspect_;
     // The folders the constructor made, the deepest last.
     std::vector<std::filesystem::path> made_folders_;
     std::optional<host::FolderLock> lock_;
