@@ -174,17 +174,17 @@ Recorder::Recorder(std::filesystem::path directory, AnimationAspect aspect)
             throw RecordError(std::string("cannot record: ") + e.what());
         }
     } catch (...) {
-        lock_.reset();
+        // Removed while still locked, so that no other recording takes the
+        // folder in between.
         remove_made_folders();
         throw;
     }
 }
 
 Recorder::~Recorder() {
-    if (pauses_.empty()) {
-        lock_.reset();
-        remove_made_folders();
-    }
+    // Removed while still locked (the lock goes with the members), so that
+    // no other recording takes the folder in between.
+    if (pauses_.empty()) remove_made_folders();
 }
 
 void Recorder::remove_made_folders() noexcept {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <tuple>
 #include <stdexcept>
@@ -48,6 +49,8 @@ struct GifAspect {
     int height_px;
     std::uintmax_t most_bytes;  // the file's size at most
 };
+
+void PrintTo(const GifAspect& aspect, std::ostream* out) { *out << aspect.name; }
 
 // The screen row that shows row y of a picture height_px rows high.
 int screen_row(const GifAspect& aspect, int y, int height_px) {
