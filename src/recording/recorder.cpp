@@ -164,7 +164,11 @@ Recorder::Recorder(std::filesystem::path directory, AnimationAspect aspect)
             if (e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::operation_would_block) {
                 throw RecordError(where + "another recording into it is under way");
             }
-            throw RecordError(where + e.code().message());
+            // A file system that keeps no locks (some network ones) still
+            // takes the recording, without one.
+            if (e.code() != std::errc::no_lock_available && e.code() != std::errc::operation_not_supported) {
+                throw RecordError(where + e.code().message());
+            }
         }
         try {
             take_earlier_recording(check_names_in_use());

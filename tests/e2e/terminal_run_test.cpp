@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -118,19 +119,24 @@ TEST(TerminalRun, ATerminalTooSmallGetsOnlyTheMessageAndStatus2) {
 TEST(TerminalRun, WithoutATerminalOnlyTheMessageAndStatus2) {
     // A session of its own has no controlling terminal: /dev/tty opens none.
     // Left to choose, with no display server named either, the message says
-    // that there is neither a window nor a terminal.
+    // that there is neither a window nor a terminal. A recording asked for
+    // leaves no folder behind.
+    const test::TempDir scratch;
+    const std::filesystem::path record = scratch.path() / "new" / "record";
+    const std::string record_option = "--record=" + record.string();
     struct Case {
         const char* what;
-        const char* option;  // nullptr: none
+        std::vector<std::string> options;
         std::string message;
     };
     const std::string no_tty =
         "cannot open the terminal /dev/tty: No such device or address (--display=headless runs without one)\n";
     const Case cases[] = {
-        {"the terminal asked for", "--display=terminal", "torveld: " + no_tty},
-        {"left to choose", nullptr,
+        {"the terminal asked for", {"--display=terminal"}, "torveld: " + no_tty},
+        {"left to choose", {},
          "torveld: neither a window nor a terminal: no display server for a window (neither DISPLAY nor "
          "WAYLAND_DISPLAY is set); " + no_tty},
+        {"the terminal asked for, recorded", {"--display=terminal", record_option}, "torveld: " + no_tty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,12 +151,14 @@ TEST(TerminalRun, WithoutATerminalOnlyTheMessageAndStatus2) {
             dup2(null, STDOUT_FILENO);
             dup2(error_pipe[1], STDERR_FILENO);
             char program[] = TORVELD_PROGRAM;
-            std::string option = c.option != nullptr ? c.option : "";
-            char* argv[] = {program, c.option != nullptr ? option.data() : nullptr, nullptr};
+            std::vector<std::string> options = c.options;
+            std::vector<char*> argv{program};
+            for (std::string& option : options) argv.push_back(option.data());
+            argv.push_back(nullptr);
             char term[] = "TERM=xterm";
             char locale[] = "LC_ALL=C.UTF-8";
             char* env[] = {term, locale, nullptr};
-            execve(program, argv, env);
+            execve(program, argv.data(), env);
             _exit(127);
         }
         ::close(error_pipe[1]);
@@ -179,6 +187,7 @@ TEST(TerminalRun, WithoutATerminalOnlyTheMessageAndStatus2) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);
         EXPECT_EQ(written, c.message);
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
     }
 }
 
