@@ -54,6 +54,9 @@
 #                the tmux window is killed under the show: the terminal is
 #                gone, and the show ends at once as on a lost display, its
 #                recording whole (frames.txt, final.png, show.gif), status 2
+#   window_killed_nohup
+#                the same with SIGHUP ignored from the start (nohup): the
+#                terminal's end is still a lost display, status 2
 # Every scenario with a terminal left afterwards checks that its modes
 # (stty -g) are the same before and after, and that the alternate screen is
 # off and the cursor shown.
@@ -409,8 +412,9 @@ case "$scenario" in
         expect_ignored SEGV SEGV
         ;;
     sigxfsz) expect_ignored XFSZ ;;
-    window_killed)
+    window_killed | window_killed_nohup)
         arguments="--record=$work/rec"
+        [ "$scenario" = window_killed_nohup ] && ignored=HUP
         start 80 25 "" /dev/tty outlive_terminal
         wait_for_notice_page
         pid=$(show_pid)
