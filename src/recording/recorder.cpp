@@ -162,6 +162,8 @@ Recorder::Recorder(std::filesystem::path directory, AnimationAspect aspect)
             lock_.emplace(directory_);
         } catch (const std::system_error& e) {
             if (e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::operation_would_block) {
+                // Made here or not, the folder is the other recording's now.
+                made_folders_.clear();
                 throw RecordError(where + "another recording into it is under way");
             }
             // A file system that keeps no locks (some network ones) still

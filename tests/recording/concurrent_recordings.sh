@@ -5,7 +5,8 @@
 # goes, the folder must hold one whole recording: its frames.txt lists only
 # pictures that are there, and every picture there is listed; a run that
 # found the folder taken was refused with status 2 and its message, before
-# anything was written. Nothing here depends on how the races fall.
+# anything was written. Every other race starts with no folder at all, so
+# that both make it at once. Nothing here depends on how the races fall.
 #
 # Usage: concurrent_recordings.sh TORVELD
 set -uo pipefail
@@ -24,6 +25,7 @@ busy="torveld: cannot record into '$record': another recording into it is under 
 runs=30
 refused=0
 for run in $(seq 1 "$runs"); do
+  [ $((run % 2)) = 1 ] && rm -rf "$record"
   (cd "$work/failing" && exec timeout -s KILL 60 "$torveld" --display=headless --record="$record" \
     </dev/null >"$work/failing.out" 2>"$work/failing.err") &
   failing=$!
