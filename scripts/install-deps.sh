@@ -51,6 +51,7 @@ test_packages=(
   groff-base man-db bsdextrautils
   lintian desktop-file-utils appstream
   ffmpeg
+  bindfs
 )
 web_packages=(emscripten python3)
 web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
