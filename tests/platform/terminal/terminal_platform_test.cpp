@@ -543,8 +543,10 @@ TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePag
     // 1600 x 800 pixels: the largest 4:3, 1067 x 800, at (266, 0): cell 26 and 6 pixels.
     EXPECT_NE(redrawn.find("\x1b[1;27H\x1b_Ga=T,f=24,o=z,s=1067,v=800,q=2,C=1,i=1,p=1,X=6,Y=0"), std::string::npos)
         << redrawn.substr(0, 200);
-    // Text mode: the picture goes, the notice page is characters.
+    // Text mode: the picture goes, the notice page is characters. The wait
+    // writes what the terminal has not taken yet (a large picture), then the page.
     platform.present(text_frame());
+    for (int i = 0; i < 5; ++i) platform.pump(keys, 20);
     const std::string text = written();
     EXPECT_NE(text.find("\x1b_Ga=d,d=I,i=1"), std::string::npos);
     EXPECT_EQ(text.find("\x1b_Ga=T"), std::string::npos);
