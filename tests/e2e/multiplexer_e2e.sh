@@ -138,7 +138,13 @@ until [ -s "$work/status" ]; do
     fi
     # Text cells of a picture: block elements (U+2580 to U+259F) on the screen.
     if screen_text && LC_ALL=C grep -q $'\xe2\x96[\x80-\x9f]' "$work/screen.txt"; then seen_cells=true; fi
-    key
+    # Keys hurry the show on once what is looked for was seen; until then it
+    # runs by itself, so that no page goes by unseen on a loaded machine.
+    case "$scenario" in
+        tmux_passthrough) $seen_picture && key ;;
+        tmux | tmux_untold) $seen_cells && key ;;
+        *) key ;;
+    esac
     sleep 0.2
 done
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status"), expected 0"
