@@ -25,6 +25,7 @@
 #include "host/write_all.h"
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
+#include "platform/terminal/colour_answers.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/terminal/terminal_platform.h"
 
@@ -662,7 +663,8 @@ TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose
     answer_with({"\x1b[?62;1;22c"});
     TerminalPlatform platform(options());
     platform.open();
-    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::capability_query));
+    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::colour_query) +
+                             std::string(terminal::capability_query));
     platform.present(graphics_frame());
     platform.close();
     const std::string rest = written();
