@@ -26,6 +26,7 @@
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
 #include "platform/terminal/colour_answers.h"
+#include "platform/terminal/grid_writer.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/terminal/terminal_platform.h"
 
@@ -933,6 +934,47 @@ TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
     // CAN ends a sequence the write cut, and the update it began is ended.
     EXPECT_TRUE(written.ends_with("\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"))
         << testing::PrintToString(written.substr(written.size() - std::min<std::size_t>(written.size(), 80)));
+}
+
+}  // namespace
+}  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+class BlinkingTerminal : public PseudoTerminal {};
+
+// The show blinks the notice page's words itself, on the blink clock: each
+// turn redraws the blinking cells alone, as blanks and then as themselves,
+// and asks the terminal for no blink of its own (SGR 5).
+TEST_F(BlinkingTerminal, EachTurnRedrawsOnlyTheBlinkingCells) {
+    TerminalPlatform platform(options());
+    platform.open();
+    Frame page = text_frame();
+    const std::string word = "WAIT";
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        page.cells[80 * 2 + 10 + i] = {static_cast<std::uint8_t>(word[i]), 16 + 14, 1};  // blinking yellow on blue
+    }
+    page.cells[0] = {'x', 7, 0};
+    platform.present(page);
+    const std::string first = output();
+    ASSERT_NE(first.find(word), std::string::npos) << "the page starts with its words shown";
+    EXPECT_EQ(first.find("\x1b[0;5;"), std::string::npos);
+    const std::string style = terminal::style_sequence(
+        {vga::default_palette(0)[14], vga::default_palette(0)[1], true, false}, terminal::ColourDepth::sixteen);
+    const auto turn = [&](const std::string& shown) {
+        return std::string(terminal::codes::synchronized_begin) + "\x1b[3;11H" + style + shown +
+               std::string(terminal::codes::synchronized_end);
+    };
+    // Two turns, waited for by what the terminal is sent (at most 2 s).
+    std::string sent;
+    KeyQueue keys;
+    for (int i = 0; i < 40 && sent.size() < turn("    ").size() + turn(word).size(); ++i) {
+        platform.pump(keys, 50);
+        sent += output();
+    }
+    EXPECT_EQ(sent, turn("    ") + turn(word)) << "bytes per turn: " << turn("    ").size();
+    EXPECT_TRUE(keys.empty());
 }
 
 }  // namespace
