@@ -19,7 +19,8 @@
 #                   PNG reader, which test the web page
 #   --for=bench     also Xvfb, on which scripts/bench-latency.sh measures the
 #                   window, and the peers the benchmarks compare with:
-#                   optipng, gifsicle, img2sixel (libsixel-bin), chafa
+#                   optipng, gifsicle, img2sixel (libsixel-bin), chafa and
+#                   libchafa-dev (the text cells beside chafa's)
 #   --for=fuzz      also clang and its libFuzzer runtime
 #   PACKAGE...      any other packages
 #   -h, --help      shows this help
@@ -53,9 +54,10 @@ web_packages=(emscripten python3)
 web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
 # The peers the benchmarks measure the show's files and pictures against:
 # optipng and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
-# and chafa for the terminal's pictures. A figure whose peer is missing says
-# SKIP.
-bench_packages=(xvfb optipng gifsicle libsixel-bin chafa)
+# and chafa for the terminal's pictures, libchafa-dev for its text cells
+# beside ours (bench/text_cells, built only where it is installed). A figure
+# whose peer is missing says SKIP.
+bench_packages=(xvfb optipng gifsicle libsixel-bin chafa libchafa-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

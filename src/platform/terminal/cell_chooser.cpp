@@ -50,19 +50,17 @@ struct Score {
     }
 };
 
-Score score(const QuarterCounts& counts, const std::array<int, 16>& totals, std::uint8_t mask, int foreground,
-            int background) {
-    Score s;
-    for (int c = 0; c < 16; ++c) {
-        const int total = totals[static_cast<std::size_t>(c)];
-        if (total == 0) continue;
-        int lost = 0;
-        for (int q = 0; q < quarter_count; ++q) {
-            const int shown = (mask >> q & 1) != 0 ? foreground : background;
-            if (shown != c) lost += counts[static_cast<std::size_t>(q)][static_cast<std::size_t>(c)];
-        }
-        s.shares += static_cast<double>(lost) / (total * std::sqrt(static_cast<double>(total)));
-        s.pixels += lost;
+// The weighted loss and the pixels lost of showing foreground in the masked
+// quarters and background in the others, from the losses of showing nothing:
+// only the pixels of the two colours shown are kept.
+Score score(const QuarterCounts& counts, const std::array<double, 16>& weight, const Score& nothing_shown,
+            std::uint8_t mask, int foreground, int background) {
+    Score s = nothing_shown;
+    for (int q = 0; q < quarter_count; ++q) {
+        const int shown = (mask >> q & 1) != 0 ? foreground : background;
+        const int kept = counts[static_cast<std::size_t>(q)][static_cast<std::size_t>(shown)];
+        s.shares -= kept * weight[static_cast<std::size_t>(shown)];
+        s.pixels -= kept;
     }
     return s;
 }
@@ -96,6 +94,15 @@ CellChoice choose_cell(const QuarterCounts& counts, CellShapes shapes) {
         const auto only = static_cast<std::uint8_t>(std::max(first, 0));
         return {0, only, only};
     }
+    // Each pixel of a colour of n pixels weighs 1 / n^1.5.
+    std::array<double, 16> weight{};
+    Score nothing_shown;
+    for (std::size_t c = 0; c < 16; ++c) {
+        if (totals[c] == 0) continue;
+        weight[c] = 1.0 / (totals[c] * std::sqrt(static_cast<double>(totals[c])));
+        nothing_shown.shares += totals[c] * weight[c];
+        nothing_shown.pixels += totals[c];
+    }
     CellChoice best;
     Score best_score{std::numeric_limits<double>::max(), std::numeric_limits<int>::max()};
     for (int b = 0; b < 16; ++b) {
@@ -106,7 +113,7 @@ CellChoice choose_cell(const QuarterCounts& counts, CellShapes shapes) {
             // (that colour, any) with mask 0 already scores.
             for (std::uint8_t mask = 0; mask < all; ++mask) {
                 if (!shape_allowed(mask, shapes)) continue;
-                const Score s = score(counts, totals, mask, f, b);
+                const Score s = score(counts, weight, nothing_shown, mask, f, b);
                 if (s.better_than(best_score)) {
                     best_score = s;
                     best = {mask, static_cast<std::uint8_t>(f), static_cast<std::uint8_t>(b)};
