@@ -6,8 +6,9 @@
 //   - DECRQSS of the SGR state after a direct colour background was set: a
 //     terminal that keeps 24-bit colours reports the colour back as it was
 //     set (1, 2, 3), one that maps it to a palette reports the palette index;
-//   - XTGETTCAP of the terminfo capabilities `RGB` and `Tc` (direct colour)
-//     and `colors` (how many), answered from the terminal's own entry.
+//   - XTGETTCAP of the terminfo capability `colors` (how many), answered
+//     from the terminal's own entry; `RGB` and `Tc` (direct colour) are
+//     taken too where a terminal tells them.
 // The questions are strings (DCS) that a terminal which does not know them
 // reads to their end and drops; the answers are strings too, which the key
 // parser hands out whole as answers, never as keys.
@@ -19,13 +20,11 @@
 
 namespace torveld::platform::terminal {
 
-// A background of 1, 2, 3 set and asked back, the attributes reset, then the
-// three capabilities asked one by one (a terminal answers a list it does not
-// know whole with one failure).
+// A background of 1, 2, 3 set and asked back, the attributes reset, then
+// `colors` asked. `RGB` and `Tc` are read where a terminal tells them but not
+// asked: kitty, which answers the first question, logs each as a parse error.
 inline constexpr std::string_view colour_query =
     "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
-    "\x1bP+q524742\x1b\\"
-    "\x1bP+q5463\x1b\\"
     "\x1bP+q636F6C6F7273\x1b\\";
 
 struct ColourAnswers {
