@@ -40,11 +40,11 @@ int cell_of(const std::vector<int>& edges, int pixel) {
 
 // How many pixels of each colour each quarter of a cell holds: the cell's
 // box split in two along each axis at the half edges.
-QuarterCounts quarter_counts(const Frame& frame, const int* xs, const int* ys) {
+QuarterCounts quarter_counts(const std::vector<std::uint8_t>& pixels, int width_px, const int* xs, const int* ys) {
     QuarterCounts counts{};
     for (int half_y = 0; half_y < 2; ++half_y) {
         for (int y = ys[half_y]; y < ys[half_y + 1]; ++y) {
-            const std::uint8_t* row = &frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width_px)];
+            const std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)];
             for (int half_x = 0; half_x < 2; ++half_x) {
                 auto& quarter = counts[static_cast<std::size_t>(2 * half_y + half_x)];
                 for (int x = xs[half_x]; x < xs[half_x + 1]; ++x) ++quarter[row[x] & 15u];
@@ -72,12 +72,13 @@ struct Sampling {
     std::vector<int> y_edges;       // per picture row
 };
 
-void draw_pixels(const Frame& frame, const Sampling& s, CellShapes shapes, CellGrid& grid) {
+void draw_pixels(const Frame& frame, const std::vector<std::uint8_t>& pixels, const Sampling& s, CellShapes shapes,
+                 CellGrid& grid) {
     for (int row = 0; row < s.area.rows; ++row) {
         const int* ys = &s.y_half_edges[static_cast<std::size_t>(2 * row)];
         for (int column = 0; column < s.area.columns; ++column) {
             const int* xs = &s.x_half_edges[static_cast<std::size_t>(2 * column)];
-            const CellChoice choice = choose_cell(quarter_counts(frame, xs, ys), shapes);
+            const CellChoice choice = choose_cell(quarter_counts(pixels, frame.width_px, xs, ys), shapes);
             grid.at(s.area.top + row, s.area.left + column) = cell_of_choice(frame, choice);
         }
     }
@@ -97,6 +98,26 @@ std::vector<bool> intact_cells(const Frame& frame) {
     return intact;
 }
 
+// The pixels with every intact text cell a blank of colour 0, the band
+// behind printed text. The text is shown as characters; the picture cells
+// beside it that take in some of its pixels (a text row seldom meets the
+// terminal's rows) then show the band, not fragments of its glyphs, which the
+// chooser would keep as it keeps any thin line.
+std::vector<std::uint8_t> without_intact_text(const Frame& frame, const std::vector<bool>& intact) {
+    std::vector<std::uint8_t> pixels = frame.pixels;
+    const int height = frame.cell_height_px;
+    for (int row = 0; row < frame.rows; ++row) {
+        for (int column = 0; column < frame.columns; ++column) {
+            if (!intact[static_cast<std::size_t>(row * frame.columns + column)]) continue;
+            for (int y = row * height; y < (row + 1) * height && y < frame.height_px; ++y) {
+                auto* line = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width_px)];
+                std::fill(line + column * glyph_width_px, line + std::min((column + 1) * glyph_width_px, frame.width_px), 0);
+            }
+        }
+    }
+    return pixels;
+}
+
 // Shows printed characters that are still intact, as terminal text. Every
 // picture cell whose centre lies in such a text cell becomes a blank in
 // colour 0, so no blocks of the glyph are left beside the characters. The
@@ -108,9 +129,8 @@ std::vector<bool> intact_cells(const Frame& frame) {
 // rows between them). Where the terminal has fewer rows than the screen has
 // text rows, two lines may meet in one row: the character whose middle lies
 // nearer the cell's middle is shown.
-void draw_intact_text(const Frame& frame, const Sampling& s, CellGrid& grid) {
+void draw_intact_text(const Frame& frame, const std::vector<bool>& intact, const Sampling& s, CellGrid& grid) {
     const int height = frame.cell_height_px;
-    const std::vector<bool> intact = intact_cells(frame);
     const auto is_intact = [&](int row, int column) {
         return intact[static_cast<std::size_t>(row * frame.columns + column)];
     };
@@ -195,8 +215,13 @@ CellGrid compose_graphics(const Frame& frame, int terminal_columns, int terminal
     s.y_edges = cell_edges(frame.height_px, s.area.rows);
     s.x_half_edges = cell_edges(frame.width_px, 2 * s.area.columns);
     s.y_half_edges = cell_edges(frame.height_px, 2 * s.area.rows);
-    draw_pixels(frame, s, drawing.shapes, grid);
-    if (frame.printed.size() == static_cast<std::size_t>(frame.columns * frame.rows)) draw_intact_text(frame, s, grid);
+    if (frame.printed.size() != static_cast<std::size_t>(frame.columns * frame.rows)) {
+        draw_pixels(frame, frame.pixels, s, drawing.shapes, grid);
+        return grid;
+    }
+    const std::vector<bool> intact = intact_cells(frame);
+    draw_pixels(frame, without_intact_text(frame, intact), s, drawing.shapes, grid);
+    draw_intact_text(frame, intact, s, grid);
     return grid;
 }
 

@@ -172,3 +172,35 @@ TEST_F(GraphicsCompose, TextOnAScaledPictureKeepsItsLettersAndLinesTogether) {
 
 }  // namespace
 }  // namespace torveld::platform::terminal
+
+namespace torveld::platform::terminal {
+namespace {
+
+class GraphicsText : public GraphicsCompose {};
+
+// Where a text row meets two terminal rows (16-pixel rows on 37 terminal
+// rows of 13), the cells around the characters show the band behind the
+// text, never bits of its glyphs: thin lines are kept, glyphs are not lines.
+TEST_F(GraphicsText, LeavesNoFragmentsOfItsGlyphsAroundIt) {
+    fill(0, 0, 640, 480, 2);
+    screen.set_color(14);
+    screen.locate(5, 10);
+    screen.print_text("User Comments on the Map", false);
+    const CellGrid grid = compose_screen(frame(), 100, 37);
+    int characters = 0;
+    for (const TerminalCell& cell : grid.cells) {
+        if (cell.glyph.size() == 1 && cell.glyph != " ") {
+            ++characters;
+            continue;
+        }
+        // A blank shows its background alone.
+        if (cell.glyph != " ") {
+            ASSERT_NE(cell.style.foreground, standard(14)) << "a block of the text's colour";
+        }
+        ASSERT_NE(cell.style.background, standard(14)) << "a block of the text's colour";
+    }
+    EXPECT_EQ(characters, 20);  // the text less its four spaces
+}
+
+}  // namespace
+}  // namespace torveld::platform::terminal
