@@ -27,6 +27,10 @@ inline constexpr std::string_view colour_query =
     "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
     "\x1bP+q636F6C6F7273\x1b\\";
 
+// The cell's size in pixels (CSI 16 t), asked beside the colours where no
+// other question is (text cells chosen), for the picture's shape.
+inline constexpr std::string_view cell_size_query = "\x1b[16t";
+
 struct ColourAnswers {
     bool direct = false;  // the direct colour came back, or RGB or Tc is set
     int colours = 0;      // the terminfo `colors`; 0 where not told

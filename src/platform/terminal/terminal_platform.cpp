@@ -283,7 +283,8 @@ struct TerminalPlatform::Impl {
 
     // How the cells are drawn now: the blink's phase, the shapes the
     // terminal's characters have (the Linux console's fonts have no
-    // quadrants), the cell's shape where the terminal told it.
+    // quadrants), the cell's shape where the terminal told it (in its size
+    // record or its answer).
     terminal::CellDrawing cell_drawing() {
         shown_blink_visible = !frame_blinks || vga::blink_visible(blink_clock_ms());
         terminal::CellDrawing drawing;
@@ -292,7 +293,7 @@ struct TerminalPlatform::Impl {
         if (eight_backgrounds && drawing.shapes == terminal::CellShapes::quadrants) {
             drawing.shapes = terminal::CellShapes::halves;
         }
-        drawing.cell_px = capabilities.cell;
+        drawing.cell_px = terminal_pixels().cell;
         return drawing;
     }
 
@@ -441,9 +442,13 @@ struct TerminalPlatform::Impl {
                     terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term.c_str());
         if (!terminal::needs_query(options.graphics, text_only)) {
             send(terminal::codes::take_over);
-            // Half blocks chosen: only the colours are asked, and taken
-            // whenever they come (no Alt key waits longer for them).
-            if (!text_only) send(terminal::colour_query);
+            // Text cells chosen: only the colours and the cell's size are
+            // asked, and taken whenever they come (no Alt key waits longer
+            // for them).
+            if (!text_only) {
+                send(terminal::colour_query);
+                send(terminal::cell_size_query);
+            }
         } else if (options.graphics == terminal::GraphicsChoice::automatic) {
             // Asked on the alternate screen, which takes anything a terminal
             // might show of a question it does not know.

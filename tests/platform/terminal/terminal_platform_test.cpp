@@ -979,3 +979,50 @@ TEST_F(BlinkingTerminal, EachTurnRedrawsOnlyTheBlinkingCells) {
 
 }  // namespace
 }  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+class ColoursAsked : public PseudoTerminal {
+protected:
+    void SetUp() override {
+        PseudoTerminal::SetUp();
+        const char* colorterm = std::getenv("COLORTERM");
+        if (colorterm != nullptr) saved_colorterm = colorterm;
+        unsetenv("COLORTERM");
+    }
+    void TearDown() override {
+        if (saved_colorterm) setenv("COLORTERM", saved_colorterm->c_str(), 1);
+        PseudoTerminal::TearDown();
+    }
+    std::optional<std::string> saved_colorterm;
+};
+
+// TERM=xterm and no COLORTERM: the show asks, and a terminal that keeps the
+// direct colour it was given gets 24-bit colours from then on, the page
+// drawn again whole; the notice page's blue is then exactly the PC's.
+TEST_F(ColoursAsked, ADirectColourAnsweredGivesTwentyFourBits) {
+    TerminalOptions o = options();
+    o.colour_depth.reset();
+    TerminalPlatform platform(o);
+    platform.open();
+    const std::string asked = output();
+    EXPECT_NE(asked.find(terminal::colour_query), std::string::npos);
+    EXPECT_NE(asked.find(terminal::cell_size_query), std::string::npos);
+    Frame page = text_frame();
+    page.cells[0] = {'X', 15, 1};
+    platform.present(page);
+    EXPECT_NE(output().find("\x1b[0;97;44mX"), std::string::npos) << "sixteen colours before the answer";
+    type("\x1bP1$r0;48:2::1:2:3m\x1b\\");
+    KeyQueue keys;
+    std::string redrawn;
+    for (int i = 0; i < 20 && redrawn.find("X") == std::string::npos; ++i) {
+        platform.pump(keys, 50);
+        redrawn += output();
+    }
+    EXPECT_NE(redrawn.find("\x1b[0;38;2;255;255;255;48;2;0;0;170mX"), std::string::npos) << redrawn;
+    EXPECT_TRUE(keys.empty());
+}
+
+}  // namespace
+}  // namespace torveld::platform
