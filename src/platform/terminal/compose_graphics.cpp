@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -38,16 +39,33 @@ int cell_of(const std::vector<int>& edges, int pixel) {
     return std::clamp(static_cast<int>(it - edges.begin()) - 1, 0, static_cast<int>(edges.size()) - 2);
 }
 
+// The pixel edges of n halves along one axis, i * pixels / n: where there
+// are more halves than pixels, some are empty, and sample the pixel they
+// start on (quarter_counts).
+std::vector<int> half_edges(int pixels, int halves) {
+    std::vector<int> edges(static_cast<std::size_t>(halves) + 1);
+    for (int i = 0; i <= halves; ++i) {
+        edges[static_cast<std::size_t>(i)] =
+            static_cast<int>(std::int64_t{i} * pixels / std::max(halves, 1));
+    }
+    return edges;
+}
+
 // How many pixels of each colour each quarter of a cell holds: the cell's
-// box split in two along each axis at the half edges.
-QuarterCounts quarter_counts(const std::vector<std::uint8_t>& pixels, int width_px, const int* xs, const int* ys) {
+// box split in two along each axis at the half edges, an empty half taking
+// the pixel it starts on.
+QuarterCounts quarter_counts(const std::vector<std::uint8_t>& pixels, int width_px, int height_px, const int* xs,
+                             const int* ys) {
     QuarterCounts counts{};
+    const auto end = [](const int* edges, int half, int size) {
+        return std::max(edges[half + 1], std::min(edges[half] + 1, size));
+    };
     for (int half_y = 0; half_y < 2; ++half_y) {
-        for (int y = ys[half_y]; y < ys[half_y + 1]; ++y) {
+        for (int y = ys[half_y]; y < end(ys, half_y, height_px); ++y) {
             const std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)];
             for (int half_x = 0; half_x < 2; ++half_x) {
                 auto& quarter = counts[static_cast<std::size_t>(2 * half_y + half_x)];
-                for (int x = xs[half_x]; x < xs[half_x + 1]; ++x) ++quarter[row[x] & 15u];
+                for (int x = xs[half_x]; x < end(xs, half_x, width_px); ++x) ++quarter[row[x] & 15u];
             }
         }
     }
@@ -78,7 +96,8 @@ void draw_pixels(const Frame& frame, const std::vector<std::uint8_t>& pixels, co
         const int* ys = &s.y_half_edges[static_cast<std::size_t>(2 * row)];
         for (int column = 0; column < s.area.columns; ++column) {
             const int* xs = &s.x_half_edges[static_cast<std::size_t>(2 * column)];
-            const CellChoice choice = choose_cell(quarter_counts(pixels, frame.width_px, xs, ys), shapes);
+            const CellChoice choice =
+                choose_cell(quarter_counts(pixels, frame.width_px, frame.height_px, xs, ys), shapes);
             grid.at(s.area.top + row, s.area.left + column) = cell_of_choice(frame, choice);
         }
     }
@@ -213,8 +232,8 @@ CellGrid compose_graphics(const Frame& frame, int terminal_columns, int terminal
     s.area = picture_area(frame.columns, terminal_columns, terminal_rows, drawing.cell_px);
     s.x_edges = cell_edges(frame.width_px, s.area.columns);
     s.y_edges = cell_edges(frame.height_px, s.area.rows);
-    s.x_half_edges = cell_edges(frame.width_px, 2 * s.area.columns);
-    s.y_half_edges = cell_edges(frame.height_px, 2 * s.area.rows);
+    s.x_half_edges = half_edges(frame.width_px, 2 * s.area.columns);
+    s.y_half_edges = half_edges(frame.height_px, 2 * s.area.rows);
     if (frame.printed.size() != static_cast<std::size_t>(frame.columns * frame.rows)) {
         draw_pixels(frame, frame.pixels, s, drawing.shapes, grid);
         return grid;

@@ -98,7 +98,9 @@ TEST_F(GraphicsCompose, TheWholeScreenIsSampledAtEverySize) {
     // Mode 9 too: the bottom-right pixel reaches the bottom-right cell.
     screen.set_screen_mode(9);
     fill(632, 336, 640, 350, 12);
-    for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{80, 25}, std::pair{120, 40}, std::pair{160, 60}}) {
+    // 640 x 240 and 400 x 200: more half cells than the screen has pixels.
+    for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{80, 25}, std::pair{120, 40}, std::pair{160, 60},
+                                        std::pair{400, 200}, std::pair{640, 240}}) {
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
         const CellGrid grid = compose_screen(frame(), columns, rows);
         const PictureArea area = picture_area(80, columns, rows);
