@@ -983,19 +983,25 @@ TEST_F(BlinkingTerminal, EachTurnRedrawsOnlyTheBlinkingCells) {
 namespace torveld::platform {
 namespace {
 
+// COLORTERM unset, and neither tmux nor screen named (they are asked nothing).
 class ColoursAsked : public PseudoTerminal {
 protected:
     void SetUp() override {
         PseudoTerminal::SetUp();
-        const char* colorterm = std::getenv("COLORTERM");
-        if (colorterm != nullptr) saved_colorterm = colorterm;
-        unsetenv("COLORTERM");
+        for (const char* name : unset_names) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
     }
     void TearDown() override {
-        if (saved_colorterm) setenv("COLORTERM", saved_colorterm->c_str(), 1);
+        for (const auto& [name, value] : saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+        }
         PseudoTerminal::TearDown();
     }
-    std::optional<std::string> saved_colorterm;
+    static constexpr const char* unset_names[] = {"COLORTERM", "TMUX", "STY"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 // TERM=xterm and no COLORTERM: the show asks, and a terminal that keeps the
