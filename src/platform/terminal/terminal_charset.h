@@ -83,7 +83,9 @@ public:
     // colours themselves, rather than characters standing for pixels.
     void encode_grid(CellGrid& grid);
 
-    // How the key parser reads the bytes the terminal sends in this set.
+    // How the key parser reads the bytes the terminal sends in this set: a
+    // table of the bytes from 0x80 up, or, in a set that writes characters
+    // in several bytes, a reader of whole characters (one key press each).
     [[nodiscard]] const KeyCharacterSet& key_set() const { return key_set_; }
 
 private:
