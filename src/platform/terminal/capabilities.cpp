@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/colour_answers.h"
+
 namespace torveld::platform::terminal {
 
 namespace {
@@ -140,6 +142,9 @@ std::string first_round(TerminalCapabilities& c, const TerminalHints& hints) {
 
 std::string follow_up_questions(const TerminalCapabilities& c) {
     std::string q;
+    // The colours (colour_answers.h), of the terminal itself: inside tmux
+    // its own colours are what count, and it is asked none of them.
+    if (c.multiplexer == Multiplexer::none) q += colour_query;
     if (c.sixel) q += sixel_questions;
     const bool outside_multiplexer = c.multiplexer == Multiplexer::none || c.passthrough;
     const bool may_know_kitty = names_kitty_graphics(c.version) || (c.version.empty() && c.hints.kitty_term && !c.passthrough);

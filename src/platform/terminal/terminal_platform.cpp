@@ -20,8 +20,11 @@
 #include "host/retry_interrupted.h"
 #include "host/write_all.h"
 #include "pc/charset/cp437.h"
+#include "pc/vga/blink_clock.h"
+#include "pc/vga/rasterise.h"
 #include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
+#include "platform/terminal/colour_answers.h"
 #include "platform/terminal/compose.h"
 #include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
@@ -118,6 +121,15 @@ struct TerminalPlatform::Impl {
     // Inside tmux or screen, or on the Linux console: no pictures by default.
     bool text_only = false;
     bool pictures_chosen = false;
+    // The colours from COLORTERM and TERM, and what the terminal said of its
+    // own: the writer takes the depth the two give (colour_answers.h).
+    terminal::ColourDepth environment_depth = terminal::ColourDepth::sixteen;
+    terminal::ColourAnswers colour_answers;
+    // The blink: its clock starts at open(); the phase last drawn, and
+    // whether the frame shown has blinking characters at all.
+    Clock::time_point opened_at{};
+    bool shown_blink_visible = true;
+    bool frame_blinks = false;
     // What the terminal has not taken yet of what was sent: written as it
     // takes it, never waited for (the descriptor is O_NONBLOCK).
     std::string unsent;
@@ -324,6 +336,7 @@ struct TerminalPlatform::Impl {
     }
 
     void redraw() {
+        take_answered_depth();
         if (!terminal::terminal_fits(columns, rows)) {
             hide_picture();
             show(terminal::compose_too_small_note(columns, rows));
@@ -331,8 +344,41 @@ struct TerminalPlatform::Impl {
             if (!last_frame->is_text()) choose_pictures();
             if (pictures && !last_frame->is_text() && show_picture(*last_frame)) return;
             hide_picture();
-            show(terminal::compose_screen(*last_frame, columns, rows));
+            show(terminal::compose_screen(*last_frame, columns, rows, cell_drawing()));
         }
+    }
+
+    [[nodiscard]] std::uint64_t blink_clock_ms() const {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened_at).count());
+    }
+
+    // How the cells are drawn now: the blink's phase, the shapes the
+    // terminal's characters have (the Linux console's fonts have no
+    // quadrants), the cell's shape where the terminal told it (in its size
+    // record or its answer).
+    terminal::CellDrawing cell_drawing() {
+        shown_blink_visible = !frame_blinks || vga::blink_visible(blink_clock_ms());
+        terminal::CellDrawing drawing;
+        drawing.blink_visible = shown_blink_visible;
+        drawing.shapes = charset->cell_shapes();
+        if (eight_backgrounds && drawing.shapes == terminal::CellShapes::quadrants) {
+            drawing.shapes = terminal::CellShapes::halves;
+        }
+        drawing.cell_px = terminal_pixels().cell;
+        return drawing;
+    }
+
+    // When the blink turns next, for a screen that blinks.
+    [[nodiscard]] std::optional<Clock::time_point> next_blink_turn() const {
+        if (!frame_blinks) return std::nullopt;
+        return Clock::now() + std::chrono::milliseconds(vga::ms_to_next_blink(blink_clock_ms()));
+    }
+
+    // Draws the other phase when the blink has turned: only the blinking
+    // cells change, so only they are sent.
+    void show_blink_turn() {
+        if (frame_blinks && vga::blink_visible(blink_clock_ms()) != shown_blink_visible) draw();
     }
 
     void take_resize() {
@@ -384,7 +430,21 @@ struct TerminalPlatform::Impl {
 
     // Takes the terminal's answers in, and asks at once what they call for.
     void take_answers(const std::vector<std::string>& answers) {
-        for (const std::string& a : answers) send(terminal::take_answer(a, capabilities));
+        for (const std::string& a : answers) {
+            terminal::take_colour_answer(a, colour_answers);
+            send(terminal::take_answer(a, capabilities));
+        }
+    }
+
+    // Whether the terminal's answers change the colours: the writer then
+    // takes the new depth, and the screen is drawn whole again by the caller.
+    bool take_answered_depth() {
+        if (options.colour_depth || !writer) return false;
+        const terminal::ColourDepth depth = terminal::answered_colour_depth(environment_depth, colour_answers);
+        if (depth == writer->depth()) return false;
+        writer.emplace(depth);
+        if (pictures) pictures->forget();
+        return true;
     }
 
     // Reads every byte waiting on the terminal. Returns the number of key
@@ -449,11 +509,12 @@ struct TerminalPlatform::Impl {
             throw PlatformError(system_error("cannot put the terminal into raw mode"));
         }
         taken = true;
+        opened_at = Clock::now();
         if (!size_recorded) find_size();
 
         const char* colorterm = std::getenv("COLORTERM");
-        const terminal::ColourDepth depth =
-            options.colour_depth.value_or(terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term));
+        environment_depth = terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term);
+        const terminal::ColourDepth depth = options.colour_depth.value_or(environment_depth);
         eight_backgrounds = depth == terminal::ColourDepth::linux_console;
         parser = terminal::KeySequenceParser(charset->key_set());
         writer.emplace(depth);
@@ -463,6 +524,11 @@ struct TerminalPlatform::Impl {
             terminal::terminal_hints(std::getenv("TMUX"), std::getenv("STY"), term.c_str(), options.graphics);
         if (text_only || !terminal::needs_query(options.graphics)) {
             send(terminal::codes::take_over);
+            // Text cells chosen: only the colours and the cell's size are
+            // asked, and taken whenever they come (no Alt key waits longer
+            // for them); of a multiplexer only the cell's size.
+            if (!text_only && hints.multiplexer == terminal::Multiplexer::none) send(terminal::colour_query);
+            if (!text_only) send(terminal::cell_size_query);
         } else if (options.graphics == terminal::GraphicsChoice::automatic) {
             // Asked on the alternate screen, which takes anything a terminal
             // might show of a question it does not know.
@@ -599,6 +665,7 @@ void TerminalPlatform::present(const Frame& frame) {
     Impl& m = *impl_;
     if (!m.taken) return;
     m.last_frame = frame;
+    m.frame_blinks = vga::frame_blinks(frame);
     m.take_back();
     m.draw();
 }
@@ -615,7 +682,10 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
     for (;;) {
         m.take_back();
         m.catch_up();
-        if (m.read_keys(keys) > 0) return;
+        m.show_blink_turn();
+        const int read = m.read_keys(keys);
+        if (m.take_answered_depth()) m.draw();
+        if (read > 0) return;
 
         // Wait for the deadline, or for the rest of a held sequence. The last
         // pass (and the only one without a timeout) still looks for a resize.
@@ -628,6 +698,11 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
             std::optional<Clock::duration> held;
             if (m.parser.pending()) held = m.held_since + m.hold_limit() - now;
             wait = terminal::pump_pass_wait(forever ? std::nullopt : std::optional(deadline - now), held);
+            // Blinking goes on while the show waits.
+            if (const std::optional<Clock::time_point> turn = m.next_blink_turn()) {
+                const Clock::duration until_turn = std::max(Clock::duration::zero(), *turn - now);
+                wait = wait ? std::min(*wait, until_turn) : until_turn;
+            }
         }
 
         // Output under way is written as the terminal takes it.

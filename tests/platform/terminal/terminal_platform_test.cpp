@@ -28,6 +28,8 @@
 #include "host/write_all.h"
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
+#include "platform/terminal/colour_answers.h"
+#include "platform/terminal/grid_writer.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/terminal/terminal_size.h"
@@ -713,7 +715,9 @@ TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose
     answer_with({"\x1b[?62;1;22c"});
     TerminalPlatform platform(options());
     platform.open();
-    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::first_questions));
+    // The first round, then, after its DA1, the colours and DA1 again.
+    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::first_questions) +
+                             std::string(terminal::colour_query) + std::string(terminal::device_attributes_query));
     platform.present(graphics_frame());
     platform.close();
     const std::string rest = written();
@@ -1245,6 +1249,100 @@ INSTANTIATE_TEST_SUITE_P(
         {"columns_without_lines", {}, "80", nullptr, "cannot tell the size of the terminal"},
     }),
     [](const ::testing::TestParamInfo<SizelessCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+class BlinkingTerminal : public PseudoTerminal {};
+
+// The show blinks the notice page's words itself, on the blink clock: each
+// turn redraws the blinking cells alone, as blanks and then as themselves,
+// and asks the terminal for no blink of its own (SGR 5).
+TEST_F(BlinkingTerminal, EachTurnRedrawsOnlyTheBlinkingCells) {
+    TerminalPlatform platform(options());
+    platform.open();
+    Frame page = text_frame();
+    const std::string word = "WAIT";
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        page.cells[80 * 2 + 10 + i] = {static_cast<std::uint8_t>(word[i]), 16 + 14, 1};  // blinking yellow on blue
+    }
+    page.cells[0] = {'x', 7, 0};
+    platform.present(page);
+    const std::string first = output();
+    ASSERT_NE(first.find(word), std::string::npos) << "the page starts with its words shown";
+    EXPECT_EQ(first.find("\x1b[0;5;"), std::string::npos);
+    const std::string style = terminal::style_sequence(
+        {vga::default_palette(0)[14], vga::default_palette(0)[1], true, false}, terminal::ColourDepth::sixteen);
+    const auto turn = [&](const std::string& shown) {
+        return std::string(terminal::codes::synchronized_begin) + "\x1b[3;11H" + style + shown +
+               std::string(terminal::codes::synchronized_end);
+    };
+    // Two turns, waited for by what the terminal is sent (at most 2 s).
+    std::string sent;
+    KeyQueue keys;
+    for (int i = 0; i < 40 && sent.size() < turn("    ").size() + turn(word).size(); ++i) {
+        platform.pump(keys, 50);
+        sent += output();
+    }
+    EXPECT_EQ(sent, turn("    ") + turn(word)) << "bytes per turn: " << turn("    ").size();
+    EXPECT_TRUE(keys.empty());
+}
+
+}  // namespace
+}  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+// COLORTERM unset, and neither tmux nor screen named (they are asked nothing).
+class ColoursAsked : public PseudoTerminal {
+protected:
+    void SetUp() override {
+        PseudoTerminal::SetUp();
+        for (const char* name : unset_names) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+        }
+        PseudoTerminal::TearDown();
+    }
+    static constexpr const char* unset_names[] = {"COLORTERM", "TMUX", "STY"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// TERM=xterm and no COLORTERM: the show asks, and a terminal that keeps the
+// direct colour it was given gets 24-bit colours from then on, the page
+// drawn again whole; the notice page's blue is then exactly the PC's.
+TEST_F(ColoursAsked, ADirectColourAnsweredGivesTwentyFourBits) {
+    TerminalOptions o = options();
+    o.colour_depth.reset();
+    TerminalPlatform platform(o);
+    platform.open();
+    const std::string asked = output();
+    EXPECT_NE(asked.find(terminal::colour_query), std::string::npos);
+    EXPECT_NE(asked.find(terminal::cell_size_query), std::string::npos);
+    Frame page = text_frame();
+    page.cells[0] = {'X', 15, 1};
+    platform.present(page);
+    EXPECT_NE(output().find("\x1b[0;97;44mX"), std::string::npos) << "sixteen colours before the answer";
+    type("\x1bP1$r0;48:2::1:2:3m\x1b\\");
+    KeyQueue keys;
+    std::string redrawn;
+    for (int i = 0; i < 20 && redrawn.find("X") == std::string::npos; ++i) {
+        platform.pump(keys, 50);
+        redrawn += output();
+    }
+    EXPECT_NE(redrawn.find("\x1b[0;38;2;255;255;255;48;2;0;0;170mX"), std::string::npos) << redrawn;
+    EXPECT_TRUE(keys.empty());
+}
 
 }  // namespace
 }  // namespace torveld::platform
