@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/terminal/capabilities.h"
+#include "platform/terminal/colour_answers.h"
 
 namespace torveld::platform::terminal {
 namespace {
@@ -53,9 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"sixel_registers_failure", {"\x1b[?1;3;0S"}, {}},
         {"a_later_device_attributes_answer_changes_nothing", {"\x1b[?62;22c", "\x1b[?63;4c"},
          with([](auto& c) { c.answered = true; })},
-        {"vt220_no_sixel", {"\x1b[?62;1;2;6;9;15;22c"}, with([](auto& c) { c.answered = true; })},
+        // The colours' round follows, ended by the second DA1.
+        {"vt220_no_sixel", {"\x1b[?62;1;2;6;9;15;22c", "\x1b[?62c"}, with([](auto& c) { c.answered = true; })},
         // The class number 4 (a VT132) is not the sixel feature.
-        {"class_four_is_not_sixel", {"\x1b[?4;6c"}, with([](auto& c) { c.answered = true; })},
+        {"class_four_is_not_sixel", {"\x1b[?4;6c", "\x1b[?4;6c"}, with([](auto& c) { c.answered = true; })},
         {"kitty_ok", {"\x1b_Gi=31;OK\x1b\\"}, with([](auto& c) { c.kitty = true; })},
         {"kitty_error", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\"}, {}},
         {"other_id", {"\x1b_Gi=7;OK\x1b\\"}, {}},
@@ -93,8 +95,16 @@ struct Conversation {
 const std::string da1_sixel = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
 const std::string da1_plain = "\x1b[?62;1;2;6;9;15;22c";
 const std::string da1_multiplexer = "\x1b[?1;2c";
-const std::string sixel_round = std::string(sixel_questions) + std::string(device_attributes_query);
-const std::string kitty_round = std::string(kitty_query) + std::string(device_attributes_query);
+// The round after the first: the colours (of a terminal that is no
+// multiplexer), then what DA1 and XTVERSION allow, DA1 last.
+const std::string colours(colour_query);
+const std::string da1_query(device_attributes_query);
+const std::string plain_round = colours + da1_query;
+const std::string sixel_round = colours + std::string(sixel_questions) + da1_query;
+const std::string kitty_round = colours + std::string(kitty_query) + da1_query;
+// Of the terminal outside tmux: no colours.
+const std::string outer_sixel_round = std::string(sixel_questions) + da1_query;
+const std::string outer_kitty_round = std::string(kitty_query) + da1_query;
 const std::string kitty_ok = "\x1b_Gi=31;OK\x1b\\";
 std::string version(const std::string& name) { return "\x1bP>|" + name + "\x1b\\"; }
 
@@ -128,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"xterm_vt340", nullptr, nullptr, "xterm", automatic,
          {{version("XTerm(379)"), ""}, {da1_sixel, sixel_round}, {"\x1b[?1;0;256S", ""}, {da1_sixel, ""}},
          sixel, false},
-        {"xterm_plain", nullptr, nullptr, "xterm", automatic, {{version("XTerm(379)"), ""}, {da1_plain, ""}}, blocks,
-         false},
+        {"xterm_plain", nullptr, nullptr, "xterm", automatic,
+         {{version("XTerm(379)"), ""}, {da1_plain, plain_round}, {da1_plain, ""}}, blocks, false},
         {"kitty", nullptr, nullptr, "xterm-kitty", automatic,
          {{version("kitty(0.26.5)"), ""}, {da1_plain, kitty_round}, {kitty_ok, ""}, {da1_plain, ""}}, kitty, false},
         // An old kitty that names itself only in TERM.
@@ -139,12 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
          {{version("mlterm(3.9.3)"), ""}, {"\x1b[?63;1;2;3;4;7;29c", sixel_round}, {da1_sixel, ""}}, sixel, false},
         // A terminal that names nothing is never sent the kitty query: it may be
         // a multiplexer that would show it as a title.
-        {"unknown_multiplexer", nullptr, nullptr, "xterm-256color", automatic, {{da1_multiplexer, ""}}, blocks, false},
+        {"unknown_multiplexer", nullptr, nullptr, "xterm-256color", automatic,
+         {{da1_multiplexer, plain_round}, {da1_multiplexer, ""}}, blocks, false},
         {"kitty_with_sixel_forced", nullptr, nullptr, "xterm-kitty", sixel,
          {{version("kitty(0.26.5)"), ""}, {da1_plain, kitty_round}, {kitty_ok, ""}, {da1_plain, ""}}, blocks, true},
         {"xterm_with_kitty_forced", nullptr, nullptr, "xterm", kitty,
-         {{version("XTerm(379)"), ""}, {da1_sixel, std::string(sixel_questions) + kitty_round}, {da1_sixel, ""}}, blocks,
-         true},
+         {{version("XTerm(379)"), ""}, {da1_sixel, colours + std::string(sixel_questions) + std::string(kitty_query) + da1_query},
+          {da1_sixel, ""}},
+         blocks, true},
         {"silent_terminal_keeps_a_forced_choice", nullptr, nullptr, "xterm", sixel, {}, sixel, false},
         {"blocks_chosen", nullptr, nullptr, "xterm", blocks, {{da1_sixel, sixel_round}}, blocks, false},
         {"tmux_without_passthrough", "/tmp/tmux-0/default,1,0", nullptr, "tmux-256color", automatic,
@@ -156,14 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
           {da1_multiplexer, tmux_passthrough(first_questions)},
           {version("XTerm(379)"), ""},
           {"\x1b[6;20;10t", ""},
-          {da1_sixel, tmux_passthrough(sixel_round)},
+          {da1_sixel, tmux_passthrough(outer_sixel_round)},
           {da1_sixel, ""}},
          sixel, false},
         {"tmux_passthrough_to_kitty", "/tmp/tmux-0/default,1,0", nullptr, "tmux-256color", automatic,
          {{version("tmux 3.3a"), ""},
           {da1_multiplexer, tmux_passthrough(first_questions)},
           {version("kitty(0.26.5)"), ""},
-          {da1_plain, tmux_passthrough(kitty_round)},
+          {da1_plain, tmux_passthrough(outer_kitty_round)},
           {kitty_ok, ""},
           {da1_plain, ""}},
          kitty, false},

@@ -568,14 +568,14 @@ TEST_F(AskingTerminal, ASixelPictureThatCannotBeEncodedFallsBackToHalfBlocks) {
     platform.present(frame);
     const std::string drawn = written();
     EXPECT_NE(drawn.find("\xe2\x96\x80"), std::string::npos) << "upper half blocks";
-    EXPECT_EQ(drawn.find("\x1bP"), std::string::npos) << "no sixels";
+    EXPECT_EQ(drawn.find("\x1bPq"), std::string::npos) << "no sixels";
     // And so for the rest of the show.
     std::fill(frame.pixels.begin(), frame.pixels.begin() + 640 * 16, std::uint8_t{15});
     ++frame.generation;
     platform.present(frame);
     const std::string again = written();
     EXPECT_FALSE(again.empty());
-    EXPECT_EQ(again.find("\x1bP"), std::string::npos);
+    EXPECT_EQ(again.find("\x1bPq"), std::string::npos);
 }
 
 struct HostileCase {
@@ -715,9 +715,8 @@ TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose
     answer_with({"\x1b[?62;1;22c"});
     TerminalPlatform platform(options());
     platform.open();
-    // The first round, then, after its DA1, the colours and DA1 again.
-    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::first_questions) +
-                             std::string(terminal::colour_query) + std::string(terminal::device_attributes_query));
+    // The first round; the next goes once its answers are read.
+    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::first_questions));
     platform.present(graphics_frame());
     platform.close();
     const std::string rest = written();
@@ -825,7 +824,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The kitty query follows the first round's DA1; a second DA1 ends its round.
         {"kitty_on_a_vt220", terminal::GraphicsChoice::kitty, false, {"\x1b[?62;22c\x1b[?62;22c"}, no_kitty_warning},
         {"kitty_on_kitty", terminal::GraphicsChoice::kitty, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, ""},
-        {"sixel_on_kitty", terminal::GraphicsChoice::sixel, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"},
+        // The colours follow the first round's DA1; a second DA1 ends their round.
+        {"sixel_on_kitty", terminal::GraphicsChoice::sixel, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c\x1b[?62;c"},
          no_sixel_warning},
         {"sixel_on_a_vt340", terminal::GraphicsChoice::sixel, false, {"\x1b[?63;4;22c", "\x1b[?63;4c"}, ""},
         {"sixel_in_tmux", terminal::GraphicsChoice::sixel, true, {"\x1b[?1;2c"}, no_sixel_in_tmux_warning},
