@@ -5,12 +5,12 @@
 
 #include "fuzz_support.h"
 #include "platform/terminal/capabilities.h"
-#include "platform/terminal/key_parser.h"
+#include "tty/key_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace torveld;
     fuzz::InputReader in(data, size);
-    platform::terminal::KeySequenceParser parser;
+    tty::KeySequenceParser parser;
     std::vector<platform::KeyPress> keys;
     std::vector<std::string> answers;
     platform::terminal::TerminalCapabilities capabilities;

@@ -14,13 +14,14 @@
 #include "pc/vga/colours.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/grid_writer.h"
-#include "platform/terminal/key_parser.h"
+#include "tty/key_parser.h"
 #include "platform/terminal/picture_screen.h"
 
 namespace {
 
 using namespace torveld;
 using namespace torveld::platform::terminal;
+using namespace torveld::tty;
 
 std::uint16_t uint16(fuzz::InputReader& in) { return static_cast<std::uint16_t>(in.int16()); }
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/key_parser.h"
+#include "tty/key_parser.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,7 @@
 #include "pc/charset/cp437.h"
 #include "pc/keys/pc_keys.h"
 
-namespace torveld::platform::terminal {
+namespace torveld::tty {
 
 namespace {
 
@@ -357,4 +357,4 @@ void KeySequenceParser::flush(std::vector<KeyPress>& keys, std::vector<std::stri
     decode_held(true, Output{keys, reports});
 }
 
-}  // namespace torveld::platform::terminal
+}  // namespace torveld::tty

@@ -51,7 +51,9 @@
 
 #include "platform/key_queue.h"
 
-namespace torveld::platform::terminal {
+namespace torveld::tty {
+
+using platform::KeyPress;
 
 // How the bytes from 0x80 up are read: as UTF-8 when single_byte is empty,
 // else as a single-byte set whose byte b is the key code single_byte[b - 0x80].
@@ -104,4 +106,4 @@ private:
     Skipping skipping_ = Skipping::none;
 };
 
-}  // namespace torveld::platform::terminal
+}  // namespace torveld::tty

@@ -1,4 +1,4 @@
-#include "platform/terminal/signal_guard.h"
+#include "tty/signal_guard.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "host/retry_interrupted.h"
-#include "platform/terminal/terminal_codes.h"
+#include "tty/terminal_codes.h"
 
-namespace torveld::platform::terminal {
+namespace torveld::tty {
 
 namespace {
 
@@ -343,4 +343,4 @@ bool owns_terminal(int terminal_fd) {
 
 void die_by_hangup() { die_by(SIGHUP); }
 
-}  // namespace torveld::platform::terminal
+}  // namespace torveld::tty

@@ -43,7 +43,7 @@
 
 #include <termios.h>
 
-namespace torveld::platform::terminal {
+namespace torveld::tty {
 
 class SignalGuard {
 public:
@@ -103,4 +103,4 @@ bool owns_terminal(int terminal_fd);
 // caller has given back what it could.
 [[noreturn]] void die_by_hangup();
 
-}  // namespace torveld::platform::terminal
+}  // namespace torveld::tty

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_charset.h"
+#include "tty/terminal_charset.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -10,7 +10,7 @@
 
 #include "pc/charset/cp437.h"
 
-namespace torveld::platform::terminal {
+namespace torveld::tty {
 
 namespace {
 
@@ -147,17 +147,4 @@ std::string_view TerminalCharset::encode(std::string_view utf8_glyph) {
     return encoded_.try_emplace(std::string(utf8_glyph), encode_new(utf8_glyph, *to_terminal_)).first->second;
 }
 
-void TerminalCharset::encode_grid(CellGrid& grid) {
-    if (utf8_) return;
-    const std::string_view upper_half_block = charset::cp437_to_utf8(upper_half_block_code);
-    for (TerminalCell& cell : grid.cells) {
-        if (!has_blocks_ && cell.glyph == upper_half_block) {
-            cell.glyph = " ";
-            cell.style.background = cell.style.foreground;
-            continue;
-        }
-        cell.glyph = encode(cell.glyph);
-    }
-}
-
-}  // namespace torveld::platform::terminal
+}  // namespace torveld::tty

@@ -30,10 +30,9 @@
 #include <unordered_map>
 
 #include "pc/charset/charset_converter.h"
-#include "platform/terminal/cell_grid.h"
-#include "platform/terminal/key_parser.h"
+#include "tty/key_parser.h"
 
-namespace torveld::platform::terminal {
+namespace torveld::tty {
 
 // The locale name that decides the character set (see above); empty when none
 // is named.
@@ -70,12 +69,6 @@ public:
     // (charset::cp437_plain_form), else '?'. The bytes live as long as this object.
     std::string_view encode(std::string_view utf8_glyph);
 
-    // Every glyph of the grid in the terminal's set. Where the set lacks the
-    // half blocks, a half block becomes a blank in its upper half's colour:
-    // the picture then shows one of every two pixel rows, in cells of the
-    // colours themselves, rather than characters standing for pixels.
-    void encode_grid(CellGrid& grid);
-
     // How the key parser reads the bytes the terminal sends in this set.
     [[nodiscard]] const KeyCharacterSet& key_set() const { return key_set_; }
 
@@ -94,4 +87,4 @@ private:
     KeyCharacterSet key_set_;
 };
 
-}  // namespace torveld::platform::terminal
+}  // namespace torveld::tty

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace torveld::platform::terminal::codes {
+namespace torveld::tty::codes {
 
 inline constexpr std::string_view alternate_screen_on = "\x1b[?1049h";
 inline constexpr std::string_view alternate_screen_off = "\x1b[?1049l";
@@ -43,4 +43,4 @@ inline constexpr std::string_view give_back = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?104
 // sequence (CAN ends it) and a synchronized update.
 inline constexpr std::string_view end_cut_write = "\x18\x1b[?2026l";
 
-}  // namespace torveld::platform::terminal::codes
+}  // namespace torveld::tty::codes

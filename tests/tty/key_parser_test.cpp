@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/key_parser.h"
+#include "tty/key_parser.h"
 
-namespace torveld::platform::terminal {
+namespace torveld::tty {
 namespace {
 
 KeyPress ch(std::uint8_t code) { return {code, 0}; }
@@ -329,4 +329,4 @@ TEST(KeyParser, HandsOutTheTerminalsAnswersWholeBetweenKeysAndInAnyPieces) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::terminal
+}  // namespace torveld::tty

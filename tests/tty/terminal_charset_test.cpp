@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "pc/charset/cp437.h"
-#include "platform/terminal/key_parser.h"
-#include "platform/terminal/terminal_charset.h"
+#include "tty/key_parser.h"
+#include "tty/terminal_charset.h"
 
-namespace torveld::platform::terminal {
+namespace torveld::tty {
 namespace {
 
 TEST(TerminalCharset, TheLocaleNameComesFromLcAllThenLcCtypeThenLang) {
@@ -201,25 +201,6 @@ TEST(TerminalCharset, WhichSetsHaveTheBlocks) {
     EXPECT_FALSE(TerminalCharset(std::string{ascii_codeset}).has_blocks());
 }
 
-TEST(TerminalCharset, WithoutHalfBlocksAHalfBlockIsABlankInItsUpperColour) {
-    const Rgb red{170, 0, 0};
-    const Rgb blue{0, 0, 170};
-    CellGrid grid(3, 1);
-    grid.at(0, 0) = {charset::cp437_to_utf8(0xDF), {red, blue, false, false}};
-    grid.at(0, 1) = {charset::cp437_to_utf8(0x82), {red, blue, false, false}};
-    TerminalCharset latin1("ISO-8859-1");
-    latin1.encode_grid(grid);
-    EXPECT_EQ(grid.at(0, 0), (TerminalCell{" ", {red, red, false, false}}));
-    EXPECT_EQ(grid.at(0, 1), (TerminalCell{"\xE9", {red, blue, false, false}}));
-    EXPECT_EQ(grid.at(0, 2), TerminalCell{});
-
-    CellGrid kept(1, 1);
-    kept.at(0, 0) = {charset::cp437_to_utf8(0xDF), {red, blue, false, false}};
-    TerminalCharset cp437("IBM437");
-    cp437.encode_grid(kept);
-    EXPECT_EQ(kept.at(0, 0), (TerminalCell{"\xDF", {red, blue, false, false}}));
-}
-
 // A byte the terminal sends in its set and the key code it gives.
 TEST(TerminalCharset, KeyBytesInEachSet) {
     struct Case {
@@ -259,4 +240,4 @@ TEST(TerminalCharset, TheParserReadsKeysInTheSet) {
 }
 
 }  // namespace
-}  // namespace torveld::platform::terminal
+}  // namespace torveld::tty

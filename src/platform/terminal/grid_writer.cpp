@@ -2,9 +2,11 @@
 
 #include <optional>
 
-#include "platform/terminal/terminal_codes.h"
+#include "tty/terminal_codes.h"
 
 namespace torveld::platform::terminal {
+
+namespace codes = tty::codes;
 
 namespace {
 

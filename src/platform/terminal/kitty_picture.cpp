@@ -7,9 +7,11 @@
 
 #include "pc/codecs/png.h"
 #include "platform/terminal/picture_error.h"
-#include "platform/terminal/terminal_codes.h"
+#include "tty/terminal_codes.h"
 
 namespace torveld::platform::terminal {
+
+namespace codes = tty::codes;
 
 namespace {
 

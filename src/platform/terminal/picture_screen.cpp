@@ -8,9 +8,11 @@
 #include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/picture_changes.h"
 #include "platform/terminal/sixel_picture.h"
-#include "platform/terminal/terminal_codes.h"
+#include "tty/terminal_codes.h"
 
 namespace torveld::platform::terminal {
+
+namespace codes = tty::codes;
 
 namespace {
 

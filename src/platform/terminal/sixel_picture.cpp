@@ -4,9 +4,11 @@
 
 #include "platform/terminal/sixel_registers.h"
 #include "platform/terminal/sixel_widen.h"
-#include "platform/terminal/terminal_codes.h"
+#include "tty/terminal_codes.h"
 
 namespace torveld::platform::terminal {
+
+namespace codes = tty::codes;
 
 std::string encode_sixel_part(const ScaledPicture& picture, scaling::Rect rect, const PicturePlace& place,
                               scaling::Size cell, int registers, SixelAllocate allocate) {

@@ -25,12 +25,14 @@
 #include "platform/terminal/compose.h"
 #include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
-#include "platform/terminal/key_parser.h"
+#include "tty/key_parser.h"
+#include "tty/raw_mode.h"
 #include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/picture_screen.h"
-#include "platform/terminal/signal_guard.h"
-#include "platform/terminal/terminal_charset.h"
-#include "platform/terminal/terminal_codes.h"
+#include "tty/signal_guard.h"
+#include "platform/terminal/grid_charset.h"
+#include "tty/terminal_charset.h"
+#include "tty/terminal_codes.h"
 #include "platform/terminal/terminal_kind.h"
 
 namespace torveld::platform {
@@ -59,20 +61,6 @@ bool is_same_terminal(int fd, dev_t terminal) {
     return device && *device == terminal;
 }
 
-// Raw mode: every byte as it comes, nothing echoed, no signals or flow
-// control from keys, no output processing. Reads return at once (VMIN and
-// VTIME 0); waiting is left to poll().
-termios raw_modes(termios t) {
-    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    t.c_cflag |= CS8;
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    return t;
-}
-
 std::string size_text(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
 
 timespec to_timespec(Clock::duration d) {
@@ -94,12 +82,12 @@ struct TerminalPlatform::Impl {
     bool output_is_console = false;
     int columns = 0;
     int rows = 0;
-    terminal::SignalGuard signals;
+    tty::SignalGuard signals;
     // Before the writer, which keeps glyphs that point into it.
-    std::optional<terminal::TerminalCharset> charset;
+    std::optional<tty::TerminalCharset> charset;
     bool eight_backgrounds = false;
     std::optional<terminal::GridWriter> writer;
-    terminal::KeySequenceParser parser;
+    tty::KeySequenceParser parser;
     Clock::time_point held_since{};
     std::optional<Frame> last_frame;
     terminal::TerminalCapabilities capabilities;
@@ -218,9 +206,9 @@ struct TerminalPlatform::Impl {
 
     void send(std::string_view bytes) {
         if (bytes.empty()) return;
-        terminal::SignalGuard::writing(true);
+        tty::SignalGuard::writing(true);
         const bool written = host::write_all(fd, bytes);
-        terminal::SignalGuard::writing(false);
+        tty::SignalGuard::writing(false);
         if (!written) terminal_gone();
     }
 
@@ -231,10 +219,10 @@ struct TerminalPlatform::Impl {
     // in the foreground again, as it stops any full-screen program.
     void take_back() {
         bool taken_back = false;
-        while (terminal::SignalGuard::lent()) {
-            terminal::SignalGuard::mark_taken_back();
+        while (tty::SignalGuard::lent()) {
+            tty::SignalGuard::mark_taken_back();
             if (host::retry_interrupted([&] { return tcsetattr(fd, TCSADRAIN, &show_modes); }) != 0) terminal_gone();
-            send(terminal::codes::take_over);
+            send(tty::codes::take_over);
             taken_back = true;
         }
         if (!taken_back) return;
@@ -246,7 +234,7 @@ struct TerminalPlatform::Impl {
     // Sends what changed, in the colours and the characters this terminal has.
     void show(terminal::CellGrid grid) {
         if (eight_backgrounds && charset->has_blocks()) terminal::fit_to_eight_backgrounds(grid);
-        charset->encode_grid(grid);
+        terminal::encode_grid(*charset, grid);
         send(writer->update(grid));
     }
 
@@ -330,7 +318,7 @@ struct TerminalPlatform::Impl {
     // does by default.
     [[noreturn]] void terminal_gone() {
         give_back();
-        terminal::die_by_hangup();
+        tty::die_by_hangup();
     }
 
     // The steps of open(); a failure part-way leaves for give_back() what
@@ -349,7 +337,7 @@ struct TerminalPlatform::Impl {
         const std::string term = options.term.value_or(term_variable != nullptr ? term_variable : "");
         if (!terminal::can_address_cursor(term)) throw PlatformError(terminal::cursor_addressing_refusal(term));
         charset.emplace(
-            options.codeset.value_or(terminal::locale_codeset(terminal::ctype_locale_name_from_environment())));
+            options.codeset.value_or(tty::locale_codeset(tty::ctype_locale_name_from_environment())));
         if (!read_size(columns, rows)) throw PlatformError("cannot tell the size of the terminal");
         if (!terminal::terminal_fits(columns, rows)) {
             throw PlatformError("the terminal is " + size_text(columns, rows) + "; the show needs at least " +
@@ -360,7 +348,7 @@ struct TerminalPlatform::Impl {
         input_is_console = is_same_terminal(STDIN_FILENO, *terminal);
         output_is_console = is_same_terminal(STDOUT_FILENO, *terminal);
         if (tcgetattr(fd, &saved_modes) != 0) throw PlatformError(system_error("cannot read the terminal's modes"));
-        show_modes = raw_modes(saved_modes);
+        show_modes = tty::raw_modes(saved_modes);
         signals.arm(fd, saved_modes, show_modes);
         // From the background this stops the program (SIGTTOU) until it is
         // brought to the foreground, as any full-screen program is stopped.
@@ -373,17 +361,17 @@ struct TerminalPlatform::Impl {
         const terminal::ColourDepth depth =
             options.colour_depth.value_or(terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term));
         eight_backgrounds = depth == terminal::ColourDepth::linux_console;
-        parser = terminal::KeySequenceParser(charset->key_set());
+        parser = tty::KeySequenceParser(charset->key_set());
         writer.emplace(depth);
         // The Linux console draws no pixels either, and would print the kitty query.
         text_only = eight_backgrounds ||
                     terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term.c_str());
         if (!terminal::needs_query(options.graphics, text_only)) {
-            send(terminal::codes::take_over);
+            send(tty::codes::take_over);
         } else if (options.graphics == terminal::GraphicsChoice::automatic) {
             // Asked on the alternate screen, which takes anything a terminal
             // might show of a question it does not know.
-            send(terminal::codes::take_over);
+            send(tty::codes::take_over);
             ask_capabilities();
         } else {
             // Whether a kind of picture asked for can be shown is known only
@@ -391,7 +379,7 @@ struct TerminalPlatform::Impl {
             ask_capabilities();
             await_answers();
             warn_about_forced_choice();
-            send(terminal::codes::take_over);
+            send(tty::codes::take_over);
         }
     }
 
@@ -403,23 +391,23 @@ struct TerminalPlatform::Impl {
             fd = -1;
             return;
         }
-        const sigset_t previous_mask = terminal::SignalGuard::block();
-        terminal::SignalGuard::terminal_given_back();
+        const sigset_t previous_mask = tty::SignalGuard::block();
+        tty::SignalGuard::terminal_given_back();
         taken = false;
         // A terminal lent for a stop was given back then; one that another
         // job has in the foreground is that job's.
-        if (!terminal::SignalGuard::lent() && terminal::owns_terminal(fd)) {
+        if (!tty::SignalGuard::lent() && tty::owns_terminal(fd)) {
             // Errors are of no use here: a terminal that is gone cannot be restored.
             if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
                 host::write_all(fd, terminal::kitty_delete_all);
             }
-            host::write_all(fd, terminal::codes::give_back);
+            host::write_all(fd, tty::codes::give_back);
             tcsetattr(fd, TCSADRAIN, &saved_modes);
         }
         signals.disarm();
         ::close(fd);
         fd = -1;
-        terminal::SignalGuard::restore_mask(previous_mask);
+        tty::SignalGuard::restore_mask(previous_mask);
     }
 };
 

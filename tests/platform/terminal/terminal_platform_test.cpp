@@ -25,7 +25,7 @@
 #include "host/write_all.h"
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
-#include "platform/terminal/terminal_codes.h"
+#include "tty/terminal_codes.h"
 #include "platform/terminal/terminal_platform.h"
 
 namespace torveld::platform {
@@ -662,7 +662,7 @@ TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose
     answer_with({"\x1b[?62;1;22c"});
     TerminalPlatform platform(options());
     platform.open();
-    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::capability_query));
+    EXPECT_EQ(written(), std::string(tty::codes::take_over) + std::string(terminal::capability_query));
     platform.present(graphics_frame());
     platform.close();
     const std::string rest = written();
@@ -739,7 +739,7 @@ TEST_P(ForcedGraphics, WarnOnceBeforeTheShowWhenTheTerminalSaysItCannot) {
     TerminalPlatform platform(o);
     platform.open();
     const std::string after = written();
-    EXPECT_NE(after.find(terminal::codes::alternate_screen_on), std::string::npos);
+    EXPECT_NE(after.find(tty::codes::alternate_screen_on), std::string::npos);
     if (c.warning.empty()) {
         EXPECT_TRUE(warnings.empty()) << warnings.front();
         return;
@@ -747,7 +747,7 @@ TEST_P(ForcedGraphics, WarnOnceBeforeTheShowWhenTheTerminalSaysItCannot) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings.front(), c.warning);
     EXPECT_TRUE(written_before_warning.ends_with(terminal::capability_query)) << "the questions, and nothing after";
-    EXPECT_EQ(written_before_warning.find(terminal::codes::alternate_screen_on), std::string::npos);
+    EXPECT_EQ(written_before_warning.find(tty::codes::alternate_screen_on), std::string::npos);
     EXPECT_TRUE(modes_were_given_back);
 }
 

@@ -1,0 +1,22 @@
+#include "platform/terminal/grid_charset.h"
+
+#include <string_view>
+
+#include "pc/charset/cp437.h"
+
+namespace torveld::platform::terminal {
+
+void encode_grid(tty::TerminalCharset& charset, CellGrid& grid) {
+    if (charset.is_utf8()) return;
+    const std::string_view upper_half_block = charset::cp437_to_utf8(charset::upper_half_block_code);
+    for (TerminalCell& cell : grid.cells) {
+        if (!charset.has_blocks() && cell.glyph == upper_half_block) {
+            cell.glyph = " ";
+            cell.style.background = cell.style.foreground;
+            continue;
+        }
+        cell.glyph = charset.encode(cell.glyph);
+    }
+}
+
+}  // namespace torveld::platform::terminal
