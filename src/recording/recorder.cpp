@@ -12,20 +12,20 @@
 
 #include "host/folder_entries.h"
 #include "host/output_file.h"
-#include "pc/codecs/gif.h"
 #include "pc/codecs/png.h"
 #include "pc/vga/colours.h"
 #include "pc/vga/rasterise.h"
 #include "platform/time_of_day.h"
+#include "recording/animation_formats.h"
+#include "recording/recording_files.h"
 #include "services/screen_state.h"
 
 namespace torveld::recording {
 
 namespace {
 
-constexpr const char* timeline_name = "frames.txt";
-constexpr const char* final_name = "final.png";
-constexpr const char* animation_name = "show.gif";
+constexpr std::string_view timeline_name = recording_file("frames.txt");
+constexpr std::string_view final_name = recording_file("final.png");
 // What the recording says when memory runs out, in place of the C++ run-time's
 // own words for it.
 constexpr const char* out_of_memory = "out of memory";
@@ -38,10 +38,11 @@ constexpr int animation_height_px = mode12_info.height_px;
 std::int64_t to_hundredths(double seconds) { return std::llround(seconds * 100.0); }
 
 std::string pause_file_name(std::size_t number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "pause-%02zu.png", number);
-    return name;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%02zu", number);
+    return std::string(pause_picture_prefix) + digits + std::string(pause_picture_suffix);
 }
+
 
 // Writes what encode() gives into the file at path, whole or not at all; an
 // encoder's error names the file too.
@@ -71,8 +72,8 @@ SharedPicture take_picture(const platform::Frame& frame, bool blink_visible) {
 // The number in a picture's name as pause_file_name writes it, or none for
 // any other name ("pause-1.png", "pause-007.png", "notes.txt").
 std::optional<std::size_t> pause_number(std::string_view name) {
-    constexpr std::string_view prefix = "pause-";
-    constexpr std::string_view suffix = ".png";
+    constexpr std::string_view prefix = pause_picture_prefix;
+    constexpr std::string_view suffix = pause_picture_suffix;
     if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;
     const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     // More digits than any recording has pauses for are no number of its.
@@ -103,7 +104,7 @@ std::string format_duration(std::int64_t hundredths) {
 
 Recorder::Recorder(std::filesystem::path directory)
     : directory_(std::move(directory)),
-      animation_(animation_width_px, animation_height_px, vga::default_palette(platform::text_mode)) {
+      animations_(make_animations()) {
     const std::string where = "cannot record into '" + directory_.string() + "': ";
     if (directory_.empty()) throw RecordError("cannot record: no directory given");
     std::error_code ec;
@@ -119,13 +120,22 @@ Recorder::Recorder(std::filesystem::path directory)
     }
 }
 
-bool Recorder::is_recording_name(std::string_view name) {
-    if (name == timeline_name || name == final_name || name == animation_name || name == Transcript::transcript_name ||
-        name == Transcript::captions_name) {
-        return true;
+std::vector<Recorder::Animation> Recorder::make_animations() {
+    std::vector<Animation> animations;
+    for (const AnimationFormat& format : animation_formats()) {
+        animations.push_back({format.file, ShowAnimation(animation_width_px, animation_height_px,
+                                                         vga::default_palette(platform::text_mode),
+                                                         format.make_encoder)});
     }
-    constexpr std::string_view prefix = "pause-";
-    constexpr std::string_view suffix = ".png";
+    return animations;
+}
+
+bool Recorder::is_recording_name(std::string_view name) {
+    for (const RecordingFile& file : recording_files) {
+        if (name == file.name) return true;
+    }
+    constexpr std::string_view prefix = pause_picture_prefix;
+    constexpr std::string_view suffix = pause_picture_suffix;
     if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
     const std::string_view number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     return number.size() >= 2 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -215,13 +225,20 @@ void Recorder::final_screen(const platform::Frame& frame) {
     try {
         write_pending();
         const SharedPicture final_picture = take_picture(frame, true);
-        // The animation ends first, so that the picture before is let go
+        // The animations end first, so that the picture before is let go
         // before the last one is written.
-        std::vector<std::uint8_t> animation;
-        naming_animation([&] { animation = animation_.finish(final_picture, final_hold_hundredths); });
+        std::vector<std::vector<std::uint8_t>> finished(animations_.size());
+        for (std::size_t i = 0; i < animations_.size(); ++i) {
+            naming_animation(animations_[i], [&](ShowAnimation& a) {
+                finished[i] = a.finish(final_picture, final_hold_hundredths);
+            });
+        }
         write_picture(directory_ / final_name, *final_picture);
         write_timeline();
-        write_animation(std::move(animation));
+        for (std::size_t i = 0; i < animations_.size(); ++i) {
+            host::write_output_file(directory_ / animations_[i].name, std::as_bytes(std::span(finished[i])));
+            finished[i] = {};
+        }
         transcript_.write(directory_, final_hold_hundredths);
         remove_earlier_pictures();
     } catch (const std::bad_alloc&) {
@@ -245,26 +262,24 @@ void Recorder::write_pending() {
     const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
     // Into the animation first, which then lets the picture before go: only
     // this one is kept while its file is compressed.
-    naming_animation([&] {
-        if (hidden) {
-            animation_.add_blinking(picture, hidden, duration);
-        } else {
-            animation_.add(picture, duration);
-        }
-    });
+    for (Animation& animation : animations_) {
+        naming_animation(animation, [&](ShowAnimation& a) {
+            if (hidden) {
+                a.add_blinking(picture, hidden, duration);
+            } else {
+                a.add(picture, duration);
+            }
+        });
+    }
     write_picture(directory_ / pauses_.back().file, *picture);
 }
 
-void Recorder::write_animation(std::vector<std::uint8_t> bytes) {
-    host::write_output_file(directory_ / animation_name, std::as_bytes(std::span(bytes)));
-}
-
 template <typename F>
-void Recorder::naming_animation(F&& f) {
+void Recorder::naming_animation(Animation& animation, F&& f) {
     try {
-        f();
+        f(animation.animation);
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error((directory_ / animation_name).string() + ": " + e.what());
+        throw std::runtime_error((directory_ / animation.name).string() + ": " + e.what());
     }
 }
 

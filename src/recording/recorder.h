@@ -1,12 +1,8 @@
 // Records the show as pictures: the screen as each pause begins, the last
-// screen before the display is given back, and a timeline that ffmpeg's concat
-// demuxer turns into a video:
-//
-//   DIR/pause-01.png, pause-02.png, ...   one per pause, in order
-//   DIR/final.png                         the last screen
-//   DIR/frames.txt                        file 'pause-01.png' / duration 99 / ...
-//   DIR/show.gif                          the whole show as one animated GIF
-//   DIR/transcript.txt, DIR/show.vtt      its words as text (transcript.h)
+// screen before the display is given back, a timeline that ffmpeg's concat
+// demuxer turns into a video (file 'pause-01.png' / duration 99 / ...), the
+// whole show as an animation and its words as text (transcript.h). The files
+// and their names are listed once, in recording_files.h.
 //
 //   ffmpeg -f concat -i DIR/frames.txt -vf scale=960:720,setsar=1,format=yuv420p
 //          -movflags +faststart show.mp4
@@ -14,7 +10,7 @@
 // (one command: every page scaled to one 4:3 frame, in the 4:2:0 pixels
 // every player takes).
 //
-// The GIF holds each pause's screen for the pause's measured length, a text
+// The animation holds each pause's screen for the pause's measured length, a text
 // screen with blinking characters turning between its two blink phases
 // (counted from the pause's start, so that it opens as its picture shows it),
 // and the last screen held like the video's unless it is the screen already
@@ -56,10 +52,8 @@ public:
 
     // Creates the directory if needed and checks, before the show starts,
     // what can be checked then: that a file can be made in it, and that none
-    // of the names the recording writes (frames.txt, final.png, pause-NN.png,
-    // show.gif, transcript.txt, show.vtt)
-    // is taken by anything but a regular file, such as a symbolic link or a
-    // FIFO. Throws RecordError naming the directory or the file, and the
+    // of the names the recording writes (recording_files.h) is taken by
+    // anything but a regular file, such as a symbolic link or a FIFO. Throws RecordError naming the directory or the file, and the
     // cause. A directory given as a symbolic link is followed: it is the
     // user's own choice.
     explicit Recorder(std::filesystem::path directory);
@@ -84,16 +78,23 @@ private:
         std::optional<std::int64_t> duration_hundredths;  // unset until the pause ends
     };
 
-    // Whether the recording may write a file of this name: frames.txt,
-    // final.png, or pause- with two or more digits and .png.
+    // Whether the recording may write a file of this name: one of
+    // recording_files, or pause- with two or more digits and .png.
     static bool is_recording_name(std::string_view name);
     // Throws OutputFileError for the first such name that is not a regular file.
     void check_names_in_use() const;
+    // An animation of the whole show and the file it is written to.
+    struct Animation {
+        std::string_view name;
+        ShowAnimation animation;
+    };
+    // One for each animated file of recording_files.
+    static std::vector<Animation> make_animations();
+
     void write_pending();
-    void write_animation(std::vector<std::uint8_t> bytes);
-    // Runs f, a step of the animation, with its error naming show.gif.
+    // Runs f, a step of an animation, with its error naming the animation's file.
     template <typename F>
-    void naming_animation(F&& f);
+    void naming_animation(Animation& animation, F&& f);
     void write_timeline();
     // Removes the pictures of an earlier, longer recording into the same
     // directory (pause-NN.png past this one's last, regular files only), so
@@ -106,7 +107,7 @@ private:
     SharedPicture pending_;  // the picture of the pause under way
     // Its blinking characters hidden, when it has any.
     SharedPicture pending_hidden_;
-    ShowAnimation animation_;
+    std::vector<Animation> animations_;
     Transcript transcript_;
     bool finished_ = false;
     std::string error_;
