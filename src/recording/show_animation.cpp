@@ -1,11 +1,11 @@
 #include "recording/show_animation.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "pc/vga/blink_clock.h"
+#include "pc/vga/picture_diff.h"
 
 namespace torveld::recording {
 
@@ -129,29 +129,14 @@ vga::Rect ShowAnimation::changed_rectangle(const Placed& screen) const {
         // The same place and colours (a blink phase, a page drawn on): only
         // the picture's rows can differ, compared two pixels a byte.
         for (int y = screen.top(); y < screen.top() + screen.height_px(); ++y) {
-            const std::span<const std::uint8_t> after = screen.packed_row(y);
-            const std::span<const std::uint8_t> before = shown_->packed_row(y);
-            if (std::memcmp(after.data(), before.data(), after.size()) == 0) continue;
-            std::size_t first = 0;
-            while (after[first] == before[first]) ++first;
-            std::size_t last = after.size() - 1;
-            while (after[last] == before[last]) --last;
-            // The left pixel of a byte is its high half.
-            const bool first_is_left = (after[first] & 0xF0) != (before[first] & 0xF0);
-            const bool last_is_right = (after[last] & 0x0F) != (before[last] & 0x0F);
-            widen(y, screen.left() + static_cast<int>(2 * first) + (first_is_left ? 0 : 1),
-                  screen.left() + static_cast<int>(2 * last) + (last_is_right ? 1 : 0));
+            const vga::ChangedSpan span = vga::changed_packed_span(shown_->packed_row(y), screen.packed_row(y));
+            if (!span.empty()) widen(y, screen.left() + span.first, screen.left() + span.last - 1);
         }
     } else {
-        const auto width = static_cast<std::size_t>(width_px_);
         for_each_row_pair(screen, *shown_, width_px_, 0, height_px_,
                           [&](int y, const std::uint8_t* after, const std::uint8_t* before) {
-                              if (std::memcmp(before, after, width) == 0) return;
-                              int first = 0;
-                              while (before[first] == after[first]) ++first;
-                              int last = width_px_ - 1;
-                              while (before[last] == after[last]) --last;
-                              widen(y, first, last);
+                              const vga::ChangedSpan span = vga::changed_span(before, after, width_px_);
+                              if (!span.empty()) widen(y, span.first, span.last - 1);
                           });
     }
     if (bottom < 0) return {};
@@ -174,16 +159,14 @@ bool ShowAnimation::returns_to_before_held(const Placed& screen) const {
     if (&before == &screen) return true;
     if (screen.lies_like(before)) {
         for (int y = screen.top(); y < screen.top() + screen.height_px(); ++y) {
-            const std::span<const std::uint8_t> a = screen.packed_row(y);
-            if (std::memcmp(a.data(), before.packed_row(y).data(), a.size()) != 0) return false;
+            if (!vga::changed_packed_span(before.packed_row(y), screen.packed_row(y)).empty()) return false;
         }
         return true;
     }
-    const auto width = static_cast<std::size_t>(width_px_);
     bool same = true;
     for_each_row_pair(screen, before, width_px_, 0, height_px_,
                       [&](int, const std::uint8_t* a, const std::uint8_t* b) {
-                          same = same && std::memcmp(a, b, width) == 0;
+                          same = same && vga::changed_span(b, a, width_px_).empty();
                       });
     return same;
 }

@@ -1,25 +1,13 @@
 #include "platform/terminal/picture_changes.h"
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
 
 #include "pc/scaling/area_average_scale.h"
+#include "pc/vga/picture_diff.h"
 
 namespace torveld::platform::terminal {
 
 namespace {
-
-// The first and one past the last changed column of a row; first == last
-// when the row did not change.
-std::pair<int, int> changed_span(const std::uint8_t* before, const std::uint8_t* after, int width) {
-    if (std::memcmp(before, after, static_cast<std::size_t>(width)) == 0) return {0, 0};
-    int first = 0;
-    while (before[first] == after[first]) ++first;
-    int last = width;
-    while (before[last - 1] == after[last - 1]) --last;
-    return {first, last};
-}
 
 // The window pixels [first, last) along one axis that take from the picture
 // pixels [from, to).
@@ -80,24 +68,7 @@ std::vector<scaling::Rect> merged(std::vector<scaling::Rect> rects, int step, in
 }  // namespace
 
 std::vector<scaling::Rect> changed_rects(const vga::IndexedImage& before, const vga::IndexedImage& after) {
-    std::vector<scaling::Rect> rects;
-    if (before.width_px != after.width_px || before.height_px != after.height_px || after.width_px <= 0) return rects;
-    const auto width = static_cast<std::size_t>(after.width_px);
-    std::optional<scaling::Rect> run;
-    for (int y = 0; y < after.height_px; ++y) {
-        const auto [first, last] = changed_span(before.pixels.data() + static_cast<std::size_t>(y) * width,
-                                                after.pixels.data() + static_cast<std::size_t>(y) * width,
-                                                after.width_px);
-        if (first == last) {
-            if (run) rects.push_back(*run);
-            run.reset();
-            continue;
-        }
-        const scaling::Rect row{first, y, last - first, 1};
-        run = run ? united(*run, row) : row;
-    }
-    if (run) rects.push_back(*run);
-    return rects;
+    return vga::changed_runs(before, after);
 }
 
 std::vector<scaling::Rect> scaled_parts(std::span<const scaling::Rect> changed, scaling::Size native,

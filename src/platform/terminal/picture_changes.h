@@ -12,7 +12,7 @@ namespace torveld::platform::terminal {
 
 // The rectangles of a native picture where `after` differs from `before`, of
 // the same size and palette: each run of changed rows, as wide as its
-// changes. Empty when nothing changed.
+// changes (vga::changed_runs). Empty when nothing changed.
 std::vector<scaling::Rect> changed_rects(const vga::IndexedImage& before, const vga::IndexedImage& after);
 
 // The parts of the picture shown at `size` that show the changed rectangles

@@ -9,6 +9,7 @@
 #include "host/local_clock.h"
 #include "pc/scaling/picture_geometry.h"
 #include "pc/vga/blink_clock.h"
+#include "pc/vga/picture_diff.h"
 #include "pc/vga/rasterise.h"
 #include "platform/wait_in_parts.h"
 #include "platform/web/web_host.h"
@@ -26,21 +27,7 @@ constexpr int event_text_size = 32;
 // a rectangle; empty (width 0) when nothing blinks.
 scaling::Rect blinking_rect(const Frame& frame, const vga::IndexedImage& picture) {
     if (!frame.is_text()) return {};
-    int first_row = frame.rows + 1, last_row = 0, first_column = frame.columns + 1, last_column = 0;
-    for (int row = 1; row <= frame.rows; ++row) {
-        for (int column = 1; column <= frame.columns; ++column) {
-            if (frame.cell(row, column).foreground < 16) continue;
-            first_row = std::min(first_row, row);
-            last_row = std::max(last_row, row);
-            first_column = std::min(first_column, column);
-            last_column = std::max(last_column, column);
-        }
-    }
-    if (last_row == 0) return {};
-    constexpr int cell_width_px = vga::text_cell_width_px;
-    const int cell_height_px = picture.height_px / frame.rows;
-    return {(first_column - 1) * cell_width_px, (first_row - 1) * cell_height_px,
-            (last_column - first_column + 1) * cell_width_px, (last_row - first_row + 1) * cell_height_px};
+    return vga::blinking_bounds(frame, picture.height_px / frame.rows);
 }
 
 // The picture as the canvas takes it, RGBA and opaque, into `rgba`.

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <utility>
 
+#include "pc/vga/picture_diff.h"
 #include "pc/scaling/coverage_scale.h"
 #include "pc/vga/rasterise.h"
-#include "platform/window/picture_changes.h"
 
 namespace torveld::platform::window {
 
@@ -107,7 +107,7 @@ void WindowCanvas::draw_whole(SDL_Window* window, SDL_Surface* surface, const vg
 
 void WindowCanvas::draw_change(SDL_Window* window, SDL_Surface* surface, const vga::IndexedImage& before,
                                const vga::IndexedImage& after) {
-    const Rect changed = changed_within(before, after, {0, 0, after.width_px, after.height_px});
+    const Rect changed = vga::changed_within(before, after, {0, 0, after.width_px, after.height_px});
     if (changed.width_px == 0) return;
     const Rect part = scaling::covered_part({after.width_px, after.height_px},
                                             {shown_.place.width_px, shown_.place.height_px}, changed);
@@ -125,8 +125,8 @@ void WindowCanvas::make_patches(const Frame& frame) {
     const Size size{place.width_px, place.height_px};
     pictures_.parts.clear();
     for (std::vector<std::uint32_t>& words : pictures_.part_words) words.clear();
-    for (const Rect run : blinking_runs(frame)) {
-        const Rect changed = changed_within(hidden, visible, run);
+    for (const Rect run : vga::blinking_runs(frame, frame.cell_height_px)) {
+        const Rect changed = vga::changed_within(hidden, visible, run);
         if (changed.width_px == 0) continue;
         const Rect part = scaling::covered_part({visible.width_px, visible.height_px}, size, changed);
         if (part.width_px == 0) continue;
