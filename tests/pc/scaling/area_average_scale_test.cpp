@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "nearest_reference.h"
 #include "pc/scaling/area_average_scale.h"
 #include "pc/scaling/nearest_scale.h"
 #include "pc/vga/colours.h"
@@ -92,7 +93,7 @@ TEST(ScaleAreaAverage, APictureThatDoesNotShrinkKeepsTheExactPixelsOfNearestSamp
     for (const Size size : {Size{64, 35}, Size{128, 70}, Size{85, 64}, Size{64, 48}, Size{200, 150}}) {
         ASSERT_TRUE(keeps_exact_pixels({64, 35}, size));
         std::vector<std::uint32_t> nearest(static_cast<std::size_t>(size.width_px * size.height_px));
-        scale_nearest(image, size, nearest.data(), static_cast<std::size_t>(size.width_px));
+        test::scale_nearest(image, size, nearest.data(), static_cast<std::size_t>(size.width_px));
         EXPECT_EQ(scaled(image, size), nearest) << size.width_px << " x " << size.height_px;
     }
     EXPECT_FALSE(keeps_exact_pixels({64, 35}, {63, 48}));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nearest_reference.h"
 #include "pc/scaling/coverage_scale.h"
 #include "pc/scaling/nearest_scale.h"
 #include "test_pictures.h"
@@ -91,7 +92,7 @@ TEST(ScaleCovering, AtWholeScalesItIsNearestSamplingExactly) {
         const vga::IndexedImage image = noise_picture(picture, static_cast<unsigned>(size.width_px));
         const std::vector<std::uint32_t> ours = scaled_whole(image, size);
         std::vector<std::uint32_t> nearest(ours.size());
-        scale_nearest(image, size, nearest.data(), static_cast<std::size_t>(size.width_px));
+        test::scale_nearest(image, size, nearest.data(), static_cast<std::size_t>(size.width_px));
         int differing = 0;
         for (std::size_t i = 0; i < ours.size(); ++i) {
             differing += (ours[i] & 0xFFFFFFu) != nearest[i];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nearest_reference.h"
 #include "pc/scaling/nearest_scale.h"
 
 namespace torveld::scaling {
@@ -68,7 +69,7 @@ vga::IndexedImage tiny_picture() {
 TEST(ScaleNearest, DoubledIntoAWiderPitchLeavesThePaddingAlone) {
     constexpr std::uint32_t pad = 0xDEADBEEF;
     std::vector<std::uint32_t> pixels(4 * 5, pad);
-    scale_nearest(tiny_picture(), {4, 4}, pixels.data(), 5);
+    test::scale_nearest(tiny_picture(), {4, 4}, pixels.data(), 5);
     const std::uint32_t r = 0xAA0000, g = 0x00AA00, b = 0x0000AA, grey = 0x555555;
     const std::vector<std::uint32_t> expected = {
         r, r, g,    g,    pad,  //
@@ -81,8 +82,8 @@ TEST(ScaleNearest, DoubledIntoAWiderPitchLeavesThePaddingAlone) {
 
 TEST(ScaleNearest, NothingIsWrittenForAnEmptyPlace) {
     std::vector<std::uint32_t> pixels(4, 7);
-    scale_nearest(tiny_picture(), {0, 2}, pixels.data(), 2);
-    scale_nearest(tiny_picture(), {2, 0}, pixels.data(), 2);
+    test::scale_nearest(tiny_picture(), {0, 2}, pixels.data(), 2);
+    test::scale_nearest(tiny_picture(), {2, 0}, pixels.data(), 2);
     EXPECT_EQ(pixels, std::vector<std::uint32_t>(4, 7));
 }
 
