@@ -2,6 +2,12 @@
 // drawn smaller than its native size, each window pixel is the average of the
 // picture pixels under it, so that no row or column of the picture is
 // dropped, however thin. Pure arithmetic over a plain pixel store, no SDL.
+//
+// The terminal's scale, beside the window's scale_covering (coverage_scale.h):
+// where the picture is drawn larger, this one blends nothing at all, so that
+// the terminal's picture keeps the sixteen colours it is sent in (a palette
+// PNG, sixteen sixel registers); the window's blends the pixels a fractional
+// scale splits. Where both shrink they agree within 1 in each channel.
 #pragma once
 
 #include <cstddef>
