@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "nearest_reference.h"
-#include "pc/scaling/coverage_scale.h"
-#include "pc/scaling/nearest_scale.h"
+#include "scaling/coverage_scale.h"
+#include "scaling/nearest_scale.h"
 
 namespace torveld::scaling {
 namespace {

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "host/output_file.h"
-#include "pc/codecs/gif.h"
-#include "pc/codecs/png.h"
+#include "codecs/gif.h"
+#include "codecs/png.h"
 #include "pc/vga/colours.h"
 #include "pc/vga/rasterise.h"
 #include "recording/gif_animation.h"

@@ -2,10 +2,10 @@
 // of a full redraw or of an update with nothing changed.
 #include <benchmark/benchmark.h>
 
-#include "platform/terminal/compose.h"
-#include "platform/terminal/compose_graphics.h"
-#include "platform/terminal/grid_writer.h"
-#include "platform/terminal/grid_charset.h"
+#include "backends/terminal/compose.h"
+#include "backends/terminal/compose_graphics.h"
+#include "backends/terminal/grid_writer.h"
+#include "backends/terminal/grid_charset.h"
 #include "tty/terminal_charset.h"
 #include "services/failure.h"
 #include "services/screen.h"

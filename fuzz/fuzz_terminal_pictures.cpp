@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 #include "pc/vga/colours.h"
-#include "platform/terminal/capabilities.h"
-#include "platform/terminal/grid_writer.h"
+#include "backends/terminal/capabilities.h"
+#include "backends/terminal/grid_writer.h"
 #include "tty/key_parser.h"
-#include "platform/terminal/picture_screen.h"
+#include "backends/terminal/picture_screen.h"
 
 namespace {
 

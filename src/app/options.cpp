@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "pc/charset/printable_text.h"
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 #include "recording/recording_files.h"
 
 namespace torveld::app {

@@ -1,4 +1,4 @@
-#include "pc/codecs/gif.h"
+#include "codecs/gif.h"
 
 #include <gif_lib.h>
 

@@ -1,5 +1,5 @@
-#include "pc/codecs/png.h"
-#include "pc/codecs/png_header.h"
+#include "codecs/png.h"
+#include "codecs/png_header.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -4,7 +4,7 @@
 #include <span>
 #include <utility>
 
-#include "pc/codecs/gif.h"
+#include "codecs/gif.h"
 
 namespace torveld::recording {
 

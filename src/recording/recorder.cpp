@@ -12,7 +12,7 @@
 
 #include "host/folder_entries.h"
 #include "host/output_file.h"
-#include "pc/codecs/png.h"
+#include "codecs/png.h"
 #include "pc/vga/colours.h"
 #include "pc/vga/rasterise.h"
 #include "platform/time_of_day.h"

@@ -1,9 +1,9 @@
-#include "pc/scaling/area_average_scale.h"
+#include "scaling/area_average_scale.h"
 
 #include <algorithm>
 #include <array>
 
-#include "pc/scaling/nearest_scale.h"
+#include "scaling/nearest_scale.h"
 
 namespace torveld::scaling {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 #include "pc/vga/image.h"
 
 namespace torveld::scaling {

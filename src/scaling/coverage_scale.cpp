@@ -1,4 +1,4 @@
-#include "pc/scaling/coverage_scale.h"
+#include "scaling/coverage_scale.h"
 
 #include <algorithm>
 #include <array>

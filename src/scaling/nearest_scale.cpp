@@ -1,4 +1,4 @@
-#include "pc/scaling/nearest_scale.h"
+#include "scaling/nearest_scale.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 
 namespace torveld::scaling {
 

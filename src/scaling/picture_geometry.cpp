@@ -1,4 +1,4 @@
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 
 #include <algorithm>
 #include <cmath>

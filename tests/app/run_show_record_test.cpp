@@ -18,7 +18,7 @@
 #include "child_process.h"
 #include "name_takers.h"
 #include "pc/vga/font.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "png_file.h"
 #include "recorded_show.h"
 #include "temp_dir.h"

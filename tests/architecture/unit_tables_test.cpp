@@ -174,7 +174,7 @@ TEST(UnitTables, EveryReadmesTableNamesEveryFileOfItsFolderAndOnlyFilesThatExist
         const std::vector<std::string> unnamed = unnamed_files(folder, rows);
         EXPECT_TRUE(unnamed.empty()) << where << " names no unit for:\n" << lines(unnamed);
     }
-    EXPECT_GE(tables, 3) << "the READMEs of src/platform/terminal/, src/platform/web/ and src/tty/ have tables";
+    EXPECT_GE(tables, 3) << "the READMEs of src/backends/terminal/, src/backends/web/ and src/tty/ have tables";
 }
 
 // The checker itself, on a folder of three units and a table with a row of

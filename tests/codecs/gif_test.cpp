@@ -9,7 +9,7 @@
 
 #include "gif_reader.h"
 #include "host/output_file.h"
-#include "pc/codecs/gif.h"
+#include "codecs/gif.h"
 #include "pc/vga/colours.h"
 #include "temp_dir.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/codecs/png.h"
-#include "pc/codecs/png_header.h"
+#include "codecs/png.h"
+#include "codecs/png_header.h"
 #include "png_header_bytes.h"
 
 namespace torveld::codecs {

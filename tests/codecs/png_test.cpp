@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "pc/codecs/png.h"
+#include "codecs/png.h"
 #include "pc/vga/colours.h"
 #include "png_file.h"
 #include "png_header_bytes.h"

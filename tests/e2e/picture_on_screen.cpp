@@ -19,8 +19,8 @@
 #include <vector>
 #include <string>
 
-#include "pc/scaling/area_average_scale.h"
-#include "pc/scaling/nearest_scale.h"
+#include "scaling/area_average_scale.h"
+#include "scaling/nearest_scale.h"
 #include "png_file.h"
 
 namespace {

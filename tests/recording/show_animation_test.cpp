@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gif_reader.h"
-#include "pc/codecs/gif.h"
+#include "codecs/gif.h"
 #include "pc/vga/colours.h"
 #include "recording/gif_animation.h"
 #include "recording/show_animation.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "nearest_reference.h"
-#include "pc/scaling/area_average_scale.h"
-#include "pc/scaling/nearest_scale.h"
+#include "scaling/area_average_scale.h"
+#include "scaling/nearest_scale.h"
 #include "pc/vga/colours.h"
 #include "test_pictures.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "nearest_reference.h"
-#include "pc/scaling/nearest_scale.h"
+#include "scaling/nearest_scale.h"
 
 namespace torveld::scaling {
 namespace {

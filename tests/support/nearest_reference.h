@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/scaling/nearest_scale.h"
+#include "scaling/nearest_scale.h"
 #include "pc/vga/image.h"
 
 namespace torveld::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/scaling/nearest_scale.h"
+#include "scaling/nearest_scale.h"
 #include "png_file.h"
 
 namespace torveld::tools {

@@ -12,7 +12,7 @@
 
 #include "icon_picture.h"
 #include "pc/vga/rasterise.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "presentation/flag_markers.h"
 #include "presentation/map_picture.h"
 #include "services/program_exit.h"

@@ -1,4 +1,4 @@
-#include "platform/terminal/capabilities.h"
+#include "backends/terminal/capabilities.h"
 
 #include <algorithm>
 #include <string>

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 
 namespace torveld::platform::terminal {
 

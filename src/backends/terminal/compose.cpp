@@ -1,10 +1,10 @@
-#include "platform/terminal/compose.h"
+#include "backends/terminal/compose.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "pc/charset/cp437.h"
-#include "platform/terminal/compose_graphics.h"
+#include "backends/terminal/compose_graphics.h"
 
 namespace torveld::platform::terminal {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/frame.h"
-#include "platform/terminal/cell_grid.h"
+#include "backends/terminal/cell_grid.h"
 
 namespace torveld::platform::terminal {
 

@@ -1,6 +1,6 @@
 // The graphics modes on a terminal: pixels as upper-half blocks, and printed
 // characters that are still intact as characters.
-#include "platform/terminal/compose_graphics.h"
+#include "backends/terminal/compose_graphics.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 
 #include "pc/charset/cp437.h"
 #include "pc/vga/font.h"
-#include "platform/terminal/compose.h"
+#include "backends/terminal/compose.h"
 
 namespace torveld::platform::terminal {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/frame.h"
-#include "platform/terminal/cell_grid.h"
+#include "backends/terminal/cell_grid.h"
 
 namespace torveld::platform::terminal {
 

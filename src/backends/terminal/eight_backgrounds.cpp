@@ -1,7 +1,7 @@
-#include "platform/terminal/eight_backgrounds.h"
+#include "backends/terminal/eight_backgrounds.h"
 
 #include "pc/charset/cp437.h"
-#include "platform/terminal/sgr_colour.h"
+#include "backends/terminal/sgr_colour.h"
 
 namespace torveld::platform::terminal {
 

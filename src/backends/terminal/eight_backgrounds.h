@@ -7,7 +7,7 @@
 // different does the lower one show as its dark counterpart.
 #pragma once
 
-#include "platform/terminal/cell_grid.h"
+#include "backends/terminal/cell_grid.h"
 
 namespace torveld::platform::terminal {
 

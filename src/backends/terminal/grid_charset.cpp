@@ -1,4 +1,4 @@
-#include "platform/terminal/grid_charset.h"
+#include "backends/terminal/grid_charset.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // The cells of a grid in the terminal's character set.
 #pragma once
 
-#include "platform/terminal/cell_grid.h"
+#include "backends/terminal/cell_grid.h"
 #include "tty/terminal_charset.h"
 
 namespace torveld::platform::terminal {

@@ -1,4 +1,4 @@
-#include "platform/terminal/grid_writer.h"
+#include "backends/terminal/grid_writer.h"
 
 #include <optional>
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/terminal/cell_grid.h"
-#include "platform/terminal/sgr_colour.h"
+#include "backends/terminal/cell_grid.h"
+#include "backends/terminal/sgr_colour.h"
 
 namespace torveld::platform::terminal {
 

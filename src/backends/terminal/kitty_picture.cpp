@@ -1,12 +1,12 @@
-#include "platform/terminal/kitty_picture.h"
+#include "backends/terminal/kitty_picture.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 #include <vector>
 
-#include "pc/codecs/png.h"
-#include "platform/terminal/picture_error.h"
+#include "codecs/png.h"
+#include "backends/terminal/picture_error.h"
 #include "tty/terminal_codes.h"
 
 namespace torveld::platform::terminal {

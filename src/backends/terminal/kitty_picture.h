@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/scaling/picture_geometry.h"
-#include "platform/terminal/picture.h"
+#include "scaling/picture_geometry.h"
+#include "backends/terminal/picture.h"
 
 namespace torveld::platform::terminal {
 

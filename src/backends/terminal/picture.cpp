@@ -1,11 +1,11 @@
-#include "platform/terminal/picture.h"
+#include "backends/terminal/picture.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "pc/scaling/area_average_scale.h"
-#include "pc/scaling/nearest_scale.h"
-#include "platform/terminal/sixel_encoder.h"
+#include "scaling/area_average_scale.h"
+#include "scaling/nearest_scale.h"
+#include "backends/terminal/sixel_encoder.h"
 
 namespace torveld::platform::terminal {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 #include "pc/vga/image.h"
-#include "platform/terminal/capabilities.h"
+#include "backends/terminal/capabilities.h"
 
 namespace torveld::platform::terminal {
 

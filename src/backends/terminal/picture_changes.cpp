@@ -1,8 +1,8 @@
-#include "platform/terminal/picture_changes.h"
+#include "backends/terminal/picture_changes.h"
 
 #include <algorithm>
 
-#include "pc/scaling/area_average_scale.h"
+#include "scaling/area_average_scale.h"
 #include "pc/vga/picture_diff.h"
 
 namespace torveld::platform::terminal {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 #include "pc/vga/image.h"
 
 namespace torveld::platform::terminal {

@@ -1,13 +1,13 @@
-#include "platform/terminal/picture_screen.h"
+#include "backends/terminal/picture_screen.h"
 
 #include <utility>
 #include <vector>
 
 #include "pc/vga/rasterise.h"
-#include "platform/terminal/compose.h"
-#include "platform/terminal/kitty_picture.h"
-#include "platform/terminal/picture_changes.h"
-#include "platform/terminal/sixel_picture.h"
+#include "backends/terminal/compose.h"
+#include "backends/terminal/kitty_picture.h"
+#include "backends/terminal/picture_changes.h"
+#include "backends/terminal/sixel_picture.h"
 #include "tty/terminal_codes.h"
 
 namespace torveld::platform::terminal {

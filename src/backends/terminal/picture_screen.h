@@ -12,9 +12,9 @@
 
 #include "pc/vga/image.h"
 #include "platform/frame.h"
-#include "platform/terminal/grid_writer.h"
-#include "platform/terminal/picture.h"
-#include "platform/terminal/sixel_encoder.h"
+#include "backends/terminal/grid_writer.h"
+#include "backends/terminal/picture.h"
+#include "backends/terminal/sixel_encoder.h"
 
 namespace torveld::platform::terminal {
 

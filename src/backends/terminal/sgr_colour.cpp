@@ -1,4 +1,4 @@
-#include "platform/terminal/sgr_colour.h"
+#include "backends/terminal/sgr_colour.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/terminal/sixel_encoder.h"
+#include "backends/terminal/sixel_encoder.h"
 
 #include <sixel.h>
 

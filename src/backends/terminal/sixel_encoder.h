@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/frame.h"
-#include "platform/terminal/picture_error.h"
+#include "backends/terminal/picture_error.h"
 
 namespace torveld::platform::terminal {
 

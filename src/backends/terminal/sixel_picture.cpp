@@ -1,9 +1,9 @@
-#include "platform/terminal/sixel_picture.h"
+#include "backends/terminal/sixel_picture.h"
 
 #include <algorithm>
 
-#include "platform/terminal/sixel_registers.h"
-#include "platform/terminal/sixel_widen.h"
+#include "backends/terminal/sixel_registers.h"
+#include "backends/terminal/sixel_widen.h"
 #include "tty/terminal_codes.h"
 
 namespace torveld::platform::terminal {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "pc/scaling/picture_geometry.h"
-#include "platform/terminal/picture.h"
-#include "platform/terminal/sixel_encoder.h"
+#include "scaling/picture_geometry.h"
+#include "backends/terminal/picture.h"
+#include "backends/terminal/sixel_encoder.h"
 
 namespace torveld::platform::terminal {
 

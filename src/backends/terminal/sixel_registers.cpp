@@ -1,4 +1,4 @@
-#include "platform/terminal/sixel_registers.h"
+#include "backends/terminal/sixel_registers.h"
 
 #include <algorithm>
 #include <array>

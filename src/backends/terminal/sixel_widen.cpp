@@ -1,11 +1,11 @@
-#include "platform/terminal/sixel_widen.h"
+#include "backends/terminal/sixel_widen.h"
 
 #include <charconv>
 #include <cstdint>
 #include <numeric>
 #include <vector>
 
-#include "platform/terminal/picture_error.h"
+#include "backends/terminal/picture_error.h"
 
 namespace torveld::platform::terminal {
 

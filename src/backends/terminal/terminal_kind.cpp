@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_kind.h"
+#include "backends/terminal/terminal_kind.h"
 
 #include <algorithm>
 #include <array>

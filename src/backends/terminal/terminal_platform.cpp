@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_platform.h"
+#include "backends/terminal/terminal_platform.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,18 +22,18 @@
 #include "platform/long_wait.h"
 #include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
-#include "platform/terminal/compose.h"
-#include "platform/terminal/eight_backgrounds.h"
-#include "platform/terminal/grid_writer.h"
+#include "backends/terminal/compose.h"
+#include "backends/terminal/eight_backgrounds.h"
+#include "backends/terminal/grid_writer.h"
 #include "tty/key_parser.h"
 #include "tty/raw_mode.h"
-#include "platform/terminal/kitty_picture.h"
-#include "platform/terminal/picture_screen.h"
+#include "backends/terminal/kitty_picture.h"
+#include "backends/terminal/picture_screen.h"
 #include "tty/signal_guard.h"
-#include "platform/terminal/grid_charset.h"
+#include "backends/terminal/grid_charset.h"
 #include "tty/terminal_charset.h"
 #include "tty/terminal_codes.h"
-#include "platform/terminal/terminal_kind.h"
+#include "backends/terminal/terminal_kind.h"
 
 namespace torveld::platform {
 

@@ -32,9 +32,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/terminal/capabilities.h"
-#include "platform/terminal/sgr_colour.h"
-#include "platform/terminal/sixel_encoder.h"
+#include "backends/terminal/capabilities.h"
+#include "backends/terminal/sgr_colour.h"
+#include "backends/terminal/sixel_encoder.h"
 
 namespace torveld::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/web/web_platform.h"
+#include "backends/web/web_platform.h"
 
 #include <emscripten.h>
 
@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "host/local_clock.h"
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 #include "pc/vga/blink_clock.h"
 #include "pc/vga/picture_diff.h"
 #include "pc/vga/rasterise.h"
 #include "platform/wait_in_parts.h"
-#include "platform/web/web_host.h"
-#include "platform/web/web_keys.h"
+#include "backends/web/web_host.h"
+#include "backends/web/web_keys.h"
 
 namespace torveld::platform::web {
 

@@ -1,4 +1,4 @@
-#include "platform/window/console_streams.h"
+#include "backends/window/console_streams.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "platform/window/event_wait.h"
+#include "backends/window/event_wait.h"
 
 #include <poll.h>
 #include <time.h>

@@ -1,4 +1,4 @@
-#include "platform/window/interrupt_keys.h"
+#include "backends/window/interrupt_keys.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/window/key_translation.h"
+#include "backends/window/key_translation.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
 // The C entry points of the window module (module_abi.h).
-#include "platform/window/module_abi.h"
-#include "platform/window/window_platform.h"
+#include "backends/window/module_abi.h"
+#include "backends/window/window_platform.h"
 
 extern "C" {
 

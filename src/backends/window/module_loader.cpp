@@ -1,4 +1,4 @@
-#include "platform/window/module_loader.h"
+#include "backends/window/module_loader.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include "host/program_paths.h"
 #include "host/retry_interrupted.h"
 #include "platform/platform_error.h"
-#include "platform/window/display_server.h"
+#include "backends/window/display_server.h"
 
 namespace torveld::platform {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/window/module_abi.h"
+#include "backends/window/module_abi.h"
 
 namespace torveld::platform {
 

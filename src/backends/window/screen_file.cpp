@@ -1,9 +1,9 @@
-#include "platform/window/screen_file.h"
+#include "backends/window/screen_file.h"
 
 #include <string>
 
 #include "host/output_file.h"
-#include "platform/window/screen_file_name.h"
+#include "backends/window/screen_file_name.h"
 
 namespace torveld::platform::window {
 

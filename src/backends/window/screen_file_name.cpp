@@ -1,4 +1,4 @@
-#include "platform/window/screen_file_name.h"
+#include "backends/window/screen_file_name.h"
 
 namespace torveld::platform::window {
 

@@ -1,4 +1,4 @@
-#include "platform/window/video_start.h"
+#include "backends/window/video_start.h"
 
 #include <SDL.h>
 
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/window/display_server.h"
-#include "platform/window/x_connection.h"
+#include "backends/window/display_server.h"
+#include "backends/window/x_connection.h"
 
 namespace torveld::platform::window {
 

@@ -1,10 +1,10 @@
-#include "platform/window/window_canvas.h"
+#include "backends/window/window_canvas.h"
 
 #include <cstring>
 #include <utility>
 
 #include "pc/vga/picture_diff.h"
-#include "pc/scaling/coverage_scale.h"
+#include "scaling/coverage_scale.h"
 #include "pc/vga/rasterise.h"
 
 namespace torveld::platform::window {

@@ -1,7 +1,7 @@
 // The show's picture as the window draws it: by the window itself, into the
 // window's surface (SDL's frame buffer of the window, on X11 memory shared
-// with the server), scaled by coverage (pc/scaling/coverage_scale.h) to the
-// page's place (pc/scaling/picture_geometry.h's page_rect), and put on the
+// with the server), scaled by coverage (scaling/coverage_scale.h) to the
+// page's place (scaling/picture_geometry.h's page_rect), and put on the
 // screen only where it changed:
 //   - a new screen puts the rectangle in which it differs from the one shown;
 //   - a blink turn puts only the blinking characters, copied from patches
@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 #include "pc/vga/image.h"
 #include "platform/frame.h"
 

@@ -1,4 +1,4 @@
-#include "platform/window/window_manager.h"
+#include "backends/window/window_manager.h"
 
 #include <SDL_syswm.h>
 

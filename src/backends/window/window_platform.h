@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/window/module_abi.h"
+#include "backends/window/module_abi.h"
 
 namespace torveld::platform {
 

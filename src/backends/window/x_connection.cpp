@@ -1,4 +1,4 @@
-#include "platform/window/x_connection.h"
+#include "backends/window/x_connection.h"
 
 #include <SDL_syswm.h>
 #include <sys/socket.h>

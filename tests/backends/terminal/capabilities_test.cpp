@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/capabilities.h"
+#include "backends/terminal/capabilities.h"
 
 namespace torveld::platform::terminal {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "pc/vga/colours.h"
-#include "platform/terminal/compose.h"
-#include "platform/terminal/compose_graphics.h"
+#include "backends/terminal/compose.h"
+#include "backends/terminal/compose_graphics.h"
 #include "services/screen.h"
 #include "test_support.h"
 

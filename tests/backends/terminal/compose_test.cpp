@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "pc/vga/colours.h"
-#include "platform/terminal/compose.h"
+#include "backends/terminal/compose.h"
 #include "services/screen.h"
 #include "test_support.h"
 

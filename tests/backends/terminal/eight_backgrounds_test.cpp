@@ -4,7 +4,7 @@
 
 #include "pc/charset/cp437.h"
 #include "pc/vga/colours.h"
-#include "platform/terminal/eight_backgrounds.h"
+#include "backends/terminal/eight_backgrounds.h"
 
 namespace torveld::platform::terminal {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/charset/cp437.h"
-#include "platform/terminal/grid_charset.h"
+#include "backends/terminal/grid_charset.h"
 
 namespace torveld::platform::terminal {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/terminal/grid_writer.h"
+#include "backends/terminal/grid_writer.h"
 
 namespace torveld::platform::terminal {
 namespace {

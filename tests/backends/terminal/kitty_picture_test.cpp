@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base64_decode.h"
-#include "pc/codecs/png.h"
+#include "codecs/png.h"
 #include "pc/vga/colours.h"
-#include "platform/terminal/kitty_picture.h"
+#include "backends/terminal/kitty_picture.h"
 
 namespace torveld::platform::terminal {
 namespace {

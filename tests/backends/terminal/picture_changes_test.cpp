@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pc/vga/colours.h"
-#include "platform/terminal/picture_changes.h"
+#include "backends/terminal/picture_changes.h"
 #include "test_pictures.h"
 
 namespace torveld::platform::terminal {

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "base64_decode.h"
-#include "pc/codecs/png.h"
+#include "codecs/png.h"
 #include "pc/vga/colours.h"
 #include "pc/vga/rasterise.h"
 #include "picture_canvas.h"
-#include "platform/terminal/grid_writer.h"
-#include "platform/terminal/picture_screen.h"
+#include "backends/terminal/grid_writer.h"
+#include "backends/terminal/picture_screen.h"
 #include "services/screen.h"
 #include "test_support.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/scaling/area_average_scale.h"
+#include "scaling/area_average_scale.h"
 #include "pc/vga/colours.h"
-#include "platform/terminal/picture.h"
+#include "backends/terminal/picture.h"
 
 namespace torveld::platform::terminal {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "pc/vga/colours.h"
-#include "platform/terminal/grid_writer.h"
-#include "platform/terminal/sgr_colour.h"
+#include "backends/terminal/grid_writer.h"
+#include "backends/terminal/sgr_colour.h"
 
 namespace torveld::platform::terminal {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/vga/colours.h"
-#include "platform/terminal/sixel_picture.h"
+#include "backends/terminal/sixel_picture.h"
 #include "sixel_decode.h"
 
 namespace torveld::platform::terminal {

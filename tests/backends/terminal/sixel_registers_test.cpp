@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/vga/colours.h"
-#include "platform/terminal/sixel_registers.h"
+#include "backends/terminal/sixel_registers.h"
 
 namespace torveld::platform::terminal {
 namespace {

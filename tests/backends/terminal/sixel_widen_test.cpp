@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "pc/vga/colours.h"
-#include "platform/terminal/picture_error.h"
-#include "platform/terminal/sixel_encoder.h"
-#include "platform/terminal/sixel_widen.h"
+#include "backends/terminal/picture_error.h"
+#include "backends/terminal/sixel_encoder.h"
+#include "backends/terminal/sixel_widen.h"
 #include "sixel_decode.h"
 
 namespace torveld::platform::terminal {

@@ -2,7 +2,7 @@
 // none without.
 #include <gtest/gtest.h>
 
-#include "platform/terminal/terminal_kind.h"
+#include "backends/terminal/terminal_kind.h"
 
 namespace torveld::platform::terminal {
 namespace {

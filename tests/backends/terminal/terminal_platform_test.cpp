@@ -26,7 +26,7 @@
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
 #include "tty/terminal_codes.h"
-#include "platform/terminal/terminal_platform.h"
+#include "backends/terminal/terminal_platform.h"
 
 namespace torveld::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/web/web_keys.h"
+#include "backends/web/web_keys.h"
 
 namespace torveld::platform::web {
 namespace {

@@ -8,7 +8,7 @@ controls at 4:3; the site asks for its files at once; a site without fmkit.sc1 s
 prompt; the single-file page runs from file://.
 
     web_show_test.py --torveld=build/bin/torveld --site=build-web/site \
-        --single=build-web/torveld.html --missing-sc1=build-web/tests/platform/web/missing-sc1
+        --single=build-web/torveld.html --missing-sc1=build-web/tests/backends/web/missing-sc1
 """
 
 import argparse

@@ -5,7 +5,7 @@ tests/data/show_text.txt; the text of the page, reached with Tab; a visit
 with the keyboard alone; the failure report and its prompt; and the site's
 page opened from disk, which says why it cannot run.
 
-    web_words_test.py --site=build-web/site --missing-sc1=build-web/tests/platform/web/missing-sc1
+    web_words_test.py --site=build-web/site --missing-sc1=build-web/tests/backends/web/missing-sc1
 
 Each pause is held with virtual time once the show waits in its first one,
 so that only the test's keys end them, however slowly it reads the page.

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "platform/window/console_streams.h"
+#include "backends/window/console_streams.h"
 #include "temp_dir.h"
 
 namespace torveld::platform::window {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/window/event_wait.h"
+#include "backends/window/event_wait.h"
 
 namespace torveld::platform::window {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "platform/window/interrupt_keys.h"
+#include "backends/window/interrupt_keys.h"
 
 namespace torveld::platform::window {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/key_translation.h"
+#include "backends/window/key_translation.h"
 
 namespace torveld::platform::window {
 namespace {

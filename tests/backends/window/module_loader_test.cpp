@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/platform_error.h"
-#include "platform/window/module_loader.h"
+#include "backends/window/module_loader.h"
 
 namespace torveld::platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "platform/window/screen_file_name.h"
+#include "backends/window/screen_file_name.h"
 
 namespace torveld::platform::window {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <set>
 
-#include "platform/window/screen_file.h"
+#include "backends/window/screen_file.h"
 #include "temp_dir.h"
 
 namespace torveld::platform::window {

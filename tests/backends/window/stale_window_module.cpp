@@ -4,7 +4,7 @@
 // calls one after the refusal fails the test at once.
 #include <cstdlib>
 
-#include "platform/window/module_abi.h"
+#include "backends/window/module_abi.h"
 
 using torveld::platform::Platform;
 using torveld::platform::WindowModuleAbi;

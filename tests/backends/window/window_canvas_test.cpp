@@ -7,10 +7,10 @@
 
 #include <vector>
 
-#include "pc/scaling/coverage_scale.h"
+#include "scaling/coverage_scale.h"
 #include "pc/vga/colours.h"
 #include "pc/vga/rasterise.h"
-#include "platform/window/window_canvas.h"
+#include "backends/window/window_canvas.h"
 
 namespace torveld::platform::window {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/window/x_connection.h"
+#include "backends/window/x_connection.h"
 
 namespace torveld::platform::window {
 namespace {
