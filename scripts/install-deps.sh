@@ -36,13 +36,13 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libgif-dev libsixel-dev
-  libsdl2-dev libx11-dev libxtst-dev
+  libsdl2-dev libx11-dev libxtst-dev libdecor-0-plugin-1-cairo
   console-setup-linux scdoc
 )
 package_packages=(dpkg-dev file)
 test_packages=(
   tmux locales
-  xvfb xdotool imagemagick x11-utils openbox
+  xvfb xdotool imagemagick x11-utils openbox weston
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
   valgrind
   groff-base man-db bsdextrautils

@@ -119,7 +119,6 @@ int run_program(int argc, char** argv, const torveld::host::StandardDescriptors&
     if (parsed.options.help) return print_and_close(usage_text(), output_closed);
     if (parsed.options.version) return print_and_close("torveld " TORVELD_VERSION "\n", output_closed);
     try {
-        std::unique_ptr<torveld::platform::Platform> platform = make_platform(parsed.options);
         // A standard output that was closed takes no report: its writes fail
         // as they would have, and the user is told on standard error.
         torveld::ServiceOptions services;
@@ -127,7 +126,8 @@ int run_program(int argc, char** argv, const torveld::host::StandardDescriptors&
         // The screenshot files are looked for in the current folder, then
         // among the program's own installed files.
         services.data_directory = torveld::host::data_directory();
-        return run_show(*platform, parsed.options, services);
+        // The display is opened only once the recording's folder is found fit.
+        return run_show([&parsed] { return make_platform(parsed.options); }, parsed.options, services);
     } catch (const torveld::platform::PlatformError& e) {
         std::cerr << "torveld: " << torveld::charset::printable_text(e.what()) << '\n';
         return torveld::exit_status_environment;

@@ -74,6 +74,8 @@ struct RestoreRecord {
     volatile sig_atomic_t terminal_lent = 0;
     // A write to the terminal is under way.
     volatile sig_atomic_t writing = 0;
+    // Set by a handler that ended output under way (writing).
+    volatile sig_atomic_t output_cut = 0;
     int terminal_fd = -1;
     termios saved_modes{};
     termios show_modes{};
@@ -123,12 +125,24 @@ void raise_by_default(int signal_number) {
     _exit(128 + signal_number);
 }
 
-// Restores the terminal from a handler, where a write of the back end's may
+// Restores the terminal from a handler, where output of the back end's may
 // have been cut short. Only while the terminal is this process's to set.
-void give_back_from_handler() {
-    if (record.writing != 0) write_all_from_handler(record.terminal_fd, codes::end_cut_write);
+// The back end writes without waiting (O_NONBLOCK); these few bytes are
+// written waiting, so that they reach the terminal. Keys typed for the show
+// and not read are discarded, so that the shell does not run them. Returns
+// the descriptor's flags as they were, for a stop to set again.
+int give_back_from_handler() {
+    const int flags = fcntl(record.terminal_fd, F_GETFL);
+    if (flags >= 0) fcntl(record.terminal_fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (record.writing != 0) {
+        write_all_from_handler(record.terminal_fd, codes::end_cut_write);
+        record.writing = 0;
+        record.output_cut = 1;
+    }
     write_all_from_handler(record.terminal_fd, codes::give_back);
     tcsetattr(record.terminal_fd, TCSANOW, &record.saved_modes);
+    tcflush(record.terminal_fd, TCIFLUSH);
+    return flags;
 }
 
 extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void*) {
@@ -185,10 +199,11 @@ void install_stop_handler(int signal_number);
 extern "C" void on_stop_signal(int signal_number) {
     const int saved_errno = errno;
     bool gave_back = false;
+    int flags = -1;
     if (record.terminal_taken != 0 && record.terminal_lent == 0) {
         record.terminal_lent = 1;
         if (owns_terminal(record.terminal_fd)) {
-            give_back_from_handler();
+            flags = give_back_from_handler();
             gave_back = true;
         }
     }
@@ -205,6 +220,7 @@ extern "C" void on_stop_signal(int signal_number) {
             write_all_from_handler(record.terminal_fd, codes::take_over);
             record.terminal_lent = 0;
         }
+        if (flags >= 0) fcntl(record.terminal_fd, F_SETFL, flags);
         const char byte = 'c';
         [[maybe_unused]] const ssize_t n = ::write(record.resize_pipe[1], &byte, 1);
     }
@@ -280,6 +296,7 @@ void SignalGuard::arm(int terminal_fd, const termios& saved_modes, const termios
     record.terminal_taken = 1;
     record.terminal_lent = 0;
     record.writing = 0;
+    record.output_cut = 0;
     for_each_signal([](int number, Handling handling) {
         const struct sigaction action = action_for(number, handling);
         if (action.sa_handler == SIG_ERR) return;
@@ -334,6 +351,12 @@ bool SignalGuard::lent() { return record.terminal_lent != 0; }
 void SignalGuard::mark_taken_back() { record.terminal_lent = 0; }
 
 void SignalGuard::writing(bool under_way) { record.writing = under_way ? 1 : 0; }
+
+bool SignalGuard::take_output_cut() {
+    if (record.output_cut == 0) return false;
+    record.output_cut = 0;
+    return true;
+}
 
 bool owns_terminal(int terminal_fd) {
     // Not the controlling terminal (ENOTTY): no job control applies to it.

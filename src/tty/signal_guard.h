@@ -84,10 +84,18 @@ public:
     [[nodiscard]] static bool lent();
     static void mark_taken_back();
 
-    // Marks a write to the terminal as under way: a handler that gives the
-    // terminal back meanwhile first ends the control sequence it may cut
-    // short, and the synchronized update it may leave begun.
+    // Marks output to the terminal as under way (bytes the terminal has not
+    // taken yet): a handler that gives the terminal back meanwhile first ends
+    // the control sequence that output may leave cut short, and the
+    // synchronized update it may leave begun. The handler writes to the
+    // terminal waiting as a write does, whatever the descriptor's O_NONBLOCK,
+    // and discards what was typed and not read yet.
     static void writing(bool under_way);
+
+    // Whether a handler ended output under way since the last call: what the
+    // terminal had not taken of it is then to be dropped, and the screen
+    // drawn afresh.
+    [[nodiscard]] static bool take_output_cut();
 
     [[nodiscard]] bool armed() const { return armed_; }
 

@@ -69,7 +69,9 @@ public:
     // (charset::cp437_plain_form), else '?'. The bytes live as long as this object.
     std::string_view encode(std::string_view utf8_glyph);
 
-    // How the key parser reads the bytes the terminal sends in this set.
+    // How the key parser reads the bytes the terminal sends in this set: a
+    // table of the bytes from 0x80 up, or, in a set that writes characters
+    // in several bytes, a reader of whole characters (one key press each).
     [[nodiscard]] const KeyCharacterSet& key_set() const { return key_set_; }
 
 private:

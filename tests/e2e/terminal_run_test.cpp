@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -163,6 +165,80 @@ TEST(TerminalRun, WithoutATerminalOnlyTheMessageAndStatus2) {
     EXPECT_EQ(written,
               "torveld: cannot open the terminal /dev/tty: No such device or address (--display=headless runs "
               "without one)\n");
+}
+
+// A terminal that stops reading (its window frozen, a stalled connection)
+// never stretches the show: with nothing read from the terminal, the keys
+// typed still end every pause, and the show gets to its last screen, as the
+// recording it makes tells. Once the terminal reads again, the show ends and
+// gives the terminal back.
+TEST(TerminalRun, ATerminalThatStopsReadingNeverStretchesTheShow) {
+    const test::TempDir dir("torveld-stalled-terminal");
+    const std::string record = (dir.path() / "record").string();
+    const std::string record_option = "--record=" + record;
+    const test::PtyChild child = test::spawn_on_pty(300, 100, [&] {
+        if (chdir(TORVELD_SCREENSHOT_DIR) != 0) return 126;
+        char program[] = TORVELD_PROGRAM;
+        char display[] = "--display=terminal";
+        char graphics[] = "--graphics=blocks";
+        char* argv[] = {program, display, graphics, const_cast<char*>(record_option.c_str()), nullptr};
+        char term[] = "TERM=xterm-256color";
+        char colours[] = "COLORTERM=truecolor";
+        char locale[] = "LC_ALL=C.UTF-8";
+        char* env[] = {term, colours, locale, nullptr};
+        execve(program, argv, env);
+        return 127;
+    });
+    // Nothing is read: keys are typed until the show has drawn its last
+    // screen (the recording's final.png), or for at most 30 s.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool reached_the_end = false;
+    int status = 0;
+    bool ended = false;
+    while (!reached_the_end && std::chrono::steady_clock::now() < give_up) {
+        (void)!::write(child.master, "x", 1);
+        poll(nullptr, 0, 50);
+        reached_the_end = std::filesystem::exists(record + "/final.png");
+        if (!ended && waitpid(child.pid, &status, WNOHANG) == child.pid) ended = true;
+    }
+    int unread = 0;
+    ioctl(child.master, FIONREAD, &unread);
+    std::string recorded;
+    if (std::filesystem::exists(record)) {
+        for (const auto& entry : std::filesystem::directory_iterator(record)) recorded += entry.path().filename().string() + " ";
+    }
+    // Now the terminal reads, so that the show can end, whatever it did. No
+    // more keys: the show needs none after its last screen, and a key typed
+    // once the terminal is given back would be echoed.
+    std::string written;
+    // A show that stood still is not waited for again: it fails at once.
+    const auto drain_by = std::chrono::steady_clock::now() + std::chrono::seconds(reached_the_end ? 30 : 1);
+    while (std::chrono::steady_clock::now() < drain_by) {
+        pollfd p{child.master, POLLIN, 0};
+        if (poll(&p, 1, 20) > 0) {
+            char bytes[65536];
+            const ssize_t n = ::read(child.master, bytes, sizeof bytes);
+            if (n > 0) {
+                written.append(bytes, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (ended) break;
+        }
+        if (!ended && waitpid(child.pid, &status, WNOHANG) == child.pid) ended = true;
+        if (ended && poll(&p, 1, 0) == 0) break;
+    }
+    if (!ended) {
+        kill(child.pid, SIGKILL);
+        waitpid(child.pid, &status, 0);
+    }
+    ::close(child.master);
+    EXPECT_TRUE(reached_the_end) << "the show stood still while the terminal read nothing (" << unread
+                                 << " bytes unread; recorded: " << recorded << ")";
+    ASSERT_TRUE(ended) << "the show did not end once the terminal read again";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(written.ends_with("\x1b[?1049l"))
+        << testing::PrintToString(written.substr(written.size() - std::min<std::size_t>(written.size(), 80)));
 }
 
 TEST(TerminalRun, AUtf8TerminalGetsUtf8) {

@@ -34,6 +34,7 @@
 #include "tty/terminal_charset.h"
 #include "tty/terminal_codes.h"
 #include "backends/terminal/terminal_kind.h"
+#include "backends/terminal/terminal_size.h"
 
 namespace torveld::platform {
 
@@ -104,6 +105,16 @@ struct TerminalPlatform::Impl {
     // Inside tmux or screen, or on the Linux console: no pictures by default.
     bool text_only = false;
     bool pictures_chosen = false;
+    // What the terminal has not taken yet of what was sent: written as it
+    // takes it, never waited for (the descriptor is O_NONBLOCK).
+    std::string unsent;
+    std::size_t unsent_from = 0;
+    // A frame came while output was under way: the newest is drawn once the
+    // terminal has taken the rest, and the ones between are never sent.
+    bool redraw_owed = false;
+    // The size came from the terminal's answer or from COLUMNS and LINES,
+    // not from the kernel's record, which says 0 x 0 (a serial console).
+    bool size_told_otherwise = false;
 
     // Reads the size; false when the terminal cannot tell it.
     bool read_size(int& c, int& r) const {
@@ -204,12 +215,65 @@ struct TerminalPlatform::Impl {
         if (pictures) send(pictures->hide(*writer));
     }
 
+    // Queues bytes for the terminal and writes what it takes now, without
+    // waiting: a terminal that stops reading never holds up the show, whose
+    // wait goes on writing the rest (pump_us).
     void send(std::string_view bytes) {
         if (bytes.empty()) return;
+        drop_cut_output();
+        unsent.append(bytes);
         tty::SignalGuard::writing(true);
-        const bool written = host::write_all(fd, bytes);
+        write_unsent();
+    }
+
+    [[nodiscard]] bool output_under_way() const { return unsent_from < unsent.size(); }
+
+    // A stop's handler ended the output under way (its control sequence and
+    // its update) when it gave the terminal back: the rest of it would be
+    // garbage now. The screen is drawn whole again once taken back.
+    void drop_cut_output() {
+        if (!tty::SignalGuard::take_output_cut()) return;
+        unsent.clear();
+        unsent_from = 0;
+    }
+
+    // Writes what the terminal takes now of the output under way.
+    void write_unsent() {
+        while (output_under_way()) {
+            const ssize_t n = ::write(fd, unsent.data() + unsent_from, unsent.size() - unsent_from);
+            if (n > 0) {
+                unsent_from += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return;
+            } else {
+                terminal_gone();
+            }
+        }
+        unsent.clear();
+        unsent_from = 0;
         tty::SignalGuard::writing(false);
-        if (!written) terminal_gone();
+    }
+
+    // Writes what the terminal takes, and once it has taken everything, the
+    // newest frame that came meanwhile.
+    void catch_up() {
+        drop_cut_output();
+        write_unsent();
+        if (output_under_way() || !redraw_owed) return;
+        redraw_owed = false;
+        redraw();
+    }
+
+    // Draws the frame now, or once the terminal has taken what it was sent.
+    void draw() {
+        if (output_under_way()) {
+            redraw_owed = true;
+            return;
+        }
+        redraw_owed = false;
+        redraw();
     }
 
     // After a stop the terminal may still be lent to the job that had it
@@ -228,7 +292,7 @@ struct TerminalPlatform::Impl {
         if (!taken_back) return;
         writer->forget();
         if (pictures) pictures->forget();
-        redraw();
+        draw();
     }
 
     // Sends what changed, in the colours and the characters this terminal has.
@@ -255,25 +319,29 @@ struct TerminalPlatform::Impl {
         signals.drain_resize_pipe();
         int c = 0;
         int r = 0;
-        if (!read_size(c, r)) c = r = 0;
-        columns = c;
-        rows = r;
+        if (read_size(c, r)) {
+            columns = c;
+            rows = r;
+        } else if (!size_told_otherwise) {
+            columns = rows = 0;
+        }
         writer->forget();
         if (pictures) pictures->forget();
-        redraw();
+        draw();
     }
 
     // How long held bytes wait for the rest of their sequence. While the
-    // terminal may still owe its answers (they come late over a slow line), a
-    // sequence begun waits longer, so that an answer split across reads is
-    // not cut into key presses; a lone Escape is the Escape key as soon as
-    // ever. A terminal that never answers is owed nothing after a while, so
-    // that its Alt keys are not held a second for the rest of the show.
+    // terminal may still owe its answers (they come late over a slow line, a
+    // byte at a time), anything held waits longer, the lone Escape that may
+    // begin an answer too, so that no answer is cut into key presses however
+    // slowly its bytes come, up to answer_delay apart. A terminal that never
+    // answers is owed nothing after a while, so that its Escape and Alt keys
+    // are not held a second for the rest of the show.
     static constexpr auto late_answer_window = std::chrono::seconds(10);
     [[nodiscard]] Clock::duration hold_limit() const {
         constexpr auto answer_delay = std::chrono::milliseconds(1000);
         const bool owed = answers_owed_until && !capabilities.answered && Clock::now() < *answers_owed_until;
-        if (owed && parser.holds_sequence()) return answer_delay;
+        if (owed && parser.pending()) return answer_delay;
         return std::chrono::milliseconds(options.escape_delay_ms);
     }
 
@@ -327,7 +395,9 @@ struct TerminalPlatform::Impl {
         if (!charset::cp437_available()) {
             throw PlatformError("cannot show code page 437: iconv has no CP437 to UTF-8 conversion");
         }
-        fd = ::open(options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // Written without waiting: a terminal that stops reading must not
+        // hold up the show (send).
+        fd = ::open(options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             throw PlatformError(system_error("cannot open the terminal " + options.device) +
                                 " (--display=headless runs without one)");
@@ -338,11 +408,8 @@ struct TerminalPlatform::Impl {
         if (!terminal::can_address_cursor(term)) throw PlatformError(terminal::cursor_addressing_refusal(term));
         charset.emplace(
             options.codeset.value_or(tty::locale_codeset(tty::ctype_locale_name_from_environment())));
-        if (!read_size(columns, rows)) throw PlatformError("cannot tell the size of the terminal");
-        if (!terminal::terminal_fits(columns, rows)) {
-            throw PlatformError("the terminal is " + size_text(columns, rows) + "; the show needs at least " +
-                                size_text(terminal::min_columns, terminal::min_rows) + " (columns x rows)");
-        }
+        const bool size_recorded = read_size(columns, rows);
+        if (size_recorded) refuse_too_small();
         const std::optional<dev_t> terminal = terminal_device(fd);
         if (!terminal) throw PlatformError(system_error("cannot look at the terminal"));
         input_is_console = is_same_terminal(STDIN_FILENO, *terminal);
@@ -356,6 +423,7 @@ struct TerminalPlatform::Impl {
             throw PlatformError(system_error("cannot put the terminal into raw mode"));
         }
         taken = true;
+        if (!size_recorded) find_size();
 
         const char* colorterm = std::getenv("COLORTERM");
         const terminal::ColourDepth depth =
@@ -383,6 +451,59 @@ struct TerminalPlatform::Impl {
         }
     }
 
+    void refuse_too_small() const {
+        if (terminal::terminal_fits(columns, rows)) return;
+        throw PlatformError("the terminal is " + size_text(columns, rows) + "; the show needs at least " +
+                            size_text(terminal::min_columns, terminal::min_rows) + " (columns x rows)");
+    }
+
+    // The size where the terminal's size record says 0 x 0 (terminal_size.h):
+    // asked of the terminal, in raw mode so that the answers are not echoed,
+    // waiting at most query_timeout_ms; else COLUMNS and LINES; else the
+    // terminal is refused. Keys typed meanwhile are kept for the show.
+    void find_size() {
+        send(terminal::size_questions);
+        const Clock::time_point due_by = Clock::now() + std::chrono::milliseconds(options.query_timeout_ms);
+        std::optional<terminal::TextSize> size;
+        for (Clock::time_point now = Clock::now(); !size && now < due_by; now = Clock::now()) {
+            pollfd p{fd, static_cast<short>(POLLIN | (output_under_way() ? POLLOUT : 0)), 0};
+            const timespec wait = to_timespec(due_by - now);
+            const int ready = ::ppoll(&p, 1, &wait, nullptr);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone();
+            write_unsent();
+            size = read_size_answer();
+        }
+        if (!size) size = terminal::size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES"));
+        if (!size) {
+            throw PlatformError("cannot tell the size of the terminal: it says 0 x 0 and answers no question of "
+                                "its size (set COLUMNS and LINES)");
+        }
+        columns = size->columns;
+        rows = size->rows;
+        size_told_otherwise = true;
+        refuse_too_small();
+    }
+
+    // Reads what the terminal sent; the first answer that tells a size.
+    std::optional<terminal::TextSize> read_size_answer() {
+        std::vector<std::string> answers;
+        std::uint8_t bytes[256];
+        for (;;) {
+            const ssize_t n = host::retry_interrupted([&] { return ::read(fd, bytes, sizeof bytes); });
+            if (n < 0 && errno == EAGAIN) break;
+            if (n < 0) terminal_gone();
+            if (n == 0) break;
+            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), early_keys, &answers);
+            if (parser.pending()) held_since = Clock::now();
+        }
+        for (const std::string& a : answers) {
+            if (const auto size = terminal::size_from_answer(a)) return size;
+        }
+        return std::nullopt;
+    }
+
     void give_back() {
         if (!taken) {
             // An opening that failed part-way: what it had got so far.
@@ -397,12 +518,24 @@ struct TerminalPlatform::Impl {
         // A terminal lent for a stop was given back then; one that another
         // job has in the foreground is that job's.
         if (!tty::SignalGuard::lent() && tty::owns_terminal(fd)) {
+            // What the terminal has not taken yet of a frame is dropped, and
+            // what it leaves begun is ended; what is left is written waiting,
+            // so that it reaches the terminal.
+            drop_cut_output();
+            const bool cut = output_under_way();
+            unsent.clear();
+            unsent_from = 0;
+            tty::SignalGuard::writing(false);
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             // Errors are of no use here: a terminal that is gone cannot be restored.
+            if (cut) host::write_all(fd, tty::codes::end_cut_write);
             if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
                 host::write_all(fd, terminal::kitty_delete_all);
             }
             host::write_all(fd, tty::codes::give_back);
             tcsetattr(fd, TCSADRAIN, &saved_modes);
+            // Keys typed for the show and never read are not the shell's.
+            tcflush(fd, TCIFLUSH);
         }
         signals.disarm();
         ::close(fd);
@@ -427,7 +560,7 @@ void TerminalPlatform::present(const Frame& frame) {
     if (!m.taken) return;
     m.last_frame = frame;
     m.take_back();
-    m.redraw();
+    m.draw();
 }
 
 void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
@@ -441,6 +574,7 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
     const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(forever ? 0 : timeout_us);
     for (;;) {
         m.take_back();
+        m.catch_up();
         if (m.read_keys(keys) > 0) return;
 
         // Wait for the deadline, or for the rest of a held sequence. The last
@@ -459,7 +593,9 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
             }
         }
 
-        pollfd fds[2] = {{m.fd, POLLIN, 0}, {m.signals.resize_fd(), POLLIN, 0}};
+        // Output under way is written as the terminal takes it.
+        const auto events = static_cast<short>(POLLIN | (m.output_under_way() ? POLLOUT : 0));
+        pollfd fds[2] = {{m.fd, events, 0}, {m.signals.resize_fd(), POLLIN, 0}};
         const timespec wait_time = to_timespec(wait.value_or(Clock::duration::zero()));
         if (::ppoll(fds, 2, wait ? &wait_time : nullptr, nullptr) < 0) {
             if (errno == EINTR) continue;  // the pass again: keys read, the wait worked out anew
@@ -471,6 +607,7 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
         }
         // A hang-up: the terminal is gone, whatever it still had to read.
         if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) m.terminal_gone();
+        if ((fds[0].revents & POLLOUT) != 0) m.catch_up();
         if (last_pass) {
             m.read_keys(keys);
             return;

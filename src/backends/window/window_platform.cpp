@@ -238,7 +238,11 @@ void WindowPlatform::place(Size size) {
 
 // After the connection broke nothing more is asked of SDL: the show is told.
 void WindowPlatform::throw_if_lost() const {
-    if (state_.connection && state_.connection->lost()) throw DisplayLost(window::display_named() + " went away");
+    if (!state_.connection || !state_.connection->lost()) return;
+    if (state_.connection->window_destroyed()) {
+        throw DisplayLost("the window on " + window::display_named() + " was destroyed from outside");
+    }
+    throw DisplayLost(window::display_named() + " went away");
 }
 
 void WindowPlatform::present(const Frame& frame) {

@@ -27,6 +27,7 @@
 #include "platform/platform_error.h"
 #include "tty/terminal_codes.h"
 #include "backends/terminal/terminal_platform.h"
+#include "backends/terminal/terminal_size.h"
 
 namespace torveld::platform {
 namespace {
@@ -635,6 +636,44 @@ TEST_F(AskingTerminal, AnAnswerThatComesLateAndSplitIsNoKeys) {
     EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
 }
 
+// An answer whose bytes come one at a time, each after a wait longer than
+// the Escape delay (a slow line), is still no key press, and a key typed
+// after it is one.
+struct SlowAnswerCase {
+    const char* name;
+    std::string answer;
+};
+
+class SlowAnswers : public AskingTerminal, public ::testing::WithParamInterface<SlowAnswerCase> {};
+
+TEST_P(SlowAnswers, AreNoKeysHoweverSlowlyTheyCome) {
+    answer_with({});
+    TerminalPlatform platform(options());
+    platform.open();  // given up after 200 ms; the answers are still owed
+    KeyQueue keys;
+    for (const char byte : GetParam().answer) {
+        type(std::string(1, byte));
+        platform.pump(keys, 30);
+        ASSERT_TRUE(keys.empty()) << "after " << testing::PrintToString(std::string(1, byte)) << ": key "
+                                  << int{keys.pop().code};
+    }
+    type("x");
+    platform.pump(keys, 2000);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SlowAnswers,
+    ::testing::ValuesIn(std::vector<SlowAnswerCase>{
+        {"device_attributes", "\x1b[?62;4c"},
+        {"cursor_position_row_24", "\x1b[24;80R"},
+        {"cursor_position_row_2", "\x1b[2;2R"},
+        {"private_mode_report", "\x1b[?25;1$y"},
+        {"ansi_mode_report", "\x1b[2;2$y"},
+    }),
+    [](const ::testing::TestParamInfo<SlowAnswerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AskingTerminal, TheNoticePageIsDrawnAtOnceAndTheAnswersTakenWhileItWaits) {
     // A terminal over a slow line: it answers only once the page has come.
     // Were the start to wait for the answers, it would wait all of the
@@ -875,6 +914,42 @@ TEST_F(PseudoTerminal, SigtermGivesTheTerminalBackAndKills) {
     EXPECT_EQ(written.find("\x1b[?2026l"), std::string::npos) << testing::PrintToString(written);
 }
 
+// Keys typed ahead of the show and never read are discarded when the
+// terminal is given back, on every way out: the shell never runs them.
+struct TypedAheadCase {
+    const char* name;
+    bool by_signal;
+};
+
+class TypedAhead : public PseudoTerminal, public ::testing::WithParamInterface<TypedAheadCase> {};
+
+TEST_P(TypedAhead, IsDiscardedWhenTheTerminalIsGivenBack) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const termios before = modes();
+    const auto show = [this] {
+        TerminalPlatform platform(options());
+        platform.open();
+        type("touch /tmp/leaked\ntouch /tmp/leaked\n");
+        // The bytes are in the terminal's input before it is given back.
+        for (int unread = 0; unread == 0;) ioctl(slave, FIONREAD, &unread);
+        if (GetParam().by_signal) raise(SIGTERM);
+        platform.close();
+    };
+    if (GetParam().by_signal) {
+        EXPECT_EXIT(show(), ::testing::KilledBySignal(SIGTERM), "");
+    } else {
+        show();
+    }
+    EXPECT_TRUE(same_modes(modes(), before));
+    int unread = -1;
+    ASSERT_EQ(ioctl(slave, FIONREAD, &unread), 0);
+    EXPECT_EQ(unread, 0) << "typed-ahead bytes left for the shell";
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, TypedAhead,
+                         ::testing::ValuesIn(std::vector<TypedAheadCase>{{"close", false}, {"sigterm", true}}),
+                         [](const ::testing::TestParamInfo<TypedAheadCase>& info) { return std::string(info.param.name); });
+
 // A graphics frame whose every cell differs from its neighbours, so that the
 // terminal gets a colour change with every cell: far more than a
 // pseudo-terminal holds unread.
@@ -889,9 +964,9 @@ Frame busy_graphics_frame() {
 }
 
 TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
-    // A terminal whose other side reads nothing fills up, and the write of a
-    // large frame waits part-way: SIGTERM then comes in the middle of an
-    // update, maybe of a control sequence.
+    // A terminal whose other side reads nothing fills up, and a large frame
+    // stays part-written while the show waits: SIGTERM then comes in the
+    // middle of an update, maybe of a control sequence.
     TearDown();
     open_pty(300, 100);
     const pid_t child = fork();
@@ -902,9 +977,11 @@ TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
         TerminalPlatform platform(o);
         platform.open();
         platform.present(busy_graphics_frame());
+        KeyQueue keys;
+        platform.pump(keys, wait_forever_ms);
         _exit(0);
     }
-    // Until the terminal holds the most it takes: the child waits in its write.
+    // Until the terminal holds the most it takes: the rest of the frame waits.
     // The opening steps' few bytes alone are no full terminal: on a busy
     // machine they may stand still while the child still makes the frame.
     constexpr int more_than_the_opening = 1024;
@@ -914,7 +991,7 @@ TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
     for (int last = -1; unread != last || unread <= more_than_the_opening;
          std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
         ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the terminal never filled up";
-        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the whole frame was written: no write waited";
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the child ended before the signal";
         last = unread;
         ASSERT_EQ(ioctl(master, FIONREAD, &unread), 0);
     }
@@ -932,6 +1009,127 @@ TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
     EXPECT_TRUE(written.ends_with("\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"))
         << testing::PrintToString(written.substr(written.size() - std::min<std::size_t>(written.size(), 80)));
 }
+
+// A text frame with a word at its top left.
+Frame text_frame_saying(std::string_view word) {
+    Frame f = text_frame();
+    for (std::size_t i = 0; i < word.size(); ++i) f.cells[i] = {static_cast<std::uint8_t>(word[i]), 15, 1};
+    return f;
+}
+
+TEST_F(PseudoTerminal, ATerminalThatStopsReadingNeverHoldsUpTheShow) {
+    // Nothing reads the terminal: a large frame fills it, and the show goes
+    // on meanwhile. Were a write to wait for the terminal, the show would
+    // stand still in it until the terminal reads again.
+    TearDown();
+    open_pty(300, 100);
+    TerminalOptions o = options();
+    o.colour_depth = terminal::ColourDepth::true_colour;
+    TerminalPlatform platform(o);
+    platform.open();
+    KeyQueue keys;
+    std::atomic<bool> went_on = false;
+    std::thread show([&] {
+        platform.present(busy_graphics_frame());
+        platform.present(text_frame_saying("BETWEEN"));
+        platform.present(text_frame_saying("NEWEST"));
+        type("k");
+        platform.pump(keys, 2000);  // the key ends the wait
+        went_on = true;
+    });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!went_on && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int unread = 0;
+    ioctl(master, FIONREAD, &unread);
+    const bool held_up = !went_on;
+    // Whatever happened, the terminal now reads, so that the show can end.
+    std::string written;
+    for (const auto drain_until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !went_on && std::chrono::steady_clock::now() < drain_until;) {
+        written += output();
+    }
+    show.join();
+    ASSERT_FALSE(held_up) << "the show waited for a terminal that does not read (" << unread << " bytes unread)";
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), (KeyPress{'k', 0}));
+    // Now the terminal reads: what it had not taken is written as it takes
+    // it, and then only the newest frame; the one between is never sent.
+    const auto catch_up_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (written.find("NEWEST") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), catch_up_by)
+            << "the newest frame never came; the end of what came: "
+            << testing::PrintToString(written.substr(written.size() - std::min<std::size_t>(written.size(), 200)));
+        platform.pump(keys, 10);
+        written += output();
+    }
+    EXPECT_EQ(written.find("BETWEEN"), std::string::npos) << "a frame the newest replaced was sent";
+    platform.close();
+    EXPECT_TRUE(output().ends_with("\x1b[?1049l"));
+}
+
+// A terminal whose size record says 0 x 0 (a serial console) is asked its
+// size; COLUMNS and LINES tell it where the terminal does not answer; it is
+// refused only when nothing tells.
+struct SizelessCase {
+    const char* name;
+    std::vector<std::string> answers;  // once the size questions have come
+    const char* columns;               // COLUMNS and LINES, null: unset
+    const char* lines;
+    const char* refusal;  // empty: the show opens
+};
+
+class SizelessTerminal : public AskingTerminal, public ::testing::WithParamInterface<SizelessCase> {
+protected:
+    void TearDown() override {
+        unsetenv("COLUMNS");
+        unsetenv("LINES");
+        AskingTerminal::TearDown();
+    }
+};
+
+TEST_P(SizelessTerminal, IsAskedItsSize) {
+    const SizelessCase& c = GetParam();
+    PseudoTerminal::TearDown();
+    open_pty(0, 0);
+    const termios before = modes();
+    for (const auto& [name, value] : {std::pair{"COLUMNS", c.columns}, std::pair{"LINES", c.lines}}) {
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    answer_with(c.answers, {}, "\x1b[6n");
+    TerminalPlatform platform(PseudoTerminal::options());
+    std::string refusal;
+    try {
+        platform.open();
+    } catch (const PlatformError& e) {
+        refusal = e.what();
+    }
+    std::string seen = written();
+    EXPECT_NE(seen.find(terminal::size_questions), std::string::npos) << "the size was not asked";
+    if (*c.refusal == '\0') {
+        EXPECT_EQ(refusal, "");
+        platform.present(text_frame_saying("SIZED"));
+        EXPECT_NE(written().find("SIZED"), std::string::npos);
+        platform.close();
+    } else {
+        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    }
+    EXPECT_TRUE(same_modes(modes(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SizelessTerminal,
+    ::testing::ValuesIn(std::vector<SizelessCase>{
+        {"text_area_answer", {"\x1b[8;25;80t"}, nullptr, nullptr, ""},
+        {"cursor_position_answer", {"\x1b[30;100R"}, nullptr, nullptr, ""},
+        {"answer_before_columns_and_lines", {"\x1b[8;20;60t"}, "132", "43", "the terminal is 60 x 20"},
+        {"answer_too_small", {"\x1b[24;79R"}, nullptr, nullptr, "the terminal is 79 x 24"},
+        {"columns_and_lines_without_answer", {}, "132", "43", ""},
+        {"columns_and_lines_too_small", {}, "70", "24", "the terminal is 70 x 24"},
+        {"nothing_tells", {}, nullptr, nullptr, "cannot tell the size of the terminal"},
+        {"columns_without_lines", {}, "80", nullptr, "cannot tell the size of the terminal"},
+    }),
+    [](const ::testing::TestParamInfo<SizelessCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace torveld::platform
