@@ -22,19 +22,22 @@ int with_recording_result(int status, const std::optional<recording::Recorder>& 
     return status == exit_status_orderly ? exit_status_environment : status;
 }
 
-// The recorder --record asks for, its folder checked before anything is
-// shown; nullopt where no recording is asked for. A folder that cannot be
-// written is told on standard error and gives the status in refused.
-std::optional<recording::Recorder> make_recorder(const Options& options, int& refused) {
-    std::optional<recording::Recorder> recorder;
-    if (!options.record_dir) return recorder;
+// Makes in recorder the recorder --record asks for, its folder checked (and
+// held) before anything is shown; left empty where no recording is asked
+// for. A folder that cannot be written is told on standard error and gives
+// the status in refused. The recorder holds its folder's lock, so it is made
+// in place, never moved.
+void make_recorder(const Options& options, std::optional<recording::Recorder>& recorder, int& refused) {
+    if (!options.record_dir) return;
     try {
-        recorder.emplace(*options.record_dir);
+        // show.gif at 4:3 like the window, or with square pixels as the
+        // window shows them with --aspect=off.
+        recorder.emplace(*options.record_dir, options.keep_aspect ? recording::AnimationAspect::four_by_three
+                                                                  : recording::AnimationAspect::square_pixels);
     } catch (const recording::RecordError& e) {
         std::cerr << "torveld: " << charset::printable_text(e.what()) << '\n';
         refused = exit_status_environment;
     }
-    return recorder;
 }
 
 int run_recorded(platform::Platform& platform, std::optional<recording::Recorder>& recorder,
@@ -49,7 +52,8 @@ int run_recorded(platform::Platform& platform, std::optional<recording::Recorder
 
 int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& service_options) {
     int refused = 0;
-    std::optional<recording::Recorder> recorder = make_recorder(options, refused);
+    std::optional<recording::Recorder> recorder;
+    make_recorder(options, recorder, refused);
     if (refused != 0) return refused;
     return run_recorded(platform, recorder, service_options);
 }
@@ -57,7 +61,8 @@ int run_show(platform::Platform& platform, const Options& options, const Service
 int run_show(const std::function<std::unique_ptr<platform::Platform>()>& make_platform, const Options& options,
              const ServiceOptions& service_options) {
     int refused = 0;
-    std::optional<recording::Recorder> recorder = make_recorder(options, refused);
+    std::optional<recording::Recorder> recorder;
+    make_recorder(options, recorder, refused);
     if (refused != 0) return refused;
     const std::unique_ptr<platform::Platform> platform = make_platform();
     return run_recorded(*platform, recorder, service_options);

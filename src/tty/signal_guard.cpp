@@ -22,6 +22,7 @@ enum class Handling {
     ignore,             // SIGINT (Ctrl+C is a key) and SIGPIPE (a write fails with EPIPE instead)
     wake_on_resize,     // SIGWINCH: a byte on the resize pipe
     stop_and_resume,    // SIGTSTP, SIGTTIN, SIGTTOU: give the terminal back, stop, take it again
+    hang_up,            // SIGHUP: the terminal is gone; marked, and the show ends as on a lost display
 };
 
 struct SignalRow {
@@ -35,7 +36,7 @@ struct SignalRow {
 // with EFBIG. The real-time signals, which end the process too, are added by
 // for_each_signal(): their numbers are known only at run time.
 constexpr std::array signal_table{
-    SignalRow{SIGHUP, Handling::give_back_and_die},     SignalRow{SIGINT, Handling::ignore},
+    SignalRow{SIGHUP, Handling::hang_up},                SignalRow{SIGINT, Handling::ignore},
     SignalRow{SIGQUIT, Handling::give_back_and_die},    SignalRow{SIGILL, Handling::give_back_and_die},
     SignalRow{SIGTRAP, Handling::give_back_and_die},    SignalRow{SIGABRT, Handling::give_back_and_die},
     SignalRow{SIGBUS, Handling::give_back_and_die},     SignalRow{SIGFPE, Handling::give_back_and_die},
@@ -76,6 +77,8 @@ struct RestoreRecord {
     volatile sig_atomic_t writing = 0;
     // Set by a handler that ended output under way (writing).
     volatile sig_atomic_t output_cut = 0;
+    // SIGHUP came: the terminal hung up.
+    volatile sig_atomic_t hung_up = 0;
     int terminal_fd = -1;
     termios saved_modes{};
     termios show_modes{};
@@ -160,6 +163,14 @@ extern "C" void on_resize_signal(int) {
     const int saved_errno = errno;
     const char byte = 'w';
     // A full pipe already holds a wake-up; nothing is lost.
+    [[maybe_unused]] const ssize_t n = ::write(record.resize_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+extern "C" void on_hang_up_signal(int) {
+    const int saved_errno = errno;
+    record.hung_up = 1;
+    const char byte = 'h';
     [[maybe_unused]] const ssize_t n = ::write(record.resize_pipe[1], &byte, 1);
     errno = saved_errno;
 }
@@ -268,6 +279,15 @@ struct sigaction action_for(int number, Handling handling) {
             action.sa_handler = on_resize_signal;
             action.sa_flags = SA_RESTART;
             break;
+        case Handling::hang_up:
+            // Ignored at the start (nohup): still ignored.
+            if (ignored) {
+                action.sa_handler = SIG_ERR;
+                break;
+            }
+            action.sa_handler = on_hang_up_signal;
+            sigemptyset(&action.sa_mask);
+            break;
         case Handling::stop_and_resume:
             if (ignored) {
                 action.sa_handler = SIG_ERR;
@@ -297,6 +317,7 @@ void SignalGuard::arm(int terminal_fd, const termios& saved_modes, const termios
     record.terminal_lent = 0;
     record.writing = 0;
     record.output_cut = 0;
+    record.hung_up = 0;
     for_each_signal([](int number, Handling handling) {
         const struct sigaction action = action_for(number, handling);
         if (action.sa_handler == SIG_ERR) return;
@@ -364,6 +385,8 @@ bool owns_terminal(int terminal_fd) {
     return foreground < 0 || foreground == getpgrp();
 }
 
-void die_by_hangup() { die_by(SIGHUP); }
+bool SignalGuard::hung_up() { return record.hung_up != 0; }
+
+void ignore_hangups() { signal(SIGHUP, SIG_IGN); }
 
 }  // namespace torveld::tty

@@ -39,9 +39,12 @@
 #   ignored_usr1 ignored_hup ignored_term ignored_segv
 #                a signal ignored when the show started (trap '' SIG, nohup)
 #                stays ignored: sent from outside, it does not end the show
-#   sigterm sighup sigquit sigsegv sigabrt
+#   sigterm sigquit sigsegv sigabrt
 #                the signal ends the show, killed by it (128 + number), and
 #                the terminal is given back
+#   sighup       SIGHUP is a terminal that hung up: the show ends as on a
+#                lost display, the terminal given back, its recording whole,
+#                a message and status 2
 #   signal_NAME  any other signal whose default action ends a process (USR1,
 #                ALRM, the real-time ones, ...): likewise killed by it, the
 #                terminal given back
@@ -49,7 +52,11 @@
 #                SIGINT or SIGXFSZ sent from outside does not end the show
 #   window_killed
 #                the tmux window is killed under the show: the terminal is
-#                gone, and the show ends at once, by SIGHUP (129)
+#                gone, and the show ends at once as on a lost display, its
+#                recording whole (frames.txt, final.png, show.gif), status 2
+#   window_killed_nohup
+#                the same with SIGHUP ignored from the start (nohup): the
+#                terminal's end is still a lost display, status 2
 # Every scenario with a terminal left afterwards checks that its modes
 # (stty -g) are the same before and after, and that the alternate screen is
 # off and the cursor shown.
@@ -260,6 +267,14 @@ expect_killed_by() {
     expect_terminal_given_back
 }
 
+# The recording in $work/rec ended whole: its timeline, last screen and GIF.
+expect_recording_whole() {
+    local name
+    for name in frames.txt final.png show.gif pause-01.png; do
+        [ -s "$work/rec/$name" ] || fail "the recording has no $name: $(ls "$work/rec" 2>&1 | tr '\n' ' ')"
+    done
+}
+
 expect_ignored() {
     ignored=${2:-}
     start 80 25 "" /dev/tty
@@ -397,7 +412,9 @@ case "$scenario" in
         expect_ignored SEGV SEGV
         ;;
     sigxfsz) expect_ignored XFSZ ;;
-    window_killed)
+    window_killed | window_killed_nohup)
+        arguments="--record=$work/rec"
+        [ "$scenario" = window_killed_nohup ] && ignored=HUP
         start 80 25 "" /dev/tty outlive_terminal
         wait_for_notice_page
         pid=$(show_pid)
@@ -405,7 +422,9 @@ case "$scenario" in
         wait_for 5 ended || fail "the show did not end when its terminal went away"
         ! kill -0 "$pid" 2>/dev/null || fail "the show is still running without its terminal"
         status=$(cat "$work/status")
-        [ "$status" = 129 ] || fail "exit status $status, expected 129 (SIGHUP)"
+        [ "$status" = 2 ] || fail "exit status $status, expected 2 (a lost display)"
+        expect_recording_whole
+        grep -qxF "torveld: the terminal /dev/tty hung up" "$work/stderr" || fail "no message: $(cat "$work/stderr")"
         ;;
     stop_continue | stop_continue_ttin | stop_continue_ttou)
         signal=TSTP
@@ -470,7 +489,16 @@ case "$scenario" in
         expect_terminal_given_back
         ;;
     sigterm) expect_killed_by TERM 15 ;;
-    sighup) expect_killed_by HUP 1 ;;
+    sighup)
+        arguments="--record=$work/rec"
+        start 80 25 "" /dev/tty
+        wait_for_notice_page
+        kill -s HUP "$(show_pid)"
+        expect_status 2
+        expect_terminal_given_back
+        expect_recording_whole
+        grep -qxF "torveld: the terminal /dev/tty hung up" "$work/stderr" || fail "no message: $(cat "$work/stderr")"
+        ;;
     sigquit) expect_killed_by QUIT 3 ;;
     sigsegv) expect_killed_by SEGV 11 ;;
     sigabrt) expect_killed_by ABRT 6 ;;

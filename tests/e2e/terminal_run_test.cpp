@@ -119,52 +119,77 @@ TEST(TerminalRun, ATerminalTooSmallGetsOnlyTheMessageAndStatus2) {
 
 TEST(TerminalRun, WithoutATerminalOnlyTheMessageAndStatus2) {
     // A session of its own has no controlling terminal: /dev/tty opens none.
-    int error_pipe[2];
-    ASSERT_EQ(pipe2(error_pipe, O_CLOEXEC), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        if (setsid() < 0 || null < 0) _exit(126);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(error_pipe[1], STDERR_FILENO);
-        char program[] = TORVELD_PROGRAM;
-        char display[] = "--display=terminal";
-        char* argv[] = {program, display, nullptr};
-        char term[] = "TERM=xterm";
-        char locale[] = "LC_ALL=C.UTF-8";
-        char* env[] = {term, locale, nullptr};
-        execve(program, argv, env);
-        _exit(127);
+    // Left to choose, with no display server named either, the message says
+    // that there is neither a window nor a terminal. A recording asked for
+    // leaves no folder behind.
+    const test::TempDir scratch;
+    const std::filesystem::path record = scratch.path() / "new" / "record";
+    const std::string record_option = "--record=" + record.string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const std::string no_tty =
+        "cannot open the terminal /dev/tty: No such device or address (--display=headless runs without one)\n";
+    const Case cases[] = {
+        {"the terminal asked for", {"--display=terminal"}, "torveld: " + no_tty},
+        {"left to choose", {},
+         "torveld: neither a window nor a terminal: no display server for a window (neither DISPLAY nor "
+         "WAYLAND_DISPLAY is set); " + no_tty},
+        {"the terminal asked for, recorded", {"--display=terminal", record_option}, "torveld: " + no_tty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int error_pipe[2];
+        ASSERT_EQ(pipe2(error_pipe, O_CLOEXEC), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (setsid() < 0 || null < 0) _exit(126);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(error_pipe[1], STDERR_FILENO);
+            char program[] = TORVELD_PROGRAM;
+            std::vector<std::string> options = c.options;
+            std::vector<char*> argv{program};
+            for (std::string& option : options) argv.push_back(option.data());
+            argv.push_back(nullptr);
+            char term[] = "TERM=xterm";
+            char locale[] = "LC_ALL=C.UTF-8";
+            char* env[] = {term, locale, nullptr};
+            execve(program, argv.data(), env);
+            _exit(127);
+        }
+        ::close(error_pipe[1]);
+        std::string written;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{error_pipe[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char bytes[512];
+            const ssize_t n = ::read(error_pipe[0], bytes, sizeof bytes);
+            if (n <= 0) break;
+            written.append(bytes, static_cast<std::size_t>(n));
+        }
+        ::close(error_pipe[0]);
+        int status = 0;
+        bool ended = false;
+        while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
+            poll(nullptr, 0, 10);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the program did not end within 30 s; it wrote: " << written;
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(written, c.message);
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
     }
-    ::close(error_pipe[1]);
-    std::string written;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{error_pipe[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char bytes[512];
-        const ssize_t n = ::read(error_pipe[0], bytes, sizeof bytes);
-        if (n <= 0) break;
-        written.append(bytes, static_cast<std::size_t>(n));
-    }
-    ::close(error_pipe[0]);
-    int status = 0;
-    bool ended = false;
-    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
-        poll(nullptr, 0, 10);
-    }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the program did not end within 30 s; it wrote: " << written;
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(written,
-              "torveld: cannot open the terminal /dev/tty: No such device or address (--display=headless runs "
-              "without one)\n");
 }
 
 // A terminal that stops reading (its window frozen, a stalled connection)

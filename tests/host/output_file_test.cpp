@@ -215,8 +215,41 @@ TEST(OutputFile, AFileBeingWrittenHasNoNameInTheFolderUntilItIsCommitted) {
     EXPECT_EQ(read_text(target), "committed");
 }
 
-TEST(OutputFile, ASignalThatEndsTheProgramWhileAFileIsWrittenLeavesNothingBehind) {
-    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGKILL}) {
+// The two kinds of temporary: a file without a name (O_TMPFILE), and the
+// named one of a file system without such files (FUSE, some network ones),
+// forced here on any file system.
+struct TemporaryKind {
+    const char* name;
+    OutputFileOptions options;
+    bool unnamed;
+};
+
+void PrintTo(const TemporaryKind& kind, std::ostream* out) { *out << kind.name; }
+
+class OutputFileTemporary : public ::testing::TestWithParam<TemporaryKind> {};
+
+TEST_P(OutputFileTemporary, IsTheKindAskedFor) {
+    // Without this, a named case that took an unnamed file would pass for
+    // the wrong reason.
+    const TempDir scratch;
+    OutputFile file(scratch.path() / "out", GetParam().options);
+    file.write(bytes_of("bytes"));
+    const std::set<std::string> entries = entries_of(scratch.path());
+    if (GetParam().unnamed) {
+        EXPECT_TRUE(entries.empty());
+    } else {
+        ASSERT_EQ(entries.size(), 1U);
+        EXPECT_TRUE(entries.begin()->starts_with(".torveld-") && entries.begin()->ends_with(".tmp"));
+    }
+    file.commit();
+    EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"out"}));
+}
+
+TEST_P(OutputFileTemporary, ASignalThatEndsTheProgramWhileAFileIsWrittenLeavesNothingBehind) {
+    // SIGKILL cannot be held back: only a file without a name survives it.
+    std::vector<int> signals{SIGTERM, SIGHUP, SIGINT, SIGUSR1};
+    if (GetParam().unnamed) signals.push_back(SIGKILL);
+    for (const int signal_number : signals) {
         SCOPED_TRACE(strsignal(signal_number));
         const TempDir scratch;
         const fs::path target = scratch.path() / "out";
@@ -224,7 +257,7 @@ TEST(OutputFile, ASignalThatEndsTheProgramWhileAFileIsWrittenLeavesNothingBehind
         const std::optional<int> status = test::in_child(
             [&] {
                 ::signal(signal_number, SIG_DFL);
-                OutputFile file(target);
+                OutputFile file(target, GetParam().options);
                 file.write(bytes_of("half of a file"));
                 ::raise(signal_number);
                 return 0;
@@ -237,7 +270,7 @@ TEST(OutputFile, ASignalThatEndsTheProgramWhileAFileIsWrittenLeavesNothingBehind
     }
 }
 
-TEST(OutputFile, ASignalAnywhereInAWriteLeavesTheFileWholeAndNoTemporary) {
+TEST_P(OutputFileTemporary, ASignalAnywhereInAWriteLeavesTheFileWholeAndNoTemporary) {
     // A signal that comes while the file is written or named leaves no
     // temporary: each child's own timer ends it somewhere in the middle of
     // writing the file again and again, a little later in each child.
@@ -245,13 +278,19 @@ TEST(OutputFile, ASignalAnywhereInAWriteLeavesTheFileWholeAndNoTemporary) {
         const TempDir scratch;
         const fs::path target = scratch.path() / "out";
         const suseconds_t after_us = 300 + 97 * child;
+        const OutputFileOptions options = GetParam().options;
         const std::optional<int> status = test::in_child(
             [&] {
                 ::signal(SIGALRM, SIG_DFL);
-                write_output_file(target, bytes_of("a whole file"));
+                const auto write_once = [&] {
+                    OutputFile file(target, options);
+                    file.write(bytes_of("a whole file"));
+                    file.commit();
+                };
+                write_once();
                 const itimerval once{{0, 0}, {0, after_us}};
                 if (::setitimer(ITIMER_REAL, &once, nullptr) != 0) return 100;
-                for (;;) write_output_file(target, bytes_of("a whole file"));
+                for (;;) write_once();
             },
             false);
         ASSERT_TRUE(status.has_value());
@@ -260,6 +299,44 @@ TEST(OutputFile, ASignalAnywhereInAWriteLeavesTheFileWholeAndNoTemporary) {
         ASSERT_EQ(read_text(target), "a whole file");
     }
 }
+
+TEST_P(OutputFileTemporary, TheSignalsAreLetGoOnceTheTemporaryIsGone) {
+    // Held only while a named temporary stands: before, after a commit and
+    // after a failure the mask is the caller's.
+    const TempDir scratch;
+    sigset_t before;
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &before), 0);
+    const auto mask_is_as_before = [&] {
+        sigset_t now;
+        pthread_sigmask(SIG_SETMASK, nullptr, &now);
+        return sigismember(&now, SIGTERM) == sigismember(&before, SIGTERM) &&
+               sigismember(&now, SIGHUP) == sigismember(&before, SIGHUP);
+    };
+    {
+        OutputFile file(scratch.path() / "out", GetParam().options);
+        file.write(bytes_of("bytes"));
+        file.commit();
+        EXPECT_TRUE(mask_is_as_before());
+    }
+    {
+        OutputFile file(scratch.path() / "dropped", GetParam().options);
+        file.write(bytes_of("bytes"));
+    }
+    EXPECT_TRUE(mask_is_as_before());
+    {
+        OutputFile file = OutputFile::for_new_name(scratch.path(), {}, GetParam().options);
+        file.write(bytes_of("bytes"));
+        EXPECT_FALSE(file.commit_as_new("out"));
+        EXPECT_TRUE(file.commit_as_new("new"));
+        EXPECT_TRUE(mask_is_as_before());
+    }
+    EXPECT_EQ(entries_of(scratch.path()), (std::set<std::string>{"new", "out"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OutputFileTemporary,
+                         ::testing::Values(TemporaryKind{"unnamed", {}, true},
+                                           TemporaryKind{"named", {.unnamed_allowed = false}, false}),
+                         [](const ::testing::TestParamInfo<TemporaryKind>& info) { return info.param.name; });
 
 TEST(OutputFile, ACommitAsNewNeverReplacesAnything) {
     const TempDir scratch;

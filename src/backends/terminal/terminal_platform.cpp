@@ -382,11 +382,12 @@ struct TerminalPlatform::Impl {
     }
 
     // The terminal is gone (hung up, or reads and writes fail): give back
-    // what can still be given back and die by SIGHUP, as a hung-up program
-    // does by default.
+    // what can still be given back, and end the show as on a lost display,
+    // its recording finished. A SIGHUP that follows no longer ends anything.
     [[noreturn]] void terminal_gone() {
         give_back();
-        tty::die_by_hangup();
+        tty::ignore_hangups();
+        throw DisplayLost("the terminal " + options.device + " hung up");
     }
 
     // The steps of open(); a failure part-way leaves for give_back() what
@@ -398,11 +399,15 @@ struct TerminalPlatform::Impl {
         // Written without waiting: a terminal that stops reading must not
         // hold up the show (send).
         fd = ::open(options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        // Without a window either, the message says that there is neither.
+        const std::string neither = options.no_window_reason.empty()
+                                        ? std::string()
+                                        : "neither a window nor a terminal: " + options.no_window_reason + "; ";
         if (fd < 0) {
-            throw PlatformError(system_error("cannot open the terminal " + options.device) +
+            throw PlatformError(neither + system_error("cannot open the terminal " + options.device) +
                                 " (--display=headless runs without one)");
         }
-        if (!isatty(fd)) throw PlatformError(options.device + " is not a terminal");
+        if (!isatty(fd)) throw PlatformError(neither + options.device + " is not a terminal");
         const char* term_variable = std::getenv("TERM");
         const std::string term = options.term.value_or(term_variable != nullptr ? term_variable : "");
         if (!terminal::can_address_cursor(term)) throw PlatformError(terminal::cursor_addressing_refusal(term));
@@ -601,6 +606,7 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
             if (errno == EINTR) continue;  // the pass again: keys read, the wait worked out anew
             m.terminal_gone();
         }
+        if (tty::SignalGuard::hung_up()) m.terminal_gone();
         if ((fds[1].revents & POLLIN) != 0) {
             m.take_resize();
             return;

@@ -24,15 +24,6 @@ constexpr const char* app_name = "torveld";
 constexpr std::chrono::milliseconds server_reset_limit{1500};
 constexpr std::chrono::milliseconds server_reset_retry{20};
 
-// Video drivers of SDL that show nothing anyone can see or type into: a
-// window there is no window.
-constexpr std::array<const char*, 3> invisible_drivers{"dummy", "offscreen", "evdev"};
-
-bool shows_nothing(const char* driver) {
-    return driver != nullptr && std::any_of(invisible_drivers.begin(), invisible_drivers.end(),
-                                            [&](const char* name) { return SDL_strcasecmp(driver, name) == 0; });
-}
-
 // The display servers named in the environment, as SDL video drivers. SDL
 // alone would fall back to drawing off screen, where nobody sees the window.
 std::string display_servers() {

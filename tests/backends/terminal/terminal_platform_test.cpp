@@ -857,20 +857,39 @@ TEST_F(PseudoTerminal, ConsoleFlagsForTheControllingTerminal) {
     EXPECT_EXIT(check_console_flags(slave, true, false), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(PseudoTerminal, ATerminalThatGoesAwayEndsTheProgramByHangup) {
-    // The child runs the test afresh, with a pseudo-terminal of its own of
-    // which it holds the only master side: closing it hangs the terminal up.
+TEST_F(PseudoTerminal, ATerminalThatHangsUpIsALostDisplay) {
+    // The child runs the test afresh, with a pseudo-terminal of its own: the
+    // terminal hangs up by its master side closing, or by SIGHUP. Either way
+    // the show's wait ends with DisplayLost, and a SIGHUP after it (the
+    // shell's, that lost the terminal too) ends nothing.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            TerminalPlatform platform(options());
-            platform.open();
-            ::close(master);
-            ::close(slave);
-            KeyQueue keys;
-            platform.pump(keys, wait_forever_ms);
-        },
-        ::testing::KilledBySignal(SIGHUP), "");
+    struct Case {
+        const char* what;
+        bool close_master;
+    };
+    for (const Case c : {Case{"the master side closed", true}, Case{"SIGHUP", false}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                TerminalPlatform platform(options());
+                platform.open();
+                if (c.close_master) {
+                    ::close(master);
+                    ::close(slave);
+                } else {
+                    ::kill(::getpid(), SIGHUP);
+                }
+                KeyQueue keys;
+                try {
+                    platform.pump(keys, wait_forever_ms);
+                } catch (const DisplayLost& e) {
+                    ::raise(SIGHUP);
+                    std::_Exit(std::string(e.what()).ends_with("hung up") ? 42 : 43);
+                }
+                std::_Exit(44);
+            },
+            ::testing::ExitedWithCode(42), "");
+    }
 }
 
 TEST_F(PseudoTerminal, AReportToAPipeWithoutReaderStillGivesTheTerminalBack) {
