@@ -22,7 +22,8 @@
 #                   xmessage, perf), PIL, and the peers the benchmarks
 #                   compare with:
 #                   optipng, zopflipng (zopfli), gifsicle, img2sixel
-#                   (libsixel-bin), chafa
+#                   (libsixel-bin), chafa and libchafa-dev (the text cells
+#                   beside chafa's)
 #   --for=fuzz      also clang and its libFuzzer runtime
 #   PACKAGE...      any other packages
 #   -h, --help      shows this help
@@ -57,12 +58,13 @@ web_packages=(emscripten python3)
 web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
 # The peers the benchmarks measure the show's files and pictures against:
 # optipng and zopflipng (zopfli) and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
-# and chafa for the terminal's pictures. A figure whose peer is missing says
-# SKIP.
+# and chafa for the terminal's pictures, libchafa-dev for its text cells beside
+# ours (bench/text_cells, built only where it is installed). A figure whose
+# peer is missing says SKIP.
 # The window's benchmarks run on Xvfb, type with xdotool, start xmessage
 # (x11-utils) beside the window and profile with perf; the terminal pictures'
 # peers are decoded with Python's PIL.
-bench_packages=(xvfb xdotool x11-utils linux-perf python3-pil optipng zopfli gifsicle libsixel-bin chafa)
+bench_packages=(xvfb xdotool x11-utils linux-perf python3-pil optipng zopfli gifsicle libsixel-bin chafa libchafa-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

@@ -64,6 +64,10 @@ public:
     // which the pictures are drawn with.
     [[nodiscard]] bool has_blocks() const { return has_blocks_; }
 
+    // Whether the set has, beside those, the left and right half blocks (in
+    // one column each). UTF-8 has every block, the quadrants too.
+    [[nodiscard]] bool has_side_halves() const { return side_halves_; }
+
     // A glyph (one character as UTF-8) as the terminal's set writes it: the
     // character itself where the set has it in one byte, else its plain stand-in
     // (charset::cp437_plain_form), else '?'. The bytes live as long as this object.
@@ -84,6 +88,7 @@ private:
     std::string codeset_;
     bool utf8_ = false;
     bool has_blocks_ = true;
+    bool side_halves_ = true;
     std::optional<charset::CharsetConverter> to_terminal_;
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> encoded_;
     KeyCharacterSet key_set_;

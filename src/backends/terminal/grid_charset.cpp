@@ -19,4 +19,9 @@ void encode_grid(tty::TerminalCharset& charset, CellGrid& grid) {
     }
 }
 
+CellShapes cell_shapes(const tty::TerminalCharset& charset) {
+    if (charset.is_utf8()) return CellShapes::quadrants;
+    return charset.has_side_halves() ? CellShapes::halves : CellShapes::upper_half;
+}
+
 }  // namespace torveld::platform::terminal

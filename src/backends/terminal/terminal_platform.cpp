@@ -19,9 +19,11 @@
 #include "host/retry_interrupted.h"
 #include "host/write_all.h"
 #include "pc/charset/cp437.h"
-#include "platform/long_wait.h"
+#include "pc/vga/blink_clock.h"
+#include "pc/vga/rasterise.h"
 #include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
+#include "backends/terminal/colour_answers.h"
 #include "backends/terminal/compose.h"
 #include "backends/terminal/eight_backgrounds.h"
 #include "backends/terminal/grid_writer.h"
@@ -29,6 +31,7 @@
 #include "tty/raw_mode.h"
 #include "backends/terminal/kitty_picture.h"
 #include "backends/terminal/picture_screen.h"
+#include "backends/terminal/pump_wait.h"
 #include "tty/signal_guard.h"
 #include "backends/terminal/grid_charset.h"
 #include "tty/terminal_charset.h"
@@ -105,6 +108,15 @@ struct TerminalPlatform::Impl {
     // Inside tmux or screen, or on the Linux console: no pictures by default.
     bool text_only = false;
     bool pictures_chosen = false;
+    // The colours from COLORTERM and TERM, and what the terminal said of its
+    // own: the writer takes the depth the two give (colour_answers.h).
+    terminal::ColourDepth environment_depth = terminal::ColourDepth::sixteen;
+    terminal::ColourAnswers colour_answers;
+    // The blink: its clock starts at open(); the phase last drawn, and
+    // whether the frame shown has blinking characters at all.
+    Clock::time_point opened_at{};
+    bool shown_blink_visible = true;
+    bool frame_blinks = false;
     // What the terminal has not taken yet of what was sent: written as it
     // takes it, never waited for (the descriptor is O_NONBLOCK).
     std::string unsent;
@@ -139,6 +151,7 @@ struct TerminalPlatform::Impl {
     // awaited only where they are needed, at most query_timeout_ms after the
     // question.
     void ask_capabilities() {
+        send(terminal::colour_query);
         send(terminal::capability_query);
         const Clock::time_point now = Clock::now();
         answers_owed_until = now + late_answer_window;
@@ -303,6 +316,7 @@ struct TerminalPlatform::Impl {
     }
 
     void redraw() {
+        take_answered_depth();
         if (!terminal::terminal_fits(columns, rows)) {
             hide_picture();
             show(terminal::compose_too_small_note(columns, rows));
@@ -310,8 +324,41 @@ struct TerminalPlatform::Impl {
             if (!last_frame->is_text()) choose_pictures();
             if (pictures && !last_frame->is_text() && show_picture(*last_frame)) return;
             hide_picture();
-            show(terminal::compose_screen(*last_frame, columns, rows));
+            show(terminal::compose_screen(*last_frame, columns, rows, cell_drawing()));
         }
+    }
+
+    [[nodiscard]] std::uint64_t blink_clock_ms() const {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened_at).count());
+    }
+
+    // How the cells are drawn now: the blink's phase, the shapes the
+    // terminal's characters have (the Linux console's fonts have no
+    // quadrants), the cell's shape where the terminal told it (in its size
+    // record or its answer).
+    terminal::CellDrawing cell_drawing() {
+        shown_blink_visible = !frame_blinks || vga::blink_visible(blink_clock_ms());
+        terminal::CellDrawing drawing;
+        drawing.blink_visible = shown_blink_visible;
+        drawing.shapes = terminal::cell_shapes(*charset);
+        if (eight_backgrounds && drawing.shapes == terminal::CellShapes::quadrants) {
+            drawing.shapes = terminal::CellShapes::halves;
+        }
+        drawing.cell_px = terminal_pixels().cell;
+        return drawing;
+    }
+
+    // When the blink turns next, for a screen that blinks.
+    [[nodiscard]] std::optional<Clock::time_point> next_blink_turn() const {
+        if (!frame_blinks) return std::nullopt;
+        return Clock::now() + std::chrono::milliseconds(vga::ms_to_next_blink(blink_clock_ms()));
+    }
+
+    // Draws the other phase when the blink has turned: only the blinking
+    // cells change, so only they are sent.
+    void show_blink_turn() {
+        if (frame_blinks && vga::blink_visible(blink_clock_ms()) != shown_blink_visible) draw();
     }
 
     void take_resize() {
@@ -363,7 +410,21 @@ struct TerminalPlatform::Impl {
 
     // Takes the terminal's answers in, and asks at once what they call for.
     void take_answers(const std::vector<std::string>& answers) {
-        for (const std::string& a : answers) send(terminal::take_answer(a, capabilities));
+        for (const std::string& a : answers) {
+            terminal::take_colour_answer(a, colour_answers);
+            send(terminal::take_answer(a, capabilities));
+        }
+    }
+
+    // Whether the terminal's answers change the colours: the writer then
+    // takes the new depth, and the screen is drawn whole again by the caller.
+    bool take_answered_depth() {
+        if (options.colour_depth || !writer) return false;
+        const terminal::ColourDepth depth = terminal::answered_colour_depth(environment_depth, colour_answers);
+        if (depth == writer->depth()) return false;
+        writer.emplace(depth);
+        if (pictures) pictures->forget();
+        return true;
     }
 
     // Reads every byte waiting on the terminal. Returns the number of key
@@ -428,11 +489,12 @@ struct TerminalPlatform::Impl {
             throw PlatformError(system_error("cannot put the terminal into raw mode"));
         }
         taken = true;
+        opened_at = Clock::now();
         if (!size_recorded) find_size();
 
         const char* colorterm = std::getenv("COLORTERM");
-        const terminal::ColourDepth depth =
-            options.colour_depth.value_or(terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term));
+        environment_depth = terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term);
+        const terminal::ColourDepth depth = options.colour_depth.value_or(environment_depth);
         eight_backgrounds = depth == terminal::ColourDepth::linux_console;
         parser = tty::KeySequenceParser(charset->key_set());
         writer.emplace(depth);
@@ -441,6 +503,13 @@ struct TerminalPlatform::Impl {
                     terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term.c_str());
         if (!terminal::needs_query(options.graphics, text_only)) {
             send(tty::codes::take_over);
+            // Text cells chosen: only the colours and the cell's size are
+            // asked, and taken whenever they come (no Alt key waits longer
+            // for them).
+            if (!text_only) {
+                send(terminal::colour_query);
+                send(terminal::cell_size_query);
+            }
         } else if (options.graphics == terminal::GraphicsChoice::automatic) {
             // Asked on the alternate screen, which takes anything a terminal
             // might show of a question it does not know.
@@ -564,6 +633,7 @@ void TerminalPlatform::present(const Frame& frame) {
     Impl& m = *impl_;
     if (!m.taken) return;
     m.last_frame = frame;
+    m.frame_blinks = vga::frame_blinks(frame);
     m.take_back();
     m.draw();
 }
@@ -580,7 +650,10 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
     for (;;) {
         m.take_back();
         m.catch_up();
-        if (m.read_keys(keys) > 0) return;
+        m.show_blink_turn();
+        const int read = m.read_keys(keys);
+        if (m.take_answered_depth()) m.draw();
+        if (read > 0) return;
 
         // Wait for the deadline, or for the rest of a held sequence. The last
         // pass (and the only one without a timeout) still looks for a resize.
@@ -590,11 +663,13 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
         const bool last_pass = timeout_us == 0 || (!forever && now >= deadline);
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
-            wait = forever ? std::nullopt : std::optional(platform::first_wait(deadline - now));
-            if (m.parser.pending()) {
-                const auto held_until = m.held_since + m.hold_limit();
-                const Clock::duration held = std::max(Clock::duration::zero(), held_until - now);
-                wait = wait ? std::min(*wait, held) : held;
+            std::optional<Clock::duration> held;
+            if (m.parser.pending()) held = m.held_since + m.hold_limit() - now;
+            wait = terminal::pump_pass_wait(forever ? std::nullopt : std::optional(deadline - now), held);
+            // Blinking goes on while the show waits.
+            if (const std::optional<Clock::time_point> turn = m.next_blink_turn()) {
+                const Clock::duration until_turn = std::max(Clock::duration::zero(), *turn - now);
+                wait = wait ? std::min(*wait, until_turn) : until_turn;
             }
         }
 

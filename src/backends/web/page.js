@@ -10,7 +10,8 @@
 // the pause under way or last ended, whether it waits, when each pause began
 // and ended, the frames shown, the time of the first one after navigation,
 // whether the program waits for a key with no time limit (the prompt after a
-// failure), the exit status at the end. A watcher that sets
+// failure), the exit status at the end, how many key presses (taps and clicks
+// among them) have been queued for the program. A watcher that sets
 // window.torveldKeepPictures before the page loads also finds the canvas as
 // each pause began, and as the show gave the display back.
 var torveldPage = (function () {
@@ -32,6 +33,7 @@ var torveldPage = (function () {
     status: null,
     runs: 0,
     finalScreen: null,
+    presses: 0,
   };
   window.torveld = state;
 
@@ -165,6 +167,7 @@ var torveldPage = (function () {
 
   function press(key) {
     keys.push(key);
+    state.presses += 1;
     wake(wokeByKey);
   }
 

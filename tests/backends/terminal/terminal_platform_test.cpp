@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +28,8 @@
 #include "host/write_all.h"
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
+#include "backends/terminal/colour_answers.h"
+#include "backends/terminal/grid_writer.h"
 #include "tty/terminal_codes.h"
 #include "backends/terminal/terminal_platform.h"
 #include "backends/terminal/terminal_size.h"
@@ -421,6 +426,7 @@ protected:
                 seen += bytes;
                 if (!answered && seen.find(trigger) != std::string::npos) {
                     answered = true;
+                    if (before_answering) before_answering();
                     write_pieces(pieces);
                 }
                 if (!answered_sixels && seen.find(terminal::sixel_query) != std::string::npos) {
@@ -453,6 +459,8 @@ protected:
         ioctl(slave, TIOCSWINSZ, &size);
     }
 
+    // Run by the terminal's thread once the question has come, before it answers.
+    std::function<void()> before_answering;
     std::thread terminal;
     std::atomic<bool> stop = false;
     std::mutex mutex;
@@ -701,7 +709,8 @@ TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose
     answer_with({"\x1b[?62;1;22c"});
     TerminalPlatform platform(options());
     platform.open();
-    EXPECT_EQ(written(), std::string(tty::codes::take_over) + std::string(terminal::capability_query));
+    EXPECT_EQ(written(), std::string(tty::codes::take_over) + std::string(terminal::colour_query) +
+                             std::string(terminal::capability_query));
     platform.present(graphics_frame());
     platform.close();
     const std::string rest = written();
@@ -812,6 +821,78 @@ INSTANTIATE_TEST_SUITE_P(
         {"silent_terminal", terminal::GraphicsChoice::sixel, false, {}, ""},
     }),
     [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+
+// What the kernel says of a thread of this process: the system call it is
+// blocked in (-1 while it runs), and whether a signal waits for it.
+long system_call_of(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return in >> number ? number : -1;
+}
+
+bool signal_waits_for(pid_t thread, int signal_number) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("SigPnd:")) continue;
+        return ((std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1u) != 0;
+    }
+    return false;
+}
+
+// The thread `waiting` is sent a SIGWINCH while it waits for the terminal's
+// answers (blocked in ppoll), and the answers come only once the signal has
+// cut that wait short: the wait must go on for them.
+class AnswersAfterASignal : public AskingTerminal {
+protected:
+    void interrupt_then_answer(std::vector<std::string> pieces) {
+        const pid_t waiting = ::gettid();
+        before_answering = [waiting] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            long call = -1;
+            while ((call = system_call_of(waiting)) != SYS_ppoll && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_EQ(call, SYS_ppoll) << "the show never waited for the answers";
+            ASSERT_EQ(::tgkill(::getpid(), waiting, SIGWINCH), 0);
+            // Taken off the pending ones when it is delivered, which ends
+            // the ppoll (EINTR) before its handler runs.
+            while (signal_waits_for(waiting, SIGWINCH) && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_FALSE(signal_waits_for(waiting, SIGWINCH)) << "the signal was never delivered";
+        };
+        answer_with(std::move(pieces));
+    }
+
+    // Time enough for any load: the answers end the wait.
+    [[nodiscard]] TerminalOptions options() const {
+        TerminalOptions o = AskingTerminal::options();
+        o.query_timeout_ms = 30'000;
+        return o;
+    }
+};
+
+TEST_F(AnswersAfterASignal, StillChooseTheFirstPicture) {
+    set_pixels(800, 400);
+    interrupt_then_answer({"\x1b_Gi=31;OK\x1b\\\x1b[?62c"});
+    TerminalPlatform platform(options());
+    platform.open();
+    platform.present(graphics_frame());
+    const std::string drawn = written();
+    EXPECT_NE(drawn.find("\x1b_Ga=T"), std::string::npos) << "no kitty picture";
+    EXPECT_EQ(drawn.find("\xe2\x96\x80"), std::string::npos) << "half blocks";
+}
+
+TEST_F(AnswersAfterASignal, StillWarnOfAForcedChoiceTheyRuleOut) {
+    std::vector<std::string> warnings;
+    TerminalOptions o = options();
+    o.graphics = terminal::GraphicsChoice::kitty;
+    o.warn = [&](const std::string& warning) { warnings.push_back(warning); };
+    interrupt_then_answer({"\x1b[?62;22c"});
+    TerminalPlatform platform(o);
+    platform.open();
+    EXPECT_EQ(warnings, std::vector<std::string>{no_kitty_warning});
+}
 
 TEST_F(AskingTerminal, InsideTmuxHalfBlocksWithoutAsking) {
     setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
@@ -1149,6 +1230,100 @@ INSTANTIATE_TEST_SUITE_P(
         {"columns_without_lines", {}, "80", nullptr, "cannot tell the size of the terminal"},
     }),
     [](const ::testing::TestParamInfo<SizelessCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+class BlinkingTerminal : public PseudoTerminal {};
+
+// The show blinks the notice page's words itself, on the blink clock: each
+// turn redraws the blinking cells alone, as blanks and then as themselves,
+// and asks the terminal for no blink of its own (SGR 5).
+TEST_F(BlinkingTerminal, EachTurnRedrawsOnlyTheBlinkingCells) {
+    TerminalPlatform platform(options());
+    platform.open();
+    Frame page = text_frame();
+    const std::string word = "WAIT";
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        page.cells[80 * 2 + 10 + i] = {static_cast<std::uint8_t>(word[i]), 16 + 14, 1};  // blinking yellow on blue
+    }
+    page.cells[0] = {'x', 7, 0};
+    platform.present(page);
+    const std::string first = output();
+    ASSERT_NE(first.find(word), std::string::npos) << "the page starts with its words shown";
+    EXPECT_EQ(first.find("\x1b[0;5;"), std::string::npos);
+    const std::string style = terminal::style_sequence(
+        {vga::default_palette(0)[14], vga::default_palette(0)[1], true, false}, terminal::ColourDepth::sixteen);
+    const auto turn = [&](const std::string& shown) {
+        return std::string(tty::codes::synchronized_begin) + "\x1b[3;11H" + style + shown +
+               std::string(tty::codes::synchronized_end);
+    };
+    // Two turns, waited for by what the terminal is sent (at most 2 s).
+    std::string sent;
+    KeyQueue keys;
+    for (int i = 0; i < 40 && sent.size() < turn("    ").size() + turn(word).size(); ++i) {
+        platform.pump(keys, 50);
+        sent += output();
+    }
+    EXPECT_EQ(sent, turn("    ") + turn(word)) << "bytes per turn: " << turn("    ").size();
+    EXPECT_TRUE(keys.empty());
+}
+
+}  // namespace
+}  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+// COLORTERM unset, and neither tmux nor screen named (they are asked nothing).
+class ColoursAsked : public PseudoTerminal {
+protected:
+    void SetUp() override {
+        PseudoTerminal::SetUp();
+        for (const char* name : unset_names) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+        }
+        PseudoTerminal::TearDown();
+    }
+    static constexpr const char* unset_names[] = {"COLORTERM", "TMUX", "STY"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// TERM=xterm and no COLORTERM: the show asks, and a terminal that keeps the
+// direct colour it was given gets 24-bit colours from then on, the page
+// drawn again whole; the notice page's blue is then exactly the PC's.
+TEST_F(ColoursAsked, ADirectColourAnsweredGivesTwentyFourBits) {
+    TerminalOptions o = options();
+    o.colour_depth.reset();
+    TerminalPlatform platform(o);
+    platform.open();
+    const std::string asked = output();
+    EXPECT_NE(asked.find(terminal::colour_query), std::string::npos);
+    EXPECT_NE(asked.find(terminal::cell_size_query), std::string::npos);
+    Frame page = text_frame();
+    page.cells[0] = {'X', 15, 1};
+    platform.present(page);
+    EXPECT_NE(output().find("\x1b[0;97;44mX"), std::string::npos) << "sixteen colours before the answer";
+    type("\x1bP1$r0;48:2::1:2:3m\x1b\\");
+    KeyQueue keys;
+    std::string redrawn;
+    for (int i = 0; i < 20 && redrawn.find("X") == std::string::npos; ++i) {
+        platform.pump(keys, 50);
+        redrawn += output();
+    }
+    EXPECT_NE(redrawn.find("\x1b[0;38;2;255;255;255;48;2;0;0;170mX"), std::string::npos) << redrawn;
+    EXPECT_TRUE(keys.empty());
+}
 
 }  // namespace
 }  // namespace torveld::platform
