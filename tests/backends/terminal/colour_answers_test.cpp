@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 // press, each string whole.
 TEST(ColourAnswersFromTheTerminal, AreAnswersNeverKeys) {
     for (const std::string& answer : {xterm_direct, has_rgb, colors_256, not_understood, unknown_capability}) {
-        KeySequenceParser parser;
+        tty::KeySequenceParser parser;
         std::vector<KeyPress> keys;
         std::vector<std::string> reports;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(answer.data());

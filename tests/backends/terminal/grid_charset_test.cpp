@@ -1,4 +1,5 @@
-// The cells of a grid in the terminal's character set.
+// The cells of a grid in the terminal's character set, and the shapes of
+// cells the set can draw.
 #include <gtest/gtest.h>
 
 #include "pc/charset/cp437.h"
@@ -24,6 +25,17 @@ TEST(GridCharset, WithoutHalfBlocksAHalfBlockIsABlankInItsUpperColour) {
     tty::TerminalCharset cp437("IBM437");
     encode_grid(cp437, kept);
     EXPECT_EQ(kept.at(0, 0), (TerminalCell{"\xDF", {red, blue, false, false}}));
+}
+
+TEST(GridCharset, TheCellsShapesAreThoseTheSetCanDraw) {
+    struct Case {
+        const char* codeset;
+        CellShapes shapes;
+    };
+    for (const Case& c : {Case{"UTF-8", CellShapes::quadrants}, Case{"IBM437", CellShapes::halves},
+                          Case{"ISO-8859-1", CellShapes::upper_half}, Case{"ANSI_X3.4-1968", CellShapes::upper_half}}) {
+        EXPECT_EQ(cell_shapes(tty::TerminalCharset(c.codeset)), c.shapes) << c.codeset;
+    }
 }
 
 }  // namespace
