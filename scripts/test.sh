@@ -7,15 +7,20 @@
 #   scripts/test.sh [-h|--help]
 #
 # Every step runs, whatever the steps before it gave. Each says in one line
-# what it does; a build's output is shown only when it fails, CTest's as it
-# runs. The last line counts the tests of every step together:
+# what it does and, when it ends, what its tests gave; the output of a build
+# and of each test is kept in the build's logs and shown only for what failed
+# or skipped: a failed build's whole output, and each such test's name and
+# whole output. The last line counts the tests of every step together:
 #
 #   N passed, N failed, N skipped
 #
 # A step whose build failed counts as one failed test, the web step where
-# emscripten cannot be installed as one skipped. Exit status: 0 when nothing
-# failed, 1 otherwise, 2 for a bad command line. CMAKE_BUILD_PARALLEL_LEVEL
-# sets how many jobs build and test at once (default: one a core, at most 6).
+# emscripten cannot be installed as one skipped. This script installs every
+# tool its tests need, so a test that skips means a machine unlike the one the
+# tests are made for: the skipped tests are named, and count against the
+# run. Exit status: 0 when every test passed, 1 when any failed or skipped,
+# 2 for a bad command line. CMAKE_BUILD_PARALLEL_LEVEL sets how many jobs
+# build and test at once (default: one a core, at most 6).
 set -uo pipefail
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
@@ -49,33 +54,6 @@ junit_count() {
   echo "${n:-0}"
 }
 
-# counted STEP STATUS JUNIT_FILE: adds the step's tests to the totals, from
-# the JUnit file that CTest wrote, and notes the step's line. A run that
-# failed without a failing test (CTest could not run at all) counts as one
-# failed test.
-counted() {
-  local step=$1 status=$2 file=$3 tests=0 failures=0 skips=0
-  if [ -s "$file" ]; then
-    tests=$(junit_count "$file" tests)
-    failures=$(junit_count "$file" failures)
-    skips=$(( $(junit_count "$file" skipped) + $(junit_count "$file" disabled) ))
-  fi
-  if [ "$status" -ne 0 ] && [ "$failures" -eq 0 ]; then
-    failures=1
-    tests=$((tests + 1))
-  fi
-  note "$step" $((tests - failures - skips)) "$failures" "$skips" "$(failed_names "$file")"
-}
-
-# The names of the tests that failed in a JUnit file, for the closing lines,
-# so that a log cut to its end still says which ones they were.
-failed_names() {
-  [ -s "$1" ] || return 0
-  local names
-  names=$(grep -o '<testcase name="[^"]*"[^>]*status="fail"' "$1" | sed 's/<testcase name="\([^"]*\)".*/\1/' | paste -sd ' ')
-  [ -z "$names" ] || echo "failed: $names"
-}
-
 # note STEP PASSED FAILED SKIPPED [WHY]: adds to the totals and says so.
 note() {
   passed=$((passed + $2))
@@ -91,13 +69,20 @@ elapsed() {
   echo "$((s / 60)) min $((s % 60)) s"
 }
 
-# build PRESET...: configures and builds; the output shown only on a failure.
+# build PRESET: configures and builds; the output is kept in
+# build/test-PRESET.log and shown only on a failure. A log that cannot be
+# written (a read-only checkout) is a failed build, never taken for a good
+# one.
 build() {
-  local log="$root/build/${script_name%.sh}-$1.log"
-  mkdir -p "$root/build"
-  if ! { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; } >"$log" 2>&1 </dev/null; then
+  local log="$root/build/${script_name%.sh}-$1.log" status=0
+  if ! mkdir -p "$root/build" 2>/dev/null || ! : 2>/dev/null >"$log"; then
+    say "the $1 build cannot start: its log ${log#"$root"/} cannot be written (is the checkout writable?)"
+    return 1
+  fi
+  { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; } >"$log" 2>&1 </dev/null || status=$?
+  if [ "$status" -ne 0 ]; then
     cat "$log" >&2
-    say "the $1 build failed: its output is above, and kept in ${log#"$root"/}"
+    say "the $1 build failed (status $status): its output is above, and kept in ${log#"$root"/}"
     return 1
   fi
 }
@@ -107,9 +92,98 @@ results_of() {
   echo "$root/build/test-results-$1.xml"
 }
 
+# The folder of a preset's build, where CTest keeps the whole output of every
+# test (Testing/Temporary/LastTest.log).
+binary_dir_of() {
+  case $1 in
+    normal) echo "$root/build" ;;
+    *) echo "$root/build-$1" ;;
+  esac
+}
+
+# run_tests PRESET WHAT CTEST_ARGUMENT...: runs the preset's tests, CTest's
+# own lines kept in build/test-PRESET-tests.log, and counts them. Each test
+# that failed or skipped is shown whole, from CTest's record of the run.
+run_tests() {
+  local preset=$1 what=$2 junit ctest_log status=0
+  shift 2
+  junit=$(results_of "$preset")
+  ctest_log="$root/build/${script_name%.sh}-$preset-tests.log"
+  rm -f "$junit"
+  if ! : 2>/dev/null >"$ctest_log"; then
+    say "$what: the log ${ctest_log#"$root"/} cannot be written"
+    note "$what" 0 1 0 "its tests could not run"
+    return
+  fi
+  ctest --preset "$preset" "$@" --output-junit "$junit" >"$ctest_log" 2>&1 </dev/null || status=$?
+  show_tests "$junit" "$(binary_dir_of "$preset")/Testing/Temporary/LastTest.log"
+  if [ "$status" -ne 0 ] && [ -z "$(names_with "$junit" fail)" ]; then
+    # CTest failed with no test that failed: what it said is the cause.
+    cat "$ctest_log" >&2
+    say "$what: CTest ended with status $status; its output is above, and kept in ${ctest_log#"$root"/}"
+  fi
+  counted "$what" "$status" "$junit"
+}
+
+# names_with JUNIT_FILE STATUS: the names of the tests of that status (fail,
+# notrun, disabled) in a JUnit file that CTest wrote, one a line.
+names_with() {
+  [ -s "$1" ] || return 0
+  grep -o "<testcase name=\"[^\"]*\"[^>]*status=\"$2\"" "$1" | sed 's/<testcase name="\([^"]*\)".*/\1/' |
+    sed 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' || true
+}
+
+# show_tests JUNIT_FILE LAST_TEST_LOG: for each test that failed or skipped,
+# its whole record from CTest's log (the command, the output, how it ended),
+# on standard error.
+show_tests() {
+  local name
+  while IFS= read -r name; do
+    [ -n "$name" ] || continue
+    say "--- $name: the whole output ---"
+    awk -v name="$name" '
+      /^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); showing = ($0 == name); next }
+      showing { print }' "$2" 2>/dev/null | safe_text >&2
+  done < <(names_with "$1" fail; names_with "$1" notrun)
+}
+
+# Control bytes of a test's output made visible (^[ for ESC), so that a
+# failed test cannot set the terminal the log is read on; tabs and newlines
+# stay as they are.
+safe_text() {
+  LC_ALL=C sed 's/\x1b/^[/g' | LC_ALL=C tr '\000-\010\013-\037\177' '?'
+}
+
+# counted STEP STATUS JUNIT_FILE: adds the step's tests to the totals, from
+# the JUnit file that CTest wrote, and notes the step's line. A run that
+# failed without a failing test (CTest could not run at all) counts as one
+# failed test.
+counted() {
+  local step=$1 status=$2 file=$3 tests=0 failures=0 skips=0 why=
+  if [ -s "$file" ]; then
+    tests=$(junit_count "$file" tests)
+    failures=$(junit_count "$file" failures)
+    skips=$(( $(junit_count "$file" skipped) + $(junit_count "$file" disabled) ))
+  fi
+  if [ "$status" -ne 0 ] && [ "$failures" -eq 0 ]; then
+    failures=1
+    tests=$((tests + 1))
+  fi
+  why=$(listed "failed" "$(names_with "$file" fail)")
+  why+=$(listed "skipped" "$( (names_with "$file" notrun; names_with "$file" disabled) | sort -u)")
+  note "$step" $((tests - failures - skips)) "$failures" "$skips" "${why#; }"
+}
+
+# listed WHAT NAMES: "; WHAT: NAME NAME..." for the names given one a line,
+# nothing when there is none.
+listed() {
+  [ -n "$2" ] || return 0
+  printf '; %s: %s' "$1" "$(printf '%s\n' "$2" | safe_text | paste -sd ' ')"
+}
+
 # test_step PRESET WHAT: builds the preset's tree and runs its tests.
 test_step() {
-  local preset=$1 what=$2 junit status=0
+  local preset=$1 what=$2
   step_started=$SECONDS
   say "$what: building (the first time takes a few minutes)"
   if ! build "$preset"; then
@@ -117,10 +191,7 @@ test_step() {
     return
   fi
   say "$what: running the tests"
-  junit=$(results_of "$preset")
-  rm -f "$junit"
-  ctest --preset "$preset" -j "$jobs" --output-junit "$junit" </dev/null || status=$?
-  counted "$what" "$status" "$junit"
+  run_tests "$preset" "$what" -j "$jobs"
 }
 
 test_step normal "the normal build"
@@ -133,10 +204,7 @@ if command -v emcc >/dev/null 2>&1; then
   say "the web page: building"
   if "$root/scripts/web.sh" --build-only; then
     say "the web page: running the tests"
-    rm -f "$(results_of web)"
-    status=0
-    ctest --preset web --output-junit "$(results_of web)" </dev/null || status=$?
-    counted "the web page" "$status" "$(results_of web)"
+    run_tests web "the web page"
   else
     note "the web page" 0 1 0 "it did not build"
   fi
@@ -146,4 +214,4 @@ fi
 
 for line in "${steps[@]}"; do say "$line"; done
 echo "$passed passed, $failed failed, $skipped skipped"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] && [ "$skipped" -eq 0 ]

@@ -7,6 +7,14 @@
 // Usage: run_on_terminal [OPTION...] -- PROGRAM [ARGUMENT...]
 //   --size=COLUMNSxROWS   the terminal's size (80x25)
 //   --keys-every-ms=N     the time between two keys (10); 0 types none
+//   --keys-when-waiting   a key each time the program sleeps in a wait for
+//                         input (poll, select, a read), looked at every
+//                         millisecond, instead of keys on a clock
+//   --answers=KIND        answer the terminal's capability questions as a
+//                         terminal of that kind does: none (the default: a
+//                         terminal that answers nothing), text (device
+//                         attributes without pictures), sixel (a VT340-like
+//                         xterm) or kitty
 //   --timeout-s=N         how long the program may run (60)
 //   --env=NAME=VALUE      set in the program's environment only (repeatable)
 //   --screen=FILE         everything the program wrote to the terminal
@@ -24,6 +32,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +43,7 @@
 #include <vector>
 
 #include "pty_child.h"
+#include "terminal_answers.h"
 
 namespace {
 
@@ -41,6 +51,8 @@ struct Settings {
     int columns = 80;
     int rows = 25;
     int keys_every_ms = 10;
+    bool keys_when_waiting = false;
+    torveld::test::AnswerKind answers = torveld::test::AnswerKind::none;
     int timeout_s = 60;
     std::vector<std::string> environment;
     std::string screen_file;
@@ -65,6 +77,12 @@ std::optional<Settings> parse(int argc, char** argv) {
             if (std::sscanf(v->c_str(), "%dx%d", &s.columns, &s.rows) != 2) return std::nullopt;
         } else if (auto v = value_of(arg, "keys-every-ms")) {
             s.keys_every_ms = std::atoi(v->c_str());
+        } else if (arg == "--keys-when-waiting") {
+            s.keys_when_waiting = true;
+        } else if (auto v = value_of(arg, "answers")) {
+            const auto kind = torveld::test::answer_kind_named(*v);
+            if (!kind) return std::nullopt;
+            s.answers = *kind;
         } else if (auto v = value_of(arg, "timeout-s")) {
             s.timeout_s = std::atoi(v->c_str());
         } else if (auto v = value_of(arg, "env")) {
@@ -122,13 +140,25 @@ int start_program(const Settings& s) {
     return 127;
 }
 
+// Whether the program sleeps in a wait for input, from the kernel function it
+// sleeps in (/proc/PID/wchan: "0" while it runs). A program that sleeps
+// there with its input queue empty waits for a key, or for the end of a
+// pause that a key also ends.
+bool waits_for_input(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    if (!std::getline(file, where)) return false;
+    return where.find("poll") != std::string::npos || where.find("select") != std::string::npos ||
+           where == "wait_woken" || where == "n_tty_read";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::optional<Settings> settings = parse(argc, argv);
     if (!settings) {
         std::cerr << "usage: run_on_terminal [--size=CxR] [--keys-every-ms=N] [--timeout-s=N] [--env=N=V]... "
-                     "[--screen=FILE] [--stdout=FILE|closed-pipe] [--stderr=FILE] -- PROGRAM [ARG...]\n";
+                     "[--keys-when-waiting] [--answers=none|text|sixel|kitty] [--screen=FILE] [--stdout=FILE|closed-pipe] [--stderr=FILE] -- PROGRAM [ARG...]\n";
         return 2;
     }
     const Settings& s = *settings;
@@ -141,19 +171,29 @@ int main(int argc, char** argv) {
     }
 
     std::string screen;
+    torveld::test::TerminalAnswers answers(s.answers);
+    // Keys may not block the runner while the program reads none.
+    ::fcntl(child.master, F_SETFL, ::fcntl(child.master, F_GETFL) | O_NONBLOCK);
+    const int poll_ms = s.keys_when_waiting ? 1 : 5;
+    // A key typed is in the terminal a moment before the program wakes: none
+    // is typed again for this long, so that one wait takes one key.
+    const auto key_gap = std::chrono::milliseconds(3);
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::seconds(s.timeout_s);
     auto next_key = start;
     std::optional<int> status;
     for (;;) {
         pollfd p{child.master, POLLIN, 0};
-        if (::poll(&p, 1, 5) > 0) {
+        if (::poll(&p, 1, poll_ms) > 0) {
             char bytes[65536];
             const ssize_t n = ::read(child.master, bytes, sizeof bytes);
             if (n > 0) {
                 screen.append(bytes, static_cast<std::size_t>(n));
+                const std::string reply = answers.take_output(std::string_view(bytes, static_cast<std::size_t>(n)));
+                if (!reply.empty()) (void)!::write(child.master, reply.data(), reply.size());
                 continue;
             }
+            if (n < 0 && errno == EAGAIN) continue;
             // EIO: every descriptor of the terminal's other side is closed.
             if (status) break;
         }
@@ -168,7 +208,12 @@ int main(int argc, char** argv) {
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
-        if (s.keys_every_ms > 0 && now >= next_key) {
+        if (s.keys_when_waiting) {
+            if (now >= next_key && waits_for_input(child.pid)) {
+                (void)!::write(child.master, "x", 1);
+                next_key = now + key_gap;
+            }
+        } else if (s.keys_every_ms > 0 && now >= next_key) {
             (void)!::write(child.master, "x", 1);
             next_key = now + std::chrono::milliseconds(s.keys_every_ms);
         }
