@@ -30,6 +30,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cerrno>
@@ -152,6 +153,16 @@ bool waits_for_input(pid_t pid) {
            where == "wait_woken" || where == "n_tty_read";
 }
 
+// How many times the program has been given a processor
+// (/proc/PID/schedstat's third number), or nothing where the kernel does not
+// tell: a count that moved since a key was typed shows the program woke for it.
+std::optional<unsigned long long> times_run(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long on_cpu_ns = 0, waiting_ns = 0, slices = 0;
+    if (!(file >> on_cpu_ns >> waiting_ns >> slices)) return std::nullopt;
+    return slices;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,23 +185,44 @@ int main(int argc, char** argv) {
     torveld::test::TerminalAnswers answers(s.answers);
     // Keys may not block the runner while the program reads none.
     ::fcntl(child.master, F_SETFL, ::fcntl(child.master, F_GETFL) | O_NONBLOCK);
-    const int poll_ms = s.keys_when_waiting ? 1 : 5;
-    // A key typed is in the terminal a moment before the program wakes: none
-    // is typed again for this long, so that one wait takes one key.
+    // How long to wait for output before looking at the program again: 5 ms
+    // with keys on a clock; with keys for each wait, 50 us after a key,
+    // doubled each time up to 1 ms, since a program that takes a key mostly
+    // waits again within a fraction of a millisecond.
+    const auto poll_longest = std::chrono::microseconds(s.keys_when_waiting ? 1000 : 5000);
+    const auto poll_after_key = std::chrono::microseconds(50);
+    auto poll_next = poll_longest;
+    // A key typed reaches the program a moment after it is written, and the
+    // program may still be seen waiting meanwhile: the next key waits until
+    // the program has been seen to wake (it wrote, it ran since, or it slept
+    // elsewhere), or for key_gap, so that one wait takes one key.
     const auto key_gap = std::chrono::milliseconds(3);
+    bool woke_since_key = true;
+    std::optional<unsigned long long> run_at_key;
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::seconds(s.timeout_s);
     auto next_key = start;
     std::optional<int> status;
+    // Straight after output, what is still to come is only looked for, not
+    // waited for: a program that wrote and went back to its wait gets its key
+    // at once.
+    bool look_only = false;
     for (;;) {
         pollfd p{child.master, POLLIN, 0};
-        if (::poll(&p, 1, poll_ms) > 0) {
+        const auto wait = look_only ? std::chrono::microseconds(0) : poll_next;
+        const timespec wait_time{0, static_cast<long>(std::chrono::nanoseconds(wait).count())};
+        const int ready = ::ppoll(&p, 1, &wait_time, nullptr);
+        if (!look_only) poll_next = std::min<std::chrono::microseconds>(poll_longest, poll_next * 2);
+        look_only = false;
+        if (ready > 0) {
             char bytes[65536];
             const ssize_t n = ::read(child.master, bytes, sizeof bytes);
             if (n > 0) {
                 screen.append(bytes, static_cast<std::size_t>(n));
+                woke_since_key = true;
                 const std::string reply = answers.take_output(std::string_view(bytes, static_cast<std::size_t>(n)));
                 if (!reply.empty()) (void)!::write(child.master, reply.data(), reply.size());
+                look_only = true;
                 continue;
             }
             if (n < 0 && errno == EAGAIN) continue;
@@ -209,9 +241,15 @@ int main(int argc, char** argv) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
         if (s.keys_when_waiting) {
-            if (now >= next_key && waits_for_input(child.pid)) {
+            const bool waiting = waits_for_input(child.pid);
+            const std::optional<unsigned long long> run_now = times_run(child.pid);
+            if (!waiting || (run_at_key && run_now && *run_now != *run_at_key)) woke_since_key = true;
+            if (waiting && (woke_since_key || now >= next_key)) {
                 (void)!::write(child.master, "x", 1);
                 next_key = now + key_gap;
+                woke_since_key = false;
+                run_at_key = run_now;
+                poll_next = poll_after_key;
             }
         } else if (s.keys_every_ms > 0 && now >= next_key) {
             (void)!::write(child.master, "x", 1);

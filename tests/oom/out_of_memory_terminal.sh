@@ -28,6 +28,9 @@ stride=${TORVELD_OOM_STRIDE:-${5:-1}}
 work=$(mktemp -d)
 if [ "$stride" = 1 ]; then stride_words="every one"; else stride_words="one in every $stride, from the first"; fi
 trap 'rm -rf "$work"' EXIT
+# A run that ends in a numbered report spends some 100 ms of its 110 in the
+# show's own waits, which no key ends: four runs a core keep the cores busy.
+sweep_jobs_per_core=4
 source "$(dirname "$0")/sweep.sh"
 # The show finds its screenshot files in the build's data folder.
 cd "$work"

@@ -4,8 +4,11 @@
 # to the sweep's work folder.
 #
 #   sweep_jobs       how many runs at once: TORVELD_OOM_JOBS where set, else
-#                    one for each core this process may run on (nproc, which
-#                    follows taskset)
+#                    sweep_jobs_per_core (1 unless the sweep set it before
+#                    sourcing this file) for each core this process may run
+#                    on (nproc, which follows taskset): a sweep whose runs
+#                    spend most of their time in the show's own fixed waits
+#                    takes more than one a core
 #   run_sweep FUNCTION FIRST STEP LAST
 #                    calls FUNCTION N for N = FIRST, FIRST + STEP, ... up to
 #                    LAST, each with the folder $work/runs/N as its current
@@ -18,7 +21,7 @@
 # Every run is made and every verdict read: the sweep is the same as one run
 # after another, only sooner.
 
-sweep_jobs=${TORVELD_OOM_JOBS:-$(nproc)}
+sweep_jobs=${TORVELD_OOM_JOBS:-$(($(nproc) * ${sweep_jobs_per_core:-1}))}
 [[ $sweep_jobs =~ ^[1-9][0-9]*$ ]] || { echo "FAIL: TORVELD_OOM_JOBS is not a count: '$sweep_jobs'"; exit 1; }
 sweep_numbers=()
 
