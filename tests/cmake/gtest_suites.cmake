@@ -8,7 +8,9 @@
 # a test with no change here.
 #
 # TARGET links torveld_gtest_main (gtest_main.cpp), whose exit status tells
-# CTest a suite of which a case skipped (77) apart from one that passed.
+# CTest a suite of which a case skipped (77) apart from one that passed. The
+# test TARGET_case_names holds that every parameterised case of TARGET has a
+# name and a parameter printed in words (readable_case_names.sh).
 set(torveld_gtest_suites_script ${CMAKE_CURRENT_LIST_DIR}/list_gtest_suites.cmake)
 
 function(torveld_add_gtest_suites target)
@@ -28,4 +30,7 @@ function(torveld_add_gtest_suites target)
     "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  add_test(NAME ${target}_case_names
+           COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/readable_case_names.sh $<TARGET_FILE:${target}>)
+  set_tests_properties(${target}_case_names PROPERTIES TIMEOUT 60)
 endfunction()

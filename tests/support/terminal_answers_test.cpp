@@ -13,6 +13,7 @@ struct AnswerCase {
     std::string output;
     std::string answer;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class AnsweringTerminalTest : public testing::TestWithParam<AnswerCase> {};
 

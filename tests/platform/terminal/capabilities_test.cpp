@@ -14,6 +14,7 @@ struct AnswerCase {
     std::vector<std::string> answers;
     TerminalCapabilities expected;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 bool operator==(const TerminalCapabilities& a, const TerminalCapabilities& b) {
     return a.answered == b.answered && a.sixel == b.sixel && a.sixel_asked == b.sixel_asked &&

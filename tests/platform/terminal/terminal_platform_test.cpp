@@ -479,6 +479,7 @@ struct AnswerCase {
     std::vector<std::string> pieces;  // "x" is a key typed meanwhile
     std::string expected;             // in the output of a graphics frame
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalAnswers : public AskingTerminal, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -679,6 +680,7 @@ struct SixelQuestionCase {
     bool sixel_questions;
     std::string expected;  // in the output of a graphics frame
 };
+void PrintTo(const SixelQuestionCase& c, std::ostream* os) { *os << c.name; }
 
 class SixelQuestions : public AskingTerminal, public ::testing::WithParamInterface<SixelQuestionCase> {};
 
@@ -718,6 +720,7 @@ struct WarningCase {
     std::vector<std::string> answers;
     std::string warning;  // empty: none
 };
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 
 class ForcedGraphics : public AskingTerminal, public ::testing::WithParamInterface<WarningCase> {};
 
