@@ -27,7 +27,7 @@ source "$(dirname "$0")/common.sh"
 
 read_only_help "$@"
 if [ "${#arguments[@]}" -gt 0 ]; then
-  echo "$script_name: unexpected argument '${arguments[0]}' (try '$script_name --help')" >&2
+  echo "$script_name: unexpected argument '$(visible "${arguments[0]}")' (try '$script_name --help')" >&2
   exit 2
 fi
 
@@ -69,22 +69,32 @@ elapsed() {
   echo "$((s / 60)) min $((s % 60)) s"
 }
 
-# build PRESET: configures and builds; the output is kept in
-# build/test-PRESET.log and shown only on a failure. A log that cannot be
-# written (a read-only checkout) is a failed build, never taken for a good
-# one.
-build() {
-  local log="$root/build/${script_name%.sh}-$1.log" status=0
-  if ! mkdir -p "$root/build" 2>/dev/null || ! : 2>/dev/null >"$log"; then
-    say "the $1 build cannot start: its log ${log#"$root"/} cannot be written (is the checkout writable?)"
+# logged WHAT LOG COMMAND...: runs the command with its output kept in LOG
+# (under build/), shown only when it fails. A log that cannot be written (a
+# read-only checkout) fails the step, never taken for a good one.
+logged() {
+  local what=$1 log=$2 status=0
+  shift 2
+  if ! mkdir -p "$(dirname "$log")" 2>/dev/null || ! : 2>/dev/null >"$log"; then
+    say "$what cannot start: its log ${log#"$root"/} cannot be written (is the checkout writable?)"
     return 1
   fi
-  { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; } >"$log" 2>&1 </dev/null || status=$?
+  "$@" >"$log" 2>&1 </dev/null || status=$?
   if [ "$status" -ne 0 ]; then
-    cat "$log" >&2
-    say "the $1 build failed (status $status): its output is above, and kept in ${log#"$root"/}"
+    safe_text <"$log" >&2
+    say "$what failed (status $status): its output is above, and kept in ${log#"$root"/}"
     return 1
   fi
+}
+
+# build PRESET: configures and builds, the output in build/test-PRESET.log.
+build() {
+  lock_build_folder "$(basename "$(binary_dir_of "$1")")"
+  logged "the $1 build" "$root/build/${script_name%.sh}-$1.log" configure_and_build "$1"
+}
+
+configure_and_build() {
+  cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"
 }
 
 # The JUnit file of a preset's tests, kept beside the scripts' logs.
@@ -202,7 +212,7 @@ test_step sanitize "the sanitizer build"
 step_started=$SECONDS
 if command -v emcc >/dev/null 2>&1; then
   say "the web page: building"
-  if "$root/scripts/web.sh" --build-only; then
+  if logged "the web page's build" "$root/build/${script_name%.sh}-web.log" "$root/scripts/web.sh" --build-only; then
     say "the web page: running the tests"
     run_tests web "the web page"
   else
