@@ -132,7 +132,14 @@ run_tests() {
     cat "$ctest_log" >&2
     say "$what: CTest ended with status $status; its output is above, and kept in ${ctest_log#"$root"/}"
   fi
-  counted "$what" "$status" "$junit"
+  counted "$what" "$status" "$junit" "$(failed_cases "$(binary_dir_of "$preset")/Testing/Temporary/LastTest.log")"
+}
+
+# The GoogleTest cases that failed, named in CTest's log of the run ("[
+# FAILED  ] Suite.Case (12 ms)"), one a line: a suite is one test, and its
+# line in the closing lines names its cases too.
+failed_cases() {
+  grep -o '^\[  FAILED  \] [^ ]* (' "$1" 2>/dev/null | sed 's/^\[  FAILED  \] //; s/ ($//' | sort -u || true
 }
 
 # names_with JUNIT_FILE STATUS: the names of the tests of that status (fail,
@@ -153,6 +160,7 @@ show_tests() {
     say "--- $name: the whole output ---"
     awk -v name="$name" '
       /^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); showing = ($0 == name); next }
+      /^End testing: / { showing = 0 }
       showing { print }' "$2" 2>/dev/null | safe_text >&2
   done < <(names_with "$1" fail; names_with "$1" notrun)
 }
@@ -164,12 +172,13 @@ safe_text() {
   LC_ALL=C sed 's/\x1b/^[/g' | LC_ALL=C tr '\000-\010\013-\037\177' '?'
 }
 
-# counted STEP STATUS JUNIT_FILE: adds the step's tests to the totals, from
-# the JUnit file that CTest wrote, and notes the step's line. A run that
-# failed without a failing test (CTest could not run at all) counts as one
-# failed test.
+# counted STEP STATUS JUNIT_FILE [FAILED_CASES]: adds the step's tests to the
+# totals, from the JUnit file that CTest wrote, and notes the step's line,
+# which names the tests and cases that failed and the tests that skipped. A
+# run that failed without a failing test (CTest could not run at all) counts
+# as one failed test.
 counted() {
-  local step=$1 status=$2 file=$3 tests=0 failures=0 skips=0 why=
+  local step=$1 status=$2 file=$3 cases=${4:-} tests=0 failures=0 skips=0 why=
   if [ -s "$file" ]; then
     tests=$(junit_count "$file" tests)
     failures=$(junit_count "$file" failures)
@@ -180,6 +189,7 @@ counted() {
     tests=$((tests + 1))
   fi
   why=$(listed "failed" "$(names_with "$file" fail)")
+  why+=$(listed "failed cases" "$cases")
   why+=$(listed "skipped" "$( (names_with "$file" notrun; names_with "$file" disabled) | sort -u)")
   note "$step" $((tests - failures - skips)) "$failures" "$skips" "${why#; }"
 }

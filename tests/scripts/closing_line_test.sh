@@ -4,7 +4,8 @@
 # N skipped", from CTest's own results; a step that does not build counts as
 # one failed test, the web step without emscripten as one skipped. The status
 # is 0 only when every test passed: a failure or a skip ends it with 1, and
-# each step's line names the tests that failed or skipped. A run that passes
+# each step's line names the tests that failed or skipped, and the
+# GoogleTest cases that failed. A run that passes
 # shows only the script's own lines; one that does not shows each test that
 # failed or skipped with its whole output. A build log that cannot be written
 # (a read-only checkout) is a failed build. It runs on a stand-in project
@@ -64,8 +65,8 @@ while IFS='|' read -r failing broken emcc expected_status closing step_line; do
   ! grep -qF "a passing test's output" "$work/err" || fail "$case_name: a passing test's output is shown"
 done <<'EOF_ROWS'
 ||yes|1|12 passed, 0 failed, 3 skipped|the normal build: 4 passed, 0 failed, 1 skipped (skipped: skips)
-normal||yes|1|11 passed, 1 failed, 3 skipped|the normal build: 3 passed, 1 failed, 1 skipped (failed: unsteady; skipped: skips)
-sanitize web||yes|1|10 passed, 2 failed, 3 skipped|the web page: 3 passed, 1 failed, 1 skipped (failed: unsteady; skipped: skips)
+normal||yes|1|11 passed, 1 failed, 3 skipped|the normal build: 3 passed, 1 failed, 1 skipped (failed: unsteady; failed cases: Unsteady.InThe_normal; skipped: skips)
+sanitize web||yes|1|10 passed, 2 failed, 3 skipped|the web page: 3 passed, 1 failed, 1 skipped (failed: unsteady; failed cases: Unsteady.InThe_web; skipped: skips)
 |normal|yes|1|8 passed, 1 failed, 2 skipped|the normal build: 0 passed, 1 failed, 0 skipped (it did not build)
 normal|sanitize|yes|1|7 passed, 2 failed, 2 skipped|the sanitizer build: 0 passed, 1 failed, 0 skipped (it did not build)
 ||no|1|8 passed, 0 failed, 3 skipped|the web page: 0 passed, 0 failed, 1 skipped (emscripten (emcc) is not installed and could not be)

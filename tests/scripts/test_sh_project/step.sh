@@ -9,7 +9,12 @@ case $1 in
   pass) echo "step.sh: a passing test's output" ;;
   test)
     case " ${FIXTURE_FAIL:-} " in
-      *" $2 "*) echo "step.sh: the unsteady test failed in the $2 build" >&2; exit 1 ;;
+      *" $2 "*)
+        echo "step.sh: the unsteady test failed in the $2 build" >&2
+        # As GoogleTest names a failed case of a suite.
+        echo "[  FAILED  ] Unsteady.InThe_$2 (1 ms)"
+        exit 1
+        ;;
     esac
     ;;
   skip)
