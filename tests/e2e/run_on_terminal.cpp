@@ -153,16 +153,6 @@ bool waits_for_input(pid_t pid) {
            where == "wait_woken" || where == "n_tty_read";
 }
 
-// How many times the program has been given a processor
-// (/proc/PID/schedstat's third number), or nothing where the kernel does not
-// tell: a count that moved since a key was typed shows the program woke for it.
-std::optional<unsigned long long> times_run(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
-    unsigned long long on_cpu_ns = 0, waiting_ns = 0, slices = 0;
-    if (!(file >> on_cpu_ns >> waiting_ns >> slices)) return std::nullopt;
-    return slices;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,12 +183,13 @@ int main(int argc, char** argv) {
     const auto poll_after_key = std::chrono::microseconds(50);
     auto poll_next = poll_longest;
     // A key typed reaches the program a moment after it is written, and the
-    // program may still be seen waiting meanwhile: the next key waits until
-    // the program has been seen to wake (it wrote, it ran since, or it slept
-    // elsewhere), or for key_gap, so that one wait takes one key.
-    const auto key_gap = std::chrono::milliseconds(3);
-    bool woke_since_key = true;
-    std::optional<unsigned long long> run_at_key;
+    // program may still be seen waiting meanwhile; and a program may drop
+    // keys for a while (a prompt's delay). The next key comes as soon as the
+    // program drew something since the last and waits again, else after
+    // key_gap: one key a wait, and no storm of keys into a wait that drops
+    // them.
+    const auto key_gap = std::chrono::milliseconds(1);
+    bool drew_since_key = true;
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::seconds(s.timeout_s);
     auto next_key = start;
@@ -219,7 +210,7 @@ int main(int argc, char** argv) {
             const ssize_t n = ::read(child.master, bytes, sizeof bytes);
             if (n > 0) {
                 screen.append(bytes, static_cast<std::size_t>(n));
-                woke_since_key = true;
+                drew_since_key = true;
                 const std::string reply = answers.take_output(std::string_view(bytes, static_cast<std::size_t>(n)));
                 if (!reply.empty()) (void)!::write(child.master, reply.data(), reply.size());
                 look_only = true;
@@ -241,14 +232,10 @@ int main(int argc, char** argv) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
         if (s.keys_when_waiting) {
-            const bool waiting = waits_for_input(child.pid);
-            const std::optional<unsigned long long> run_now = times_run(child.pid);
-            if (!waiting || (run_at_key && run_now && *run_now != *run_at_key)) woke_since_key = true;
-            if (waiting && (woke_since_key || now >= next_key)) {
+            if ((drew_since_key || now >= next_key) && waits_for_input(child.pid)) {
                 (void)!::write(child.master, "x", 1);
                 next_key = now + key_gap;
-                woke_since_key = false;
-                run_at_key = run_now;
+                drew_since_key = false;
                 poll_next = poll_after_key;
             }
         } else if (s.keys_every_ms > 0 && now >= next_key) {
