@@ -83,10 +83,12 @@ say() {
 }
 
 # lock_build_folder FOLDER: waits until no other script builds in FOLDER
-# (under the source tree), then holds it until the script ends: two builds in
-# one folder at once race in the archiver and the linker. The lock is the
-# descriptor build_lock_fd, on FOLDER/.build-lock; a script that execs a
-# program closes it first, so that the program does not hold the folder.
+# (under the source tree), then holds it until unlock_build_folder or the
+# script's end: two builds in one folder at once race in the archiver and the
+# linker. The lock is the descriptor build_lock_fd, on FOLDER/.build-lock,
+# which every program started meanwhile inherits: a script unlocks before it
+# starts what is not the build (the show, the tests), so that nothing left
+# running holds the folder.
 lock_build_folder() {
     local folder="$root/$1"
     mkdir -p "$folder" || exit 1
@@ -95,6 +97,12 @@ lock_build_folder() {
         say "waiting for another script that builds in $1/"
         flock "$build_lock_fd" || exit 1
     fi
+}
+
+unlock_build_folder() {
+    [ -n "${build_lock_fd:-}" ] || return 0
+    exec {build_lock_fd}>&-
+    build_lock_fd=
 }
 
 # quietly COMMAND...: runs the command with its output kept aside in

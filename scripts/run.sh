@@ -43,5 +43,5 @@ quietly cmake --preset normal
 quietly cmake --build --preset normal -j "$jobs" --target torveld screenshots man_pages
 say "starting the show: build/bin/torveld${show_options[*]:+ ${show_options[*]}}"
 cd "$here"
-exec {build_lock_fd}>&-
+unlock_build_folder
 exec "$root/build/bin/torveld" "${show_options[@]}"

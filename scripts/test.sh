@@ -89,8 +89,11 @@ logged() {
 
 # build PRESET: configures and builds, the output in build/test-PRESET.log.
 build() {
+  local status=0
   lock_build_folder "$(basename "$(binary_dir_of "$1")")"
-  logged "the $1 build" "$root/build/${script_name%.sh}-$1.log" configure_and_build "$1"
+  logged "the $1 build" "$root/build/${script_name%.sh}-$1.log" configure_and_build "$1" || status=$?
+  unlock_build_folder
+  return "$status"
 }
 
 configure_and_build() {

@@ -13,7 +13,7 @@ stub cmake "echo \"start \$PPID\" >>'$order'; sleep 0.5; echo \"end \$PPID\" >>'
 mkdir -p "$tree/build/bin"
 cat >"$tree/build/bin/torveld" <<EOF_SHOW
 #!/usr/bin/env bash
-if ls -l /proc/\$\$/fd | grep -q build-lock; then echo "show: holds the lock" >>"$calls"
+if ls -l /proc/\$\$/fd | grep -qF "$tree/build/.build-lock"; then echo "show: holds the lock" >>"$calls"
 else echo "show: holds no lock" >>"$calls"; fi
 EOF_SHOW
 chmod +x "$tree/build/bin/torveld"
