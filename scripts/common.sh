@@ -37,7 +37,7 @@ read_options() {
         # visible.
         local message
         message=$(getopt --name "$script_name" --options "$short" --longoptions "$long" -- "$@" 2>&1 >/dev/null || true)
-        while IFS= read -r line; do echo "$(visible "$line")" >&2; done <<<"$message"
+        while IFS= read -r line; do { visible "$line"; echo; } >&2; done <<<"$message"
         echo "$script_name: try '$script_name --help'" >&2
         exit 2
     fi
