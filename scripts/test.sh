@@ -69,33 +69,6 @@ elapsed() {
   echo "$((s / 60)) min $((s % 60)) s"
 }
 
-# logged WHAT LOG COMMAND...: runs the command with its output kept in LOG
-# (under build/), shown only when it fails. A log that cannot be written (a
-# read-only checkout) fails the step, never taken for a good one.
-logged() {
-  local what=$1 log=$2 status=0
-  shift 2
-  if ! mkdir -p "$(dirname "$log")" 2>/dev/null || ! : 2>/dev/null >"$log"; then
-    say "$what cannot start: its log ${log#"$root"/} cannot be written (is the checkout writable?)"
-    return 1
-  fi
-  "$@" >"$log" 2>&1 </dev/null || status=$?
-  if [ "$status" -ne 0 ]; then
-    safe_text <"$log" >&2
-    say "$what failed (status $status): its output is above, and kept in ${log#"$root"/}"
-    return 1
-  fi
-}
-
-# build PRESET: configures and builds, the output in build/test-PRESET.log.
-build() {
-  local status=0
-  lock_build_folder "$(basename "$(binary_dir_of "$1")")"
-  logged "the $1 build" "$root/build/${script_name%.sh}-$1.log" configure_and_build "$1" || status=$?
-  unlock_build_folder
-  return "$status"
-}
-
 configure_and_build() {
   cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"
 }
@@ -204,34 +177,99 @@ listed() {
   printf '; %s: %s' "$1" "$(printf '%s\n' "$2" | safe_text | paste -sd ' ')"
 }
 
-# test_step PRESET WHAT: builds the preset's tree and runs its tests.
-test_step() {
+# start_build PRESET COMMAND...: starts a build in the background, its output
+# in build/test-PRESET.log, at a lower priority (renice), while the step
+# before it runs its tests: those mostly wait for what they run, and the build
+# takes the processor time they leave. The build folder is locked meanwhile.
+# finish_build PRESET waits for it and shows its output when it failed (once:
+# it gives the same status when asked again). A log
+# that cannot be written (a read-only checkout) is a failed build, never taken
+# for a good one.
+declare -A build_pid=()
+start_build() {
+  local preset=$1 log
+  shift
+  log=$(build_log_of "$preset")
+  if ! mkdir -p "$(dirname "$log")" 2>/dev/null || ! : 2>/dev/null >"$log"; then
+    build_pid[$preset]=unwritable
+    return
+  fi
+  (
+    renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
+    lock_build_folder "$(basename "$(binary_dir_of "$preset")")"
+    "$@"
+  ) >"$log" 2>&1 </dev/null &
+  build_pid[$preset]=$!
+}
+
+declare -A build_status=()
+finish_build() {
+  local preset=$1 log status=0
+  [ -z "${build_status[$preset]:-}" ] || return "${build_status[$preset]}"
+  build_status[$preset]=1
+  log=$(build_log_of "$preset")
+  if [ "${build_pid[$preset]}" = unwritable ]; then
+    say "the $preset build cannot start: its log ${log#"$root"/} cannot be written (is the checkout writable?)"
+    return 1
+  fi
+  wait "${build_pid[$preset]}" || status=$?
+  if [ "$status" -ne 0 ]; then
+    safe_text <"$log" >&2
+    say "the $preset build failed (status $status): its output is above, and kept in ${log#"$root"/}"
+    return 1
+  fi
+  build_status[$preset]=0
+}
+
+build_log_of() {
+  echo "$root/build/${script_name%.sh}-$1.log"
+}
+
+# tests_of PRESET WHAT: once the preset's build has ended, runs its tests, or
+# counts one failed test when it did not build.
+tests_of() {
   local preset=$1 what=$2
+  shift 2
   step_started=$SECONDS
-  say "$what: building (the first time takes a few minutes)"
-  if ! build "$preset"; then
+  if ! finish_build "$preset"; then
     note "$what" 0 1 0 "it did not build"
     return
   fi
   say "$what: running the tests"
-  run_tests "$preset" "$what" -j "$jobs"
+  run_tests "$preset" "$what" "$@"
 }
 
-test_step normal "the normal build"
-test_step sanitize "the sanitizer build"
+# The normal build first, on its own; then the sanitizer build beside the
+# normal build's tests, and the web page's beside the sanitizer build's.
+step_started=$SECONDS
+say "the normal build: building (the first time takes a few minutes)"
+start_build normal configure_and_build normal
+normal_built=yes
+finish_build normal || normal_built=no
+say "the sanitizer build: building, beside the normal build's tests"
+start_build sanitize configure_and_build sanitize
+if [ "$normal_built" = yes ]; then
+  say "the normal build: running the tests"
+  run_tests normal "the normal build" -j "$jobs"
+else
+  note "the normal build" 0 1 0 "it did not build"
+fi
 
 # The web page, built by emscripten and tested in headless Chromium against
 # the native build above.
-step_started=$SECONDS
+web=no
 if command -v emcc >/dev/null 2>&1; then
-  say "the web page: building"
-  if logged "the web page's build" "$root/build/${script_name%.sh}-web.log" "$root/scripts/web.sh" --build-only; then
-    say "the web page: running the tests"
-    run_tests web "the web page"
-  else
-    note "the web page" 0 1 0 "it did not build"
-  fi
+  web=yes
+  say "the web page: building, beside the sanitizer build's tests"
+  finish_build sanitize || true
+  start_build web "$root/scripts/web.sh" --build-only
+fi
+tests_of sanitize "the sanitizer build" -j "$jobs"
+
+if [ "$web" = yes ]; then
+  tests_of web "the web page"
 else
+  step_started=$SECONDS
   note "the web page" 0 0 1 "emscripten (emcc) is not installed and could not be"
 fi
 
