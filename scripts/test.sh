@@ -6,7 +6,9 @@
 #
 #   scripts/test.sh [-h|--help]
 #
-# Every step runs, whatever the steps before it gave. Each says in one line
+# Every step runs, whatever the steps before it gave; each build after the
+# first runs beside the tests of the step before it, at a lower priority,
+# since those tests mostly wait for what they run. Each says in one line
 # what it does and, when it ends, what its tests gave; the output of a build
 # and of each test is kept in the build's logs and shown only for what failed
 # or skipped: a failed build's whole output, and each such test's name and
