@@ -22,7 +22,8 @@
 # tests are made for: the skipped tests are named, and count against the
 # run. Exit status: 0 when every test passed, 1 when any failed or skipped,
 # 2 for a bad command line. CMAKE_BUILD_PARALLEL_LEVEL sets how many jobs
-# build and test at once (default: one a core, at most 6).
+# build at once (default: one a core, at most 6); twice as many tests run at
+# once.
 set -uo pipefail
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
@@ -39,6 +40,9 @@ fi
 "$root/scripts/install-deps.sh" --for=web --for=web-test ||
   say "the web page's packages could not be installed: its tests will be skipped"
 jobs=$(build_jobs)
+# Tests at once: two a build job, since most of them spend their time waiting
+# for the show they run (its pauses, a window, a terminal), not computing.
+test_jobs=$((jobs * 2))
 # The builds are the presets of CMakePresets.json, which CMake reads from the
 # source folder.
 cd "$root" || exit 1
@@ -252,7 +256,7 @@ say "the sanitizer build: building, beside the normal build's tests"
 start_build sanitize configure_and_build sanitize
 if [ "$normal_built" = yes ]; then
   say "the normal build: running the tests"
-  run_tests normal "the normal build" -j "$jobs"
+  run_tests normal "the normal build" -j "$test_jobs"
 else
   note "the normal build" 0 1 0 "it did not build"
 fi
@@ -266,10 +270,10 @@ if command -v emcc >/dev/null 2>&1; then
   finish_build sanitize || true
   start_build web "$root/scripts/web.sh" --build-only
 fi
-tests_of sanitize "the sanitizer build" -j "$jobs"
+tests_of sanitize "the sanitizer build" -j "$test_jobs"
 
 if [ "$web" = yes ]; then
-  tests_of web "the web page"
+  tests_of web "the web page" -j "$test_jobs"
 else
   step_started=$SECONDS
   note "the web page" 0 0 1 "emscripten (emcc) is not installed and could not be"
