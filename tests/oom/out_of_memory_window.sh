@@ -37,7 +37,9 @@ if [ "$stride" = 1 ]; then stride_words="every one"; else stride_words="one in e
 
 # The runs go side by side, a job a core (sweep.sh's count), each job on an
 # X server of its own with its own keys: keys go to whatever window has the
-# focus, and one server would give them to one show of several.
+# focus, and one server would give them to one show of several. At most 8
+# servers, however many cores.
+sweep_jobs_most=8
 source "$(dirname "$0")/sweep.sh"
 displays=()
 for ((j = 0; j < sweep_jobs; j++)); do

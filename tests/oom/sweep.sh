@@ -8,7 +8,8 @@
 #                    sourcing this file) for each core this process may run
 #                    on (nproc, which follows taskset): a sweep whose runs
 #                    spend most of their time in the show's own fixed waits
-#                    takes more than one a core
+#                    takes more than one a core; at most sweep_jobs_most
+#                    (64 unless the sweep set it), however many cores
 #   run_sweep FUNCTION FIRST STEP LAST
 #                    calls FUNCTION N for N = FIRST, FIRST + STEP, ... up to
 #                    LAST, each with the folder $work/runs/N as its current
@@ -22,6 +23,7 @@
 # after another, only sooner.
 
 sweep_jobs=${TORVELD_OOM_JOBS:-$(($(nproc) * ${sweep_jobs_per_core:-1}))}
+if [ -z "${TORVELD_OOM_JOBS:-}" ] && ((sweep_jobs > ${sweep_jobs_most:-64})); then sweep_jobs=${sweep_jobs_most:-64}; fi
 [[ $sweep_jobs =~ ^[1-9][0-9]*$ ]] || { echo "FAIL: TORVELD_OOM_JOBS is not a count: '$sweep_jobs'"; exit 1; }
 sweep_numbers=()
 
