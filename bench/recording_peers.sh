@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The recording's files and memory beside their peers, measured in one run:
 #   - the recorded PNGs against the same pictures through `optipng -o7`
-#     (target: at most 1.02 times its bytes);
+#     (target: at most 1.02 times its bytes) and `zopflipng -m
+#     --filters=01234mepb` (at most 1.03 times; some five minutes of its);
 #   - show.gif against `gifsicle -O3` of the same file (at most 1.05 times);
 #   - the peak memory (maxrss) of a headless show with --record against the
 #     same show without it, and in MiB (at most 6 MiB).
 # A peer tool that is not installed is a SKIP line, not a failure
-# (scripts/install-deps.sh installs optipng and gifsicle).
+# (scripts/install-deps.sh --for=bench installs optipng, zopfli and gifsicle).
 #
 #   bench/recording_peers.sh [TORVELD]     (default: build/bin/torveld)
 set -euo pipefail
@@ -39,6 +40,30 @@ if command -v optipng >/dev/null 2>&1; then
 else
   echo "recorded PNGs: $png_bytes bytes in ${#pngs[@]} files; SKIP optipng -o7: optipng is not installed"
 fi
+
+if command -v zopflipng >/dev/null 2>&1; then
+  mkdir "$work/zopflipng"
+  for png in "${pngs[@]}"; do
+    zopflipng -m --filters=01234mepb -y "$png" "$work/zopflipng/$(basename "$png")" >/dev/null
+  done
+  peer=$(bytes "$work"/zopflipng/*.png)
+  echo "recorded PNGs: zopflipng -m --filters=01234mepb: $peer; ratio $(ratio "$png_bytes" "$peer") (target <= 1.03)"
+else
+  echo "recorded PNGs: SKIP zopflipng: zopfli is not installed"
+fi
+
+# The time --record takes, median of five, beside the show without it.
+show_ms() {
+  local runs=() run start
+  for run in 1 2 3 4 5; do
+    rm -rf "$work/timed"
+    start=$(date +%s%N)
+    (cd "$work/here" && "$torveld" --display=headless "$@" </dev/null >/dev/null)
+    runs+=($((($(date +%s%N) - start) / 1000000)))
+  done
+  printf '%s\n' "${runs[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%d ms (%d-%d)", v[3], v[1], v[5] }'
+}
+echo "--record: $(show_ms --record="$work/timed"); the show without it: $(show_ms)"
 
 if command -v gifsicle >/dev/null 2>&1; then
   gifsicle -O3 "$work/record/show.gif" -o "$work/gifsicle.gif"

@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# What a blink turn of the window costs, at scale 1 and at scale 8, in one run:
-# the show waits on the notice page, whose blinking words turn 4.375 times a
-# second, in a window on a private Xvfb server of 5760 x 4320 (room for the
-# window at scale 8). For each scale, over the same stretch of time, the CPU
-# time of the program and of the X server (from /proc/PID/task/*/schedstat,
-# in nanoseconds) is divided by the blink turns in it. Prints each figure,
-# the share of a core the program takes, and the ratio of scale 8 to scale 1.
+# What a blink turn of the window costs, at scale 1 and at scale 8, measured
+# in turns in one run: the show waits on the notice page, whose blinking
+# words turn 4.375 times a second, once at each scale, each in a window on a
+# private Xvfb server of its own of 5760 x 4320 (room for the window at scale
+# 8; a server of its own, so that neither window covers the other and each
+# server's CPU time is that of one show). Both run side by side; the rounds
+# then measure scale 1 and scale 8 one after the other, the order changing
+# every round, each over the same stretch of time: the CPU time of the
+# program and of its X server (from /proc/PID/task/*/schedstat, in
+# nanoseconds) divided by the blink turns in it. Prints each scale's median
+# and range, the share of a core the program takes, and the ratio of scale 8
+# to scale 1 (the median of the rounds' ratios, and their range).
 #
-#   bench/window_blink.sh [TORVELD] [SECONDS]
+#   bench/window_blink.sh [TORVELD] [SECONDS] [ROUNDS]
 #
 # TORVELD defaults to build/bin/torveld, SECONDS (of measuring, at each
-# scale) to 10. Exits 77 when Xvfb or xdotool is missing.
+# scale, over all rounds) to 10, ROUNDS to 10. Exits 77 when Xvfb or xdotool
+# is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 torveld=$(realpath "${1:-$root/build/bin/torveld}")
 seconds=${2:-10}
+rounds=${3:-10}
 source "$root/tests/support/xvfb_session.sh"
 require_tools Xvfb xdotool
 
 # The blink's timing: 16 frames of 70 a second for each phase.
 turns_per_second=4.375
+slice=$(awk -v s="$seconds" -v r="$rounds" 'BEGIN { printf "%.3f", s / r }')
 
 # CPU time of every thread of process $1, in nanoseconds.
 cpu_ns() {
@@ -31,29 +39,60 @@ cpu_ns() {
   echo "$total"
 }
 
-start_xvfb 5760x4320x24
-server=$xvfb_pid
-
-declare -A own_ms server_ms share
+declare -A show server
 for scale in 1 8; do
+  start_xvfb 5760x4320x24
+  server[$scale]=$xvfb_pid
   start_show --scale="$scale" || exit 1
-  # Settled on the notice page: drawn whole once, then only its turns.
-  sleep 2
-  show_start=$(cpu_ns "$show_pid")
-  server_start=$(cpu_ns "$server")
-  started=$(date +%s%N)
-  sleep "$seconds"
-  show_end=$(cpu_ns "$show_pid")
-  server_end=$(cpu_ns "$server")
-  elapsed_ns=$(($(date +%s%N) - started))
-  kill "$show_pid"
-  wait "$show_pid" 2>/dev/null || true
+  show[$scale]=$show_pid
+  own_pids+=("$show_pid")
   show_pid=
-  read -r own_ms[$scale] server_ms[$scale] share[$scale] < <(awk -v own=$((show_end - show_start)) \
-    -v x=$((server_end - server_start)) -v t="$elapsed_ns" -v r="$turns_per_second" \
-    'BEGIN { turns = t / 1e9 * r; printf "%.4f %.4f %.4f\n", own / turns / 1e6, x / turns / 1e6, own / t * 100 }')
-  echo "scale $scale: one blink turn ${own_ms[$scale]} ms of the program (${server_ms[$scale]} ms of the X server);" \
-    "the program takes ${share[$scale]} % of a core while it waits"
 done
-awk -v a="${own_ms[1]}" -v b="${own_ms[8]}" -v xa="${server_ms[1]}" -v xb="${server_ms[8]}" \
-  'BEGIN { printf "scale 8 / scale 1: %.2f for the program, %.2f with the X server (target: within 1.5)\n", b / a, (b + xb) / (a + xa) }'
+# Settled on the notice page: drawn whole once, then only its turns.
+sleep 2
+
+# One slice of scale $1: the program's and the X server's milliseconds per
+# turn, and the program's share of a core in per cent.
+measure() {
+  local scale=$1 show_start server_start started show_end server_end elapsed_ns
+  show_start=$(cpu_ns "${show[$scale]}")
+  server_start=$(cpu_ns "${server[$scale]}")
+  started=$(date +%s%N)
+  sleep "$slice"
+  show_end=$(cpu_ns "${show[$scale]}")
+  server_end=$(cpu_ns "${server[$scale]}")
+  elapsed_ns=$(($(date +%s%N) - started))
+  awk -v own=$((show_end - show_start)) -v x=$((server_end - server_start)) -v t="$elapsed_ns" \
+    -v r="$turns_per_second" \
+    'BEGIN { turns = t / 1e9 * r; printf "%.5f %.5f %.5f\n", own / turns / 1e6, x / turns / 1e6, own / t * 100 }'
+}
+
+samples="$work/samples"
+: >"$samples"
+for round in $(seq "$rounds"); do
+  order="1 8"
+  [ $((round % 2)) -eq 0 ] && order="8 1"
+  declare -A got=()
+  for scale in $order; do got[$scale]=$(measure "$scale"); done
+  echo "$round 1 ${got[1]}" >>"$samples"
+  echo "$round 8 ${got[8]}" >>"$samples"
+done
+
+# Medians and ranges of the rounds (columns: round, scale, program ms, X
+# server ms, share of a core).
+python3 - "$samples" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+by = {s: [(float(r[2]), float(r[3]), float(r[4])) for r in rows if r[1] == s] for s in ("1", "8")}
+def fig(values):
+    return "%.4f (%.4f-%.4f)" % (statistics.median(values), min(values), max(values))
+for s in ("1", "8"):
+    own = [v[0] for v in by[s]]; x = [v[1] for v in by[s]]; share = [v[2] for v in by[s]]
+    print("scale %s: one blink turn %s ms of the program, %s ms of the X server; the program takes %s %% of a core"
+          % (s, fig(own), fig(x), fig(share)))
+alone = [b[0] / a[0] for a, b in zip(by["1"], by["8"])]
+both = [(b[0] + b[1]) / (a[0] + a[1]) for a, b in zip(by["1"], by["8"])]
+print("scale 8 / scale 1 over %d rounds: %.2f (%.2f-%.2f) for the program, %.2f (%.2f-%.2f) with the X server"
+      " (target: within 1.5)" % (len(alone), statistics.median(alone), min(alone), max(alone),
+                                 statistics.median(both), min(both), max(both)))
+PY

@@ -1,16 +1,22 @@
 // The terminal's key-sequence parser with any bytes, fed in pieces of any
-// size and flushed at any point, as the terminal back end does; the answers
-// it hands out go to the capabilities, as they do at start.
+// size and flushed at any point, as the terminal back end does, read both as
+// UTF-8 and in a multi-byte set (GB18030, whose characters take one to four
+// bytes); the answers it hands out go to the capabilities, as they do at
+// start.
 #include <vector>
 
 #include "fuzz_support.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/key_parser.h"
+#include "platform/terminal/terminal_charset.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace torveld;
+namespace {
+
+using namespace torveld;
+
+void parse(const std::uint8_t* data, std::size_t size, const platform::terminal::KeyCharacterSet& set) {
     fuzz::InputReader in(data, size);
-    platform::terminal::KeySequenceParser parser;
+    platform::terminal::KeySequenceParser parser(set);
     std::vector<platform::KeyPress> keys;
     std::vector<std::string> answers;
     platform::terminal::TerminalCapabilities capabilities;
@@ -32,5 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.flush(keys, &answers);
     for (const std::string& a : answers) platform::terminal::take_answer(a, capabilities);
     if (parser.pending()) __builtin_trap();  // a flush decides every held byte
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const platform::terminal::TerminalCharset multi_byte("GB18030");
+    parse(data, size, {});
+    parse(data, size, multi_byte.key_set());
     return 0;
 }

@@ -17,9 +17,13 @@
 #                   whose web server scripts/web.sh starts
 #   --for=web-test  also headless Chromium and Python's DevTools client and
 #                   PNG reader, which test the web page
-#   --for=bench     also Xvfb, on which scripts/bench-latency.sh measures the
-#                   window, and the peers the benchmarks compare with:
-#                   optipng, gifsicle, img2sixel (libsixel-bin), chafa
+#   --for=bench     also Xvfb, on which scripts/bench-latency.sh and the
+#                   window's benchmarks measure the window (with xdotool,
+#                   xmessage, perf), PIL, and the peers the benchmarks
+#                   compare with:
+#                   optipng, zopflipng (zopfli), gifsicle, img2sixel
+#                   (libsixel-bin), chafa and libchafa-dev (the text cells
+#                   beside chafa's)
 #   --for=fuzz      also clang and its libFuzzer runtime
 #   PACKAGE...      any other packages
 #   -h, --help      shows this help
@@ -35,27 +39,32 @@ source "$(dirname "$0")/common.sh"
 run_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libgif-dev libsixel-dev
-  libsdl2-dev libx11-dev libxtst-dev
+  libpng-dev zlib1g-dev libdeflate-dev libgif-dev libsixel-dev
+  libsdl2-dev libx11-dev libxtst-dev libdecor-0-plugin-1-cairo
   console-setup-linux scdoc
 )
 package_packages=(dpkg-dev file)
 test_packages=(
   tmux locales
-  xvfb xdotool imagemagick x11-utils openbox
+  xvfb xdotool imagemagick x11-utils openbox weston
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
   valgrind
   groff-base man-db bsdextrautils
   lintian desktop-file-utils appstream
   ffmpeg
+  bindfs
 )
 web_packages=(emscripten python3)
 web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
 # The peers the benchmarks measure the show's files and pictures against:
-# optipng and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
-# and chafa for the terminal's pictures. A figure whose peer is missing says
-# SKIP.
-bench_packages=(xvfb optipng gifsicle libsixel-bin chafa)
+# optipng and zopflipng (zopfli) and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
+# and chafa for the terminal's pictures, libchafa-dev for its text cells beside
+# ours (bench/text_cells, built only where it is installed). A figure whose
+# peer is missing says SKIP.
+# The window's benchmarks run on Xvfb, type with xdotool, start xmessage
+# (x11-utils) beside the window and profile with perf; the terminal pictures'
+# peers are decoded with Python's PIL.
+bench_packages=(xvfb xdotool x11-utils linux-perf python3-pil optipng zopfli gifsicle libsixel-bin chafa libchafa-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

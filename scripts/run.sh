@@ -40,7 +40,7 @@ cd "$root"
 lock_build_folder build
 say "building the show in build/ (the first time takes a few minutes)"
 quietly cmake --preset normal
-quietly cmake --build --preset normal -j "$jobs" --target torveld screenshots man_pages
+quietly cmake --build --preset normal -j "$jobs" --target torveld torveld-image screenshots man_pages
 say "starting the show: build/bin/torveld${show_options[*]:+ ${show_options[*]}}"
 cd "$here"
 unlock_build_folder

@@ -41,8 +41,10 @@ torveld::platform::terminal::GraphicsChoice terminal_graphics(torveld::app::Grap
     return GraphicsChoice::automatic;
 }
 
-std::unique_ptr<torveld::platform::Platform> make_terminal(const torveld::app::Options& options) {
+std::unique_ptr<torveld::platform::Platform> make_terminal(const torveld::app::Options& options,
+                                                           std::string no_window_reason = {}) {
     torveld::platform::TerminalOptions terminal;
+    terminal.no_window_reason = std::move(no_window_reason);
     terminal.graphics = terminal_graphics(options.graphics);
     terminal.warn = [](const std::string& warning) {
         torveld::host::write_all(torveld::host::standard_error_fd, "torveld: " + warning + "\n");
@@ -62,25 +64,32 @@ std::unique_ptr<torveld::platform::Platform> make_window(const torveld::app::Opt
 // it open.
 std::unique_ptr<torveld::platform::Platform> make_automatic(const torveld::app::Options& options) {
     using namespace torveld::platform;
-    if (display_server_named() && probe_window().works) {
-        try {
-            std::unique_ptr<Platform> window = make_window(options);
-            window->open();
-            return window;
-        } catch (const PlatformError&) {
-            // Given back by open() itself: the terminal.
+    std::string no_window = no_display_server_reason;
+    if (display_server_named()) {
+        const WindowProbe probe = probe_window();
+        no_window = probe.reason;
+        if (probe.works) {
+            try {
+                std::unique_ptr<Platform> window = make_window(options);
+                window->open();
+                return window;
+            } catch (const PlatformError& e) {
+                // Given back by open() itself: the terminal.
+                no_window = e.what();
+            }
         }
     }
-    return make_terminal(options);
+    return make_terminal(options, std::move(no_window));
 }
 
 std::unique_ptr<torveld::platform::Platform> make_platform(const torveld::app::Options& options) {
     using namespace torveld::platform;
     switch (options.display) {
         case torveld::app::DisplayKind::window: {
-            // Tried first in a child, so that a server that never answers
-            // ends the program with a message rather than hanging it.
-            const WindowProbe probe = probe_window();
+            // The server asked first under a time limit, so that one that
+            // never answers ends the program with a message rather than
+            // hanging it.
+            const WindowProbe probe = probe_display_server();
             if (!probe.works) throw PlatformError(probe.reason);
             return make_window(options);
         }
@@ -119,7 +128,6 @@ int run_program(int argc, char** argv, const torveld::host::StandardDescriptors&
     if (parsed.options.help) return print_and_close(usage_text(), output_closed);
     if (parsed.options.version) return print_and_close("torveld " TORVELD_VERSION "\n", output_closed);
     try {
-        std::unique_ptr<torveld::platform::Platform> platform = make_platform(parsed.options);
         // A standard output that was closed takes no report: its writes fail
         // as they would have, and the user is told on standard error.
         torveld::ServiceOptions services;
@@ -127,7 +135,8 @@ int run_program(int argc, char** argv, const torveld::host::StandardDescriptors&
         // The screenshot files are looked for in the current folder, then
         // among the program's own installed files.
         services.data_directory = torveld::host::data_directory();
-        return run_show(*platform, parsed.options, services);
+        // The display is opened only once the recording's folder is found fit.
+        return run_show([&parsed] { return make_platform(parsed.options); }, parsed.options, services);
     } catch (const torveld::platform::PlatformError& e) {
         std::cerr << "torveld: " << torveld::charset::printable_text(e.what()) << '\n';
         return torveld::exit_status_environment;

@@ -137,6 +137,20 @@ std::string why_refused(std::string_view argument, int missing_value_of) {
     return "unknown option " + quote_argument(argument);
 }
 
+// Whether a value getopt_long took is the whole next word and starts like an
+// option ("--record --display=headless"): the option's value was most likely
+// left out. A value after '=' ("--record=--x") is the user's on purpose, and
+// "-" alone is no option.
+bool looks_like_option_word(const char* value, const char* word) {
+    return value == word && value[0] == '-' && value[1] != '\0';
+}
+
+std::string value_like_option(const OptionRow& row, std::string_view value) {
+    const std::string option = "--" + std::string(row.name);
+    return option + " needs a value, and " + quote_argument(value) + " looks like an option (for a value that starts " +
+           "with '-', write " + option + "=" + charset::printable_text(value) + ")";
+}
+
 }  // namespace
 
 std::string quote_argument(std::string_view text) { return "'" + charset::printable_text(text) + "'"; }
@@ -185,6 +199,10 @@ ParseResult parse_options(const std::vector<std::string>& arguments) {
             return result;
         }
         const OptionRow& r = option_rows[static_cast<std::size_t>(row)];
+        if (optarg != nullptr && looks_like_option_word(optarg, argv[static_cast<std::size_t>(optind) - 1])) {
+            result.error = value_like_option(r, optarg);
+            return result;
+        }
         result.error = r.apply(optarg != nullptr ? std::string_view(optarg) : std::string_view(), result.options);
         if (!result.error.empty()) return result;
     }

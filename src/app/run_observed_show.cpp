@@ -92,7 +92,8 @@ int run_observed_show(platform::Platform& platform, const ServiceOptions& servic
         if (observer != nullptr) observer->final_screen(services->screen.state().contents);
         tell_about_report(services->termination);
         host::write_all(host::standard_error_fd, "torveld: " + charset::printable_text(e.what()) + "\n");
-        return exit_status_environment;
+        // Lost while a failure's report waited for its key: still a failure.
+        return services->termination.current_error_code() != 0 ? exit_status_failure : exit_status_environment;
     } catch (const platform::StopRequested&) {
         // The user closed the display: given back at once, the rest unshown.
         platform.close();

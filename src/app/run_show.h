@@ -2,6 +2,9 @@
 // --record, and gives its exit status.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "app/options.h"
 #include "platform/platform.h"
 #include "services/services.h"
@@ -12,5 +15,12 @@ namespace torveld::app {
 // and a recording that cannot be written makes the status
 // exit_status_environment. Not in the web build, which writes no PNG files.
 int run_show(platform::Platform& platform, const Options& options, const ServiceOptions& services = {});
+
+// The same on the back end make_platform gives, made only once the
+// recording's folder has passed its checks: a folder that is refused opens
+// no display (no window flashes up and goes, no terminal is taken). What
+// make_platform throws leaves here as it is.
+int run_show(const std::function<std::unique_ptr<platform::Platform>()>& make_platform, const Options& options,
+             const ServiceOptions& services = {});
 
 }  // namespace torveld::app

@@ -307,4 +307,17 @@ void ReadOnlyFile::close() {
     fd_ = -1;
 }
 
+std::string access_denial(const std::filesystem::path& directory, std::string_view name) {
+    const std::string path = (directory.empty() ? std::filesystem::path(".") : directory) / std::string(name);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return errno == ELOOP ? "it is a symbolic link in a loop" : "";
+    if (S_ISDIR(status.st_mode)) return "it is a folder";
+    const int fd = retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    if (fd >= 0) {
+        ::close(fd);
+        return "";
+    }
+    return errno == EACCES || errno == EPERM ? "no permission to read it" : "";
+}
+
 }  // namespace torveld::host

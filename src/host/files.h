@@ -41,6 +41,12 @@ FileFault fault_of_read_errno(int error_number);
 // an extension.
 bool is_device_name(std::string_view component);
 
+// Why the entry name in directory (taken as it is, without the case-blind
+// search) cannot be read, in a few words: "it is a folder", "it is a symbolic
+// link in a loop", "no permission to read it"; empty when it cannot be told
+// (the entry is gone, or reads now).
+std::string access_denial(const std::filesystem::path& directory, std::string_view name);
+
 // One file opened for reading. Closed by close() or, at the latest, when the
 // object goes.
 class ReadOnlyFile {

@@ -123,6 +123,23 @@ private:
     sigset_t previous_{};
 };
 
+static_assert(sizeof(sigset_t) <= sizeof(SignalMask), "a signal mask fits its stand-in");
+
+// Holds back every signal that can be held, keeping the mask as it was.
+void hold_all_signals(SignalMask& previous) {
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    std::memcpy(previous.bytes, &before, sizeof before);
+}
+
+void restore_signals(const SignalMask& previous) {
+    sigset_t before;
+    std::memcpy(&before, previous.bytes, sizeof before);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 std::string required_name(const std::filesystem::path& target) {
     const std::optional<std::string> name = file_name_of(target);
     if (!name) throw OutputFileError(target.string() + ": names no file; not written");
@@ -143,8 +160,10 @@ void check_output_target(const std::filesystem::path& target) {
     ::close(folder_fd);
 }
 
-OutputFile::OutputFile(std::filesystem::path target, bool check_target)
+OutputFile::OutputFile(std::filesystem::path target, bool check_target, std::string_view planned_name,
+                       OutputFileOptions options)
     : target_(std::move(target)),
+      shown_(planned_name.empty() ? target_ : target_ / std::string(planned_name)),
       name_(check_target ? required_name(target_) : std::string()),
       folder_fd_(check_target ? open_folder_of(target_) : open_folder(target_, target_)) {
     if (check_target) {
@@ -155,16 +174,31 @@ OutputFile::OutputFile(std::filesystem::path target, bool check_target)
             throw;
         }
     }
-    try {
-        fd_ = open_unnamed_file(folder_fd_, target_);
-    } catch (...) {
-        ::close(folder_fd_);
-        throw;
+    if (options.unnamed_allowed) {
+        try {
+            fd_ = open_unnamed_file(folder_fd_, shown_);
+        } catch (...) {
+            ::close(folder_fd_);
+            throw;
+        }
     }
     if (fd_ >= 0) {
         unnamed_ = true;
         return;
     }
+    try {
+        make_named_temporary();
+    } catch (...) {
+        ::close(folder_fd_);
+        throw;
+    }
+}
+
+void OutputFile::make_named_temporary() {
+    // Held from before the name exists: a signal that ends the program can
+    // come only once the name is gone again, or is the target's.
+    held_mask_.emplace();
+    hold_all_signals(*held_mask_);
     int error_number = EEXIST;
     try {
         for (int attempt = 0; attempt < temporary_name_attempts && error_number == EEXIST; ++attempt) {
@@ -180,12 +214,19 @@ OutputFile::OutputFile(std::filesystem::path target, bool check_target)
             error_number = errno;
         }
     } catch (...) {
-        // No random source, or no memory for the name: the folder is let go.
-        ::close(folder_fd_);
+        // No random source, or no memory for the name.
+        forget_temporary_name();
         throw;
     }
-    ::close(folder_fd_);
-    throw OutputFileError(with_cause(target_, "cannot create", error_number));
+    forget_temporary_name();
+    throw OutputFileError(with_cause(shown_, "cannot create", error_number));
+}
+
+void OutputFile::forget_temporary_name() {
+    temporary_name_.clear();
+    if (!held_mask_) return;
+    restore_signals(*held_mask_);
+    held_mask_.reset();
 }
 
 OutputFile::~OutputFile() {
@@ -198,7 +239,7 @@ OutputFile::~OutputFile() {
 void OutputFile::remove_temporary() {
     if (temporary_name_.empty()) return;
     ::unlinkat(folder_fd_, temporary_name_.c_str(), 0);
-    temporary_name_.clear();
+    forget_temporary_name();
 }
 
 void OutputFile::fail(const std::filesystem::path& path, const std::string& cause, int error_number) {
@@ -213,9 +254,9 @@ void OutputFile::write(std::span<const std::byte> bytes) {
     if (fd_ < 0 || flushed_) throw OutputFileError(target_.string() + ": cannot write: already closed");
     while (!bytes.empty()) {
         const ssize_t written = retry_interrupted([&] { return ::write(fd_, bytes.data(), bytes.size()); });
-        if (written < 0) fail(target_, "cannot write", errno);
+        if (written < 0) fail(shown_, "cannot write", errno);
         // A write that takes nothing and reports no error would repeat forever.
-        if (written == 0) fail(target_, "cannot write", EIO);
+        if (written == 0) fail(shown_, "cannot write", EIO);
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
 }
@@ -224,16 +265,16 @@ void OutputFile::finish_writing() {
     if (unnamed_) {
         if (fd_ < 0) throw OutputFileError(target_.string() + ": cannot write: already closed");
         // The descriptor stays open: it is what gives the file its name.
-        if (!flushed_ && ::fsync(fd_) != 0 && errno != EINVAL) fail(target_, "cannot write", errno);
+        if (!flushed_ && ::fsync(fd_) != 0 && errno != EINVAL) fail(shown_, "cannot write", errno);
         flushed_ = true;
         return;
     }
     if (temporary_name_.empty()) throw OutputFileError(target_.string() + ": cannot write: already closed");
     if (fd_ < 0) return;  // finished by an earlier commit_as_new()
     // A file system that cannot flush (EINVAL) has nothing more to lose.
-    if (::fsync(fd_) != 0 && errno != EINVAL) fail(target_, "cannot write", errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL) fail(shown_, "cannot write", errno);
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) fail(target_, "cannot write", errno);
+    if (::close(fd) != 0 && errno != EINTR) fail(shown_, "cannot write", errno);
 }
 
 void OutputFile::close_unnamed() {
@@ -288,7 +329,7 @@ void OutputFile::commit() {
     if (::renameat(folder_fd_, temporary_name_.c_str(), folder_fd_, name_.c_str()) != 0) {
         fail(target_, "cannot put it in place", errno);
     }
-    temporary_name_.clear();
+    forget_temporary_name();
 }
 
 bool OutputFile::commit_as_new(std::string_view file_name) {
@@ -306,7 +347,7 @@ bool OutputFile::commit_as_new(std::string_view file_name) {
         fail(path, "cannot put it in place", errno);
     }
     if (::renameat2(folder_fd_, temporary_name_.c_str(), folder_fd_, name.c_str(), RENAME_NOREPLACE) == 0) {
-        temporary_name_.clear();
+        forget_temporary_name();
         return true;
     }
     if (errno == EEXIST) return false;

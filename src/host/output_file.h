@@ -11,9 +11,11 @@
 //   - only then is the file given the target's name: the unnamed one is
 //     linked under a fresh temporary name and renamed over the target with
 //     every signal held back for those calls, so that no signal that ends the
-//     program leaves a temporary behind (a named temporary, where the file
-//     system lacks unnamed files, can be left by one that comes while it is
-//     written).
+//     program leaves a temporary behind. A named temporary, where the file
+//     system lacks unnamed files (FUSE, some network file systems), holds the
+//     signals back for its whole life, from its creation to its rename or its
+//     removal: a signal that would end the program waits those few calls.
+//     Only SIGKILL, which nothing can hold, may still leave one.
 //
 // A target that exists and is not a regular file (a symbolic link, which is
 // never followed, a FIFO, a device, a directory, a socket) is refused, both
@@ -24,6 +26,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -40,6 +43,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A signal mask as the system keeps it, opaque here (no system header).
+struct SignalMask {
+    alignas(8) unsigned char bytes[128];
+};
+
 // Throws OutputFileError when target exists and is not a regular file, or
 // when its folder cannot be looked into; a missing target passes. A symbolic
 // link in the last component is looked at, not followed.
@@ -47,16 +55,29 @@ void check_output_target(const std::filesystem::path& target);
 
 // The temporary of one output file, open for writing until it is committed or
 // goes. Not committed, it is removed.
+// How an output file's temporary is made.
+struct OutputFileOptions {
+    // False: a named temporary even where the file system has unnamed files,
+    // as on one that lacks them.
+    bool unnamed_allowed = true;
+};
+
 class OutputFile {
 public:
     // Checks the target (check_output_target) and creates the temporary in
     // its folder, unnamed where the file system allows. Throws
     // OutputFileError.
-    explicit OutputFile(std::filesystem::path target) : OutputFile(std::move(target), true) {}
+    explicit OutputFile(std::filesystem::path target, OutputFileOptions options = {})
+        : OutputFile(std::move(target), true, {}, options) {}
 
     // A temporary in folder that only commit_as_new() puts in place, under a
-    // name that is free then: no name is looked at beforehand.
-    static OutputFile for_new_name(const std::filesystem::path& folder) { return OutputFile(folder, false); }
+    // name that is free then: no name is looked at beforehand. A failure to
+    // make or write it names planned_name in the folder, the first name it
+    // is meant to take (the folder alone when none is given).
+    static OutputFile for_new_name(const std::filesystem::path& folder, std::string_view planned_name = {},
+                                   OutputFileOptions options = {}) {
+        return OutputFile(folder, false, planned_name, options);
+    }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
@@ -82,7 +103,12 @@ public:
 
 private:
     // With check_target false, target is the folder itself.
-    OutputFile(std::filesystem::path target, bool check_target);
+    OutputFile(std::filesystem::path target, bool check_target, std::string_view planned_name,
+               OutputFileOptions options);
+    void make_named_temporary();
+    // The temporary's name is gone or is the target's: the signals held for
+    // it are let go.
+    void forget_temporary_name();
     [[noreturn]] void fail(const std::filesystem::path& path, const std::string& cause, int error_number);
     void finish_writing();
     void remove_temporary();
@@ -91,12 +117,16 @@ private:
     void close_unnamed();
 
     std::filesystem::path target_;  // the folder itself for a new name
+    std::filesystem::path shown_;   // what a failure to write names
     std::string name_;            // the target's last component; empty for a new name
     std::string temporary_name_;  // in the folder, while the temporary exists
     int folder_fd_ = -1;
     int fd_ = -1;
     bool unnamed_ = false;  // fd_ is a file without a name (O_TMPFILE)
     bool flushed_ = false;  // an unnamed file's bytes are on the disk
+    // The signal mask before a named temporary held the signals back, while
+    // they are held.
+    std::optional<SignalMask> held_mask_;
 };
 
 // Writes bytes as the whole content of target through an OutputFile.

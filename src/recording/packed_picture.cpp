@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "pc/scaling/nearest_scale.h"
 #include "pc/vga/rasterise.h"
 
 namespace torveld::recording {
@@ -37,6 +38,30 @@ PackedPicture::PackedPicture(const platform::Frame& frame, bool blink_visible)
         vga::render_row(frame, y, blink_visible, row);
         pack_row(y, row.data());
     }
+}
+
+PackedPicture PackedPicture::scaled(const PackedPicture& source, int width_px, int height_px) {
+    PackedPicture picture(width_px, height_px, source.palette_);
+    const std::vector<int> columns = scaling::nearest_sources(source.width_px_, width_px);
+    const std::vector<int> rows = scaling::nearest_sources(source.height_px_, height_px);
+    std::vector<std::uint8_t> source_row(static_cast<std::size_t>(source.width_px_));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width_px));
+    int unpacked = -1;
+    for (int y = 0; y < height_px; ++y) {
+        const int from = rows[static_cast<std::size_t>(y)];
+        if (from == unpacked) {
+            // The row above repeats: its packed bytes as they are.
+            std::copy_n(picture.bytes_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - 1) * picture.row_bytes_),
+                        picture.row_bytes_,
+                        picture.bytes_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * picture.row_bytes_));
+            continue;
+        }
+        source.unpack_row(from, source_row.data());
+        unpacked = from;
+        for (std::size_t x = 0; x < row.size(); ++x) row[x] = source_row[static_cast<std::size_t>(columns[x])];
+        picture.pack_row(y, row.data());
+    }
+    return picture;
 }
 
 void PackedPicture::pack_row(int y, const std::uint8_t* numbers) {

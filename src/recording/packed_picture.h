@@ -25,6 +25,12 @@ public:
     // std::invalid_argument as render_frame does.
     PackedPicture(const platform::Frame& frame, bool blink_visible);
 
+    // source scaled to width_px x height_px by nearest sampling: every pixel
+    // one of the source's, rows and columns repeated where the scale is not
+    // whole, never a colour between two (sharp). Each row is scaled once and
+    // copied to the rows that repeat it.
+    static PackedPicture scaled(const PackedPicture& source, int width_px, int height_px);
+
     [[nodiscard]] int width_px() const { return width_px_; }
     [[nodiscard]] int height_px() const { return height_px_; }
     [[nodiscard]] const std::array<platform::Rgb, 16>& palette() const { return palette_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <new>
 #include <span>
 #include <sstream>
@@ -30,10 +31,16 @@ constexpr const char* animation_name = "show.gif";
 // own words for it.
 constexpr const char* out_of_memory = "out of memory";
 
-// The animation's screen holds every mode's picture: the text mode's 720
-// pixels across and mode 12's 480 rows.
+// The animation's screen with square pixels holds every mode's picture: the
+// text mode's 720 pixels across and mode 12's 480 rows. At 4:3 it keeps the
+// 720 pixels across, every page filling it.
 constexpr int animation_width_px = text_mode_info.columns * vga::text_cell_width_px;
-constexpr int animation_height_px = mode12_info.height_px;
+constexpr int square_animation_height_px = mode12_info.height_px;
+constexpr int animation_height_px_4_3 = animation_width_px * 3 / 4;
+
+int animation_height_px(AnimationAspect aspect) {
+    return aspect == AnimationAspect::four_by_three ? animation_height_px_4_3 : square_animation_height_px;
+}
 
 std::int64_t to_hundredths(double seconds) { return std::llround(seconds * 100.0); }
 
@@ -101,21 +108,108 @@ std::string format_duration(std::int64_t hundredths) {
     return text;
 }
 
-Recorder::Recorder(std::filesystem::path directory)
+namespace {
+
+// Makes the directory and the folders above it that are missing; returns
+// those it made, the deepest last.
+std::vector<std::filesystem::path> make_folders(const std::filesystem::path& directory, std::error_code& ec) {
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path p = directory; !p.empty(); p = p.parent_path()) {
+        std::error_code status_ec;
+        if (std::filesystem::symlink_status(p, status_ec).type() != std::filesystem::file_type::not_found) break;
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    std::reverse(missing.begin(), missing.end());
+    std::vector<std::filesystem::path> made;
+    for (const std::filesystem::path& p : missing) {
+        if (!std::filesystem::create_directory(p, ec) || ec) break;
+        made.push_back(p);
+    }
+    return made;
+}
+
+// The names frames.txt lists ("file 'pause-01.png'"), or nothing when it
+// cannot be read.
+std::vector<std::string> listed_files(const std::filesystem::path& timeline) {
+    std::vector<std::string> names;
+    std::ifstream in(timeline);
+    std::string line;
+    while (std::getline(in, line)) {
+        constexpr std::string_view prefix = "file '";
+        if (!line.starts_with(prefix) || !line.ends_with('\'')) continue;
+        names.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+    }
+    return names;
+}
+
+}  // namespace
+
+Recorder::Recorder(std::filesystem::path directory, AnimationAspect aspect)
     : directory_(std::move(directory)),
-      animation_(animation_width_px, animation_height_px, vga::default_palette(platform::text_mode)) {
+      aspect_(aspect),
+      animation_(animation_width_px, animation_height_px(aspect), vga::default_palette(platform::text_mode)) {
     const std::string where = "cannot record into '" + directory_.string() + "': ";
     if (directory_.empty()) throw RecordError("cannot record: no directory given");
     std::error_code ec;
-    std::filesystem::create_directories(directory_, ec);
-    if (ec) throw RecordError(where + ec.message());
-    if (!std::filesystem::is_directory(directory_, ec)) throw RecordError(where + "not a directory");
+    made_folders_ = make_folders(directory_, ec);
+    // Nothing made where a path above is not a folder: the cause from here.
+    if (!ec) std::filesystem::create_directories(directory_, ec);
     try {
-        check_names_in_use();
-        // A file made and dropped again: the directory takes new files.
-        const host::OutputFile probe = host::OutputFile::for_new_name(directory_);
-    } catch (const host::OutputFileError& e) {
-        throw RecordError(std::string("cannot record: ") + e.what());
+        if (ec) throw RecordError(where + ec.message());
+        if (!std::filesystem::is_directory(directory_, ec)) throw RecordError(where + "not a directory");
+        try {
+            lock_.emplace(directory_);
+        } catch (const std::system_error& e) {
+            if (e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::operation_would_block) {
+                // Made here or not, the folder is the other recording's now.
+                made_folders_.clear();
+                throw RecordError(where + "another recording into it is under way");
+            }
+            // A file system that keeps no locks (some network ones) still
+            // takes the recording, without one.
+            if (e.code() != std::errc::no_lock_available && e.code() != std::errc::operation_not_supported) {
+                throw RecordError(where + e.code().message());
+            }
+        }
+        try {
+            take_earlier_recording(check_names_in_use());
+            // A file made and dropped again: the directory takes new files.
+            const host::OutputFile probe = host::OutputFile::for_new_name(directory_);
+        } catch (const host::OutputFileError& e) {
+            throw RecordError(std::string("cannot record: ") + e.what());
+        }
+    } catch (...) {
+        // Removed while still locked, so that no other recording takes the
+        // folder in between.
+        remove_made_folders();
+        throw;
+    }
+}
+
+Recorder::~Recorder() {
+    // Removed while still locked (the lock goes with the members), so that
+    // no other recording takes the folder in between.
+    if (pauses_.empty()) remove_made_folders();
+}
+
+void Recorder::remove_made_folders() noexcept {
+    // Only empty folders go: anything put there meanwhile is kept.
+    for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it) {
+        std::error_code ec;
+        if (!std::filesystem::remove(*it, ec)) break;
+    }
+    made_folders_.clear();
+}
+
+void Recorder::take_earlier_recording(const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    if (std::find(names.begin(), names.end(), timeline_name) == names.end()) {
+        throw RecordError("cannot record into '" + directory_.string() +
+                          "': it holds files but no earlier recording (its frames.txt); give an empty or a new folder");
+    }
+    for (std::string& name : listed_files(directory_ / timeline_name)) {
+        if (pause_number(name)) earlier_pictures_.push_back(std::move(name));
     }
 }
 
@@ -131,7 +225,7 @@ bool Recorder::is_recording_name(std::string_view name) {
     return number.size() >= 2 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void Recorder::check_names_in_use() const {
+std::vector<std::string> Recorder::check_names_in_use() const {
     std::vector<std::string> names;
     try {
         names = host::folder_entry_names(directory_);
@@ -141,17 +235,11 @@ void Recorder::check_names_in_use() const {
     for (const std::string& name : names) {
         if (is_recording_name(name)) host::check_output_target(directory_ / name);
     }
+    return names;
 }
 
 void Recorder::remove_earlier_pictures() const {
-    std::vector<std::string> names;
-    try {
-        names = host::folder_entry_names(directory_);
-    } catch (const std::system_error& e) {
-        throw std::runtime_error("cannot look for earlier pictures in '" + directory_.string() +
-                                 "': " + e.code().message());
-    }
-    for (const std::string& name : names) {
+    for (const std::string& name : earlier_pictures_) {
         const std::optional<std::size_t> number = pause_number(name);
         if (!number || *number <= pauses_.size()) continue;
         const std::filesystem::path path = directory_ / name;
@@ -218,7 +306,7 @@ void Recorder::final_screen(const platform::Frame& frame) {
         // The animation ends first, so that the picture before is let go
         // before the last one is written.
         std::vector<std::uint8_t> animation;
-        naming_animation([&] { animation = animation_.finish(final_picture, final_hold_hundredths); });
+        naming_animation([&] { animation = animation_.finish(animated(final_picture), final_hold_hundredths); });
         write_picture(directory_ / final_name, *final_picture);
         write_timeline();
         write_animation(std::move(animation));
@@ -238,21 +326,30 @@ void Recorder::text_appears(const ShownText& text, double /*now_s*/) {
 void Recorder::write_pending() {
     if (!pending_) return;
     const SharedPicture picture = std::move(pending_);
-    const SharedPicture hidden = std::move(pending_hidden_);
+    SharedPicture hidden = std::move(pending_hidden_);
     pending_.reset();
     pending_hidden_.reset();
     // A pause that never ended was shown for no time.
     const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
     // Into the animation first, which then lets the picture before go: only
-    // this one is kept while its file is compressed.
+    // this one is kept while its file is compressed. The hidden phase is
+    // scaled first and let go at once: it lives on in the animation alone.
     naming_animation([&] {
         if (hidden) {
-            animation_.add_blinking(picture, hidden, duration);
+            SharedPicture hidden_shown = animated(hidden);
+            hidden.reset();
+            animation_.add_blinking(animated(picture), std::move(hidden_shown), duration);
         } else {
-            animation_.add(picture, duration);
+            animation_.add(animated(picture), duration);
         }
     });
     write_picture(directory_ / pauses_.back().file, *picture);
+}
+
+SharedPicture Recorder::animated(const SharedPicture& picture) const {
+    if (aspect_ == AnimationAspect::square_pixels) return picture;
+    return std::make_shared<const PackedPicture>(
+        PackedPicture::scaled(*picture, animation_width_px, animation_height_px_4_3));
 }
 
 void Recorder::write_animation(std::vector<std::uint8_t> bytes) {

@@ -14,7 +14,9 @@
 // (one command: every page scaled to one 4:3 frame, in the 4:2:0 pixels
 // every player takes).
 //
-// The GIF holds each pause's screen for the pause's measured length, a text
+// The GIF holds each pause's screen, every page scaled to fill one 4:3
+// picture of 720 x 540 by nearest sampling (or, with square pixels, in the
+// middle of a 720 x 480 one), for the pause's measured length, a text
 // screen with blinking characters turning between its two blink phases
 // (counted from the pause's start, so that it opens as its picture shows it),
 // and the last screen held like the video's unless it is the screen already
@@ -35,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/folder_lock.h"
 #include "recording/packed_picture.h"
 #include "recording/show_animation.h"
 #include "recording/transcript.h"
@@ -48,21 +51,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How show.gif shows the pages: each filling one 4:3 picture as the monitor
+// showed them (the default, like the video), or each at its own pixels in the
+// middle of a picture that holds every mode (square pixels).
+enum class AnimationAspect { four_by_three, square_pixels };
+
 class Recorder : public DisplayObserver {
 public:
     // How long the last screen stays in the video: the show gives the display
     // back at once, but a video should let it be seen.
     static constexpr std::int64_t final_hold_hundredths = 100;
 
-    // Creates the directory if needed and checks, before the show starts,
-    // what can be checked then: that a file can be made in it, and that none
-    // of the names the recording writes (frames.txt, final.png, pause-NN.png,
-    // show.gif, transcript.txt, show.vtt)
-    // is taken by anything but a regular file, such as a symbolic link or a
-    // FIFO. Throws RecordError naming the directory or the file, and the
-    // cause. A directory given as a symbolic link is followed: it is the
-    // user's own choice.
-    explicit Recorder(std::filesystem::path directory);
+    // Creates the directory if needed, holds it for this recording alone
+    // (a lock for the recorder's whole life: a second recording into it
+    // meanwhile is refused), and checks, before the show starts, what can be
+    // checked then: that none of the names the recording writes (frames.txt,
+    // final.png, pause-NN.png, show.gif, transcript.txt, show.vtt) is taken by
+    // anything but a regular file, such as a symbolic link or a FIFO; that the
+    // directory is empty or holds an earlier recording (its frames.txt), so
+    // that no file of the user's is written over; and that a file can be made
+    // in it. Throws RecordError naming the directory or the file, and the
+    // cause; the folders it made are then removed again. A directory given
+    // as a symbolic link is followed: it is the user's own choice.
+    explicit Recorder(std::filesystem::path directory, AnimationAspect aspect = AnimationAspect::four_by_three);
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    // The folders the recorder made, when not a picture went into them (the
+    // show never began: no terminal, a display refused), are removed.
+    ~Recorder() override;
 
     void pause_begins(const platform::Frame& frame, double now_s) override;
     void pause_ends(double now_s) override;
@@ -87,21 +103,37 @@ private:
     // Whether the recording may write a file of this name: frames.txt,
     // final.png, or pause- with two or more digits and .png.
     static bool is_recording_name(std::string_view name);
-    // Throws OutputFileError for the first such name that is not a regular file.
-    void check_names_in_use() const;
+    // Throws OutputFileError for the first such name that is not a regular
+    // file; returns every name in the directory.
+    std::vector<std::string> check_names_in_use() const;
     void write_pending();
+    // The picture as the animation shows it: scaled to its 4:3 screen, or as
+    // it is.
+    [[nodiscard]] SharedPicture animated(const SharedPicture& picture) const;
     void write_animation(std::vector<std::uint8_t> bytes);
     // Runs f, a step of the animation, with its error naming show.gif.
     template <typename F>
     void naming_animation(F&& f);
     void write_timeline();
+    // Refuses a directory that is neither empty nor holds an earlier
+    // recording, and keeps the pictures the earlier one's frames.txt lists.
+    void take_earlier_recording(const std::vector<std::string>& names);
     // Removes the pictures of an earlier, longer recording into the same
-    // directory (pause-NN.png past this one's last, regular files only), so
-    // that the directory holds one recording. Throws std::runtime_error.
+    // directory (the pause-NN.png its frames.txt listed past this one's last,
+    // regular files only), so that the directory holds one recording.
+    // Throws std::runtime_error.
     void remove_earlier_pictures() const;
+    void remove_made_folders() noexcept;
     void fail(const std::string& cause);
 
     std::filesystem::path directory_;
+    AnimationAspect aspect_;
+    // The folders the constructor made, the deepest last.
+    std::vector<std::filesystem::path> made_folders_;
+    std::optional<host::FolderLock> lock_;
+    // The pictures an earlier recording in the directory made, as its
+    // frames.txt names them.
+    std::vector<std::string> earlier_pictures_;
     std::vector<Pause> pauses_;
     SharedPicture pending_;  // the picture of the pause under way
     // Its blinking characters hidden, when it has any.

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "host/files.h"
+
 namespace torveld {
 
 using host::FileFault;
@@ -44,7 +46,12 @@ std::string explain_lookup(std::string_view name, FileFault fault, std::span<con
     std::string words = "the image file '";
     words += name;
     words += "': ";
-    words += words_of(fault);
+    // Where the fault can be told apart further, it is: the folder it was
+    // met in is the last one looked in.
+    const std::string denial = fault == FileFault::access_denied && !folders.empty()
+                                   ? host::access_denial(folders.back(), name)
+                                   : std::string();
+    words += denial.empty() ? words_of(fault) : "it cannot be read: " + denial;
     for (std::size_t i = 0; i < folders.size(); ++i) {
         words += i == 0 ? " (looked for in '" : ", then in '";
         words += folder_name(folders[i]);

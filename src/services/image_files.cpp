@@ -159,6 +159,16 @@ void ImageFiles::load_memory_image(std::string_view name, std::uint16_t offset, 
         }
     }
     file.close();
+    last_loaded_ = LoadedFile{std::string(name), folder, offset};
+}
+
+void ImageFiles::explain_block(std::size_t block_offset, const std::function<std::string()>& cause) {
+    if (!last_loaded_ || last_loaded_->offset != block_offset) return;
+    try {
+        failure_.explain(explain_contents(last_loaded_->name, last_loaded_->folder, cause()));
+    } catch (const std::bad_alloc&) {
+        // No memory for the words: the numbered report still says what failed.
+    }
 }
 
 void ImageFiles::put_block(std::int16_t x, std::int16_t y, std::size_t block_offset, PutAction action,
@@ -179,12 +189,24 @@ void ImageFiles::put_block(std::int16_t x, std::int16_t y, std::size_t block_off
     // The whole rectangle must lie on the screen: a block is never clipped.
     const bool on_screen = width >= 1 && height >= 1 && x >= 0 && y >= 0 && x + width - 1 < state.info.width_px &&
                            y + height - 1 < state.info.height_px;
-    if (!on_screen) fail(failure_, error::illegal_function_call, site);
+    if (!on_screen) {
+        explain_block(block_offset, [&] {
+            return "its image block of " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels does not fit on the screen of " + std::to_string(state.info.width_px) + " x " +
+                   std::to_string(state.info.height_px) + " at " + std::to_string(x) + ", " + std::to_string(y);
+        });
+        fail(failure_, error::illegal_function_call, site);
+    }
     // A block whose rows reach past the buffer's end is refused like one that
     // does not fit on the screen: nothing is read from beyond the buffer.
     const auto width_px = static_cast<std::size_t>(width);
     const auto height_px = static_cast<std::size_t>(height);
     if (image_block_bytes(width_px, height_px) > block.size()) {
+        explain_block(block_offset, [&] {
+            return "its image block of " + std::to_string(width) + " x " + std::to_string(height) + " pixels needs " +
+                   std::to_string(image_block_bytes(width_px, height_px)) + " bytes, more than the " +
+                   std::to_string(block.size()) + " the image buffer holds from its start";
+        });
         fail(failure_, error::illegal_function_call, site);
     }
 

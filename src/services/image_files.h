@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <span>
 #include <string>
@@ -133,10 +134,23 @@ private:
     // Opens name in the directory, else in the fallback directory.
     Lookup open_file(host::ReadOnlyFile& file, std::string_view name) const;
 
+    // Tells the failure about a block that cannot be put, naming the file it
+    // was loaded from when the block lies where that file's image went.
+    void explain_block(std::size_t block_offset, const std::function<std::string()>& cause);
+
+    // The last file loaded whole: its name, the folder it was found in and
+    // where its image went in the buffer.
+    struct LoadedFile {
+        std::string name;
+        std::filesystem::path folder;
+        std::size_t offset = 0;
+    };
+
     Screen& screen_;
     Failure& failure_;
     std::filesystem::path directory_;
     std::filesystem::path fallback_directory_;
+    std::optional<LoadedFile> last_loaded_;
     ImageBuffer buffer_;
     CurrentMemoryArea current_area_;
 };

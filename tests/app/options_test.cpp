@@ -120,7 +120,10 @@ TEST(Options, EveryGnuForm) {
     const std::vector<FormCase> cases{
         {{"--record", "out"}, DisplayKind::automatic, "out", false},
         {{"--record=out"}, DisplayKind::automatic, "out", false},
-        {{"--record", "--help"}, DisplayKind::automatic, "--help", false},  // a value may look like an option
+        // A value that starts like an option is taken after '=' only.
+        {{"--record=--help"}, DisplayKind::automatic, "--help", false},
+        {{"--record", "-"}, DisplayKind::automatic, "-", false},
+        {{"--record", "./--display=headless"}, DisplayKind::automatic, "./--display=headless", false},
         {{"--disp=headless"}, DisplayKind::headless, std::nullopt, false},
         {{"--d", "terminal"}, DisplayKind::terminal, std::nullopt, false},
         {{"--rec", "x", "--he"}, DisplayKind::automatic, "x", true},
@@ -153,6 +156,20 @@ TEST(Options, BadArgumentsAreNamedWithTheirControlBytesEscaped) {
         {{"--display"}, "--display needs a value"},
         {{"--record"}, "--record needs a directory"},
         {{"--record="}, "--record needs a directory"},
+        // The next word looks like an option: the value was left out.
+        {{"--record", "--display=headless"},
+         "--record needs a value, and '--display=headless' looks like an option (for a value that starts with '-', "
+         "write --record=--display=headless)"},
+        {{"--rec", "-h"},
+         "--record needs a value, and '-h' looks like an option (for a value that starts with '-', write --record=-h)"},
+        {{"--display", "--record=x"},
+         "--display needs a value, and '--record=x' looks like an option (for a value that starts with '-', write "
+         "--display=--record=x)"},
+        {{"--scale", "-1"},
+         "--scale needs a value, and '-1' looks like an option (for a value that starts with '-', write --scale=-1)"},
+        {{"--record", "-\x1b[31m"},
+         "--record needs a value, and '-\\033[31m' looks like an option (for a value that starts with '-', write "
+         "--record=-\\033[31m)"},
         {{"--display=vga"}, "unknown display 'vga' (choose window, terminal or headless)"},
         {{"--aspect=yes"}, "unknown aspect 'yes' (choose on or off)"},
         {{"--scale=9"}, "bad scale '9' (choose a whole number from 1 to 8)"},

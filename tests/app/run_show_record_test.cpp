@@ -19,6 +19,8 @@
 #include "name_takers.h"
 #include "pc/vga/font.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/platform_error.h"
+#include "recording/recorder.h"
 #include "png_file.h"
 #include "recorded_show.h"
 #include "temp_dir.h"
@@ -243,6 +245,33 @@ TEST(RecordShow, ANameTakenByAnythingButAFileStopsTheShowBeforeItStarts) {
             EXPECT_TRUE(test::kept_file_intact(dir.path()));
         }
     }
+}
+
+// A back end that cannot be opened, as a terminal that is no terminal.
+class UnopenablePlatform : public platform::HeadlessPlatform {
+public:
+    void open() override { throw platform::PlatformError("no terminal here"); }
+};
+
+TEST(RecordShow, AStartThatFailsLeavesNoFolderItMade) {
+    const test::TempDir dir;
+    UnopenablePlatform platform;
+    const RecordRun run = record_into(platform, dir / "new" / "record");
+    EXPECT_EQ(run.status, torveld::exit_status_environment);
+    EXPECT_EQ(run.err, "torveld: no terminal here\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(RecordShow, ASecondRecordingIntoTheFolderMeanwhileIsRefusedBeforeTheShow) {
+    const test::TempDir dir;
+    const recording::Recorder first(dir.path());
+    platform::HeadlessPlatform platform;
+    const RecordRun run = record_into(platform, dir.path());
+    EXPECT_EQ(run.status, torveld::exit_status_environment);
+    EXPECT_EQ(run.err, "torveld: cannot record into '" + dir.path().string() +
+                           "': another recording into it is under way\n");
+    EXPECT_EQ(platform.presents(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // A headless back end that puts a FIFO in the place of a picture once the

@@ -3,6 +3,7 @@
 // on standard error once the display is given back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -37,6 +38,62 @@ TEST(StopRequest, ClosingTheDisplayEndsTheShowWithStatus130AndGivesTheDisplayBac
     EXPECT_GE(platform.closes, 1);
     // Stopped during the notice page's pause: nothing after it was drawn.
     EXPECT_EQ(platform.last_frame().cell(4, 11).code, 'I');
+}
+
+// A back end on the console whose display goes away at its n-th wait (a
+// terminal that hangs up), counting from 1; 0: never.
+class LostAtWait : public platform::HeadlessPlatform {
+public:
+    explicit LostAtWait(int lost_at) : HeadlessPlatform(console()), lost_at_(lost_at) {}
+    void pump(platform::KeyQueue& keys, int timeout_ms) override {
+        if (timeout_ms != 0 && ++waits == lost_at_) throw platform::DisplayLost("the terminal /dev/tty hung up");
+        HeadlessPlatform::pump(keys, timeout_ms);
+    }
+    int waits = 0;
+
+private:
+    static platform::HeadlessOptions console() {
+        platform::HeadlessOptions options;
+        options.console = true;
+        return options;
+    }
+    int lost_at_;
+};
+
+TEST(RunShow, ADisplayLostEndsWithStatus2OrWith255OnceAReportWasShown) {
+    // Without its screenshot files the show fails at its last page, and its
+    // last wait is the report's prompt: counted once without a loss.
+    const test::TempDir empty;
+    LostAtWait counting(0);
+    ASSERT_EQ(app::run_show(counting, app::Options{}, ServiceOptions{empty.path()}), exit_status_failure);
+    ASSERT_GT(counting.waits, 2);
+    struct Case {
+        const char* what;
+        int lost_at;
+        int status;
+        bool report_told;
+    };
+    const Case cases[] = {
+        {"lost in the first pause", 1, exit_status_environment, false},
+        {"lost at the report's prompt", counting.waits, exit_status_failure, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir record;
+        LostAtWait platform(c.lost_at);
+        app::Options options;
+        options.record_dir = (record / "rec").string();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::run_show(platform, options, ServiceOptions{empty.path()}), c.status);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(platform.closed());
+        EXPECT_EQ(err.find("File not found in module TORVELD") != std::string::npos, c.report_told) << err;
+        EXPECT_TRUE(err.ends_with("torveld: the terminal /dev/tty hung up\n")) << err;
+        // The recording finished with what it had.
+        for (const char* name : {"frames.txt", "final.png", "show.gif", "pause-01.png"}) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(record / "rec" / name)) << name;
+        }
+    }
 }
 
 TEST(RunShow, AReportShownOnTheConsoleGoesToStandardErrorAsLinesAfterTheDisplayIsGivenBack) {

@@ -39,9 +39,12 @@
 #   ignored_usr1 ignored_hup ignored_term ignored_segv
 #                a signal ignored when the show started (trap '' SIG, nohup)
 #                stays ignored: sent from outside, it does not end the show
-#   sigterm sighup sigquit sigsegv sigabrt
+#   sigterm sigquit sigsegv sigabrt
 #                the signal ends the show, killed by it (128 + number), and
 #                the terminal is given back
+#   sighup       SIGHUP is a terminal that hung up: the show ends as on a
+#                lost display, the terminal given back, its recording whole,
+#                a message and status 2
 #   signal_NAME  any other signal whose default action ends a process (USR1,
 #                ALRM, the real-time ones, ...): likewise killed by it, the
 #                terminal given back
@@ -49,7 +52,11 @@
 #                SIGINT or SIGXFSZ sent from outside does not end the show
 #   window_killed
 #                the tmux window is killed under the show: the terminal is
-#                gone, and the show ends at once, by SIGHUP (129)
+#                gone, and the show ends at once as on a lost display, its
+#                recording whole (frames.txt, final.png, show.gif), status 2
+#   window_killed_nohup
+#                the same with SIGHUP ignored from the start (nohup): the
+#                terminal's end is still a lost display, status 2
 # Every scenario with a terminal left afterwards checks that its modes
 # (stty -g) are the same before and after, and that the alternate screen is
 # off and the cursor shown.
@@ -233,7 +240,22 @@ expect_notice_page_colours() {
     styled "Iron Meridian" 93 41 || fail "the title is not yellow (93) on red (41)"
     styled " is offered as SHAREWARE" 96 44 || fail "the box is not light cyan (96) on blue (44)"
     styled "Grand Column Tactician" 30 41 || fail "a game's name is not black (30) on red (41)"
-    styled "BONUS!" 5 97 || fail "\"BONUS!\" does not blink (5) in white (97)"
+    # The show blinks the words itself, every 229 ms: they are looked for in
+    # white for at most 2 s (a capture may fall in the hidden phase), the
+    # terminal is never asked to blink (SGR 5, which tmux would keep), and
+    # within 2 s more the words are seen hidden.
+    local seen_white=no seen_hidden=no
+    for _ in $(seq 40); do
+        if styled "BONUS!" 97; then seen_white=yes; break; fi
+        sleep 0.05
+    done
+    [ "$seen_white" = yes ] || fail "\"BONUS!\" is not white (97)"
+    ! capture -e | grep -qE $'\e\\[([0-9]*;)*5(;[0-9]*)*m' || fail "the page is sent with SGR 5, the terminal's own blink"
+    for _ in $(seq 40); do
+        if ! capture | grep -q "BONUS! Register IMR"; then seen_hidden=yes; break; fi
+        sleep 0.05
+    done
+    [ "$seen_hidden" = yes ] || fail "\"BONUS!\" was shown in every capture for 2 s: it does not blink"
     # Code page 437 as Unicode: the shaded block and the check mark.
     screen_has "▒▒▒▒" || fail "no shaded blocks"
     screen_has "√ Grand Column Tactician" || fail "no check mark"
@@ -258,6 +280,14 @@ expect_killed_by() {
     kill -s "$name" "$(show_pid)"
     expect_status $((128 + number))
     expect_terminal_given_back
+}
+
+# The recording in $work/rec ended whole: its timeline, last screen and GIF.
+expect_recording_whole() {
+    local name
+    for name in frames.txt final.png show.gif pause-01.png; do
+        [ -s "$work/rec/$name" ] || fail "the recording has no $name: $(ls "$work/rec" 2>&1 | tr '\n' ' ')"
+    done
 }
 
 expect_ignored() {
@@ -397,7 +427,9 @@ case "$scenario" in
         expect_ignored SEGV SEGV
         ;;
     sigxfsz) expect_ignored XFSZ ;;
-    window_killed)
+    window_killed | window_killed_nohup)
+        arguments="--record=$work/rec"
+        [ "$scenario" = window_killed_nohup ] && ignored=HUP
         start 80 25 "" /dev/tty outlive_terminal
         wait_for_notice_page
         pid=$(show_pid)
@@ -405,7 +437,9 @@ case "$scenario" in
         wait_for 5 ended || fail "the show did not end when its terminal went away"
         ! kill -0 "$pid" 2>/dev/null || fail "the show is still running without its terminal"
         status=$(cat "$work/status")
-        [ "$status" = 129 ] || fail "exit status $status, expected 129 (SIGHUP)"
+        [ "$status" = 2 ] || fail "exit status $status, expected 2 (a lost display)"
+        expect_recording_whole
+        grep -qxF "torveld: the terminal /dev/tty hung up" "$work/stderr" || fail "no message: $(cat "$work/stderr")"
         ;;
     stop_continue | stop_continue_ttin | stop_continue_ttou)
         signal=TSTP
@@ -470,7 +504,16 @@ case "$scenario" in
         expect_terminal_given_back
         ;;
     sigterm) expect_killed_by TERM 15 ;;
-    sighup) expect_killed_by HUP 1 ;;
+    sighup)
+        arguments="--record=$work/rec"
+        start 80 25 "" /dev/tty
+        wait_for_notice_page
+        kill -s HUP "$(show_pid)"
+        expect_status 2
+        expect_terminal_given_back
+        expect_recording_whole
+        grep -qxF "torveld: the terminal /dev/tty hung up" "$work/stderr" || fail "no message: $(cat "$work/stderr")"
+        ;;
     sigquit) expect_killed_by QUIT 3 ;;
     sigsegv) expect_killed_by SEGV 11 ;;
     sigabrt) expect_killed_by ABRT 6 ;;

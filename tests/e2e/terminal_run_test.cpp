@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -117,52 +119,151 @@ TEST(TerminalRun, ATerminalTooSmallGetsOnlyTheMessageAndStatus2) {
 
 TEST(TerminalRun, WithoutATerminalOnlyTheMessageAndStatus2) {
     // A session of its own has no controlling terminal: /dev/tty opens none.
-    int error_pipe[2];
-    ASSERT_EQ(pipe2(error_pipe, O_CLOEXEC), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        if (setsid() < 0 || null < 0) _exit(126);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(error_pipe[1], STDERR_FILENO);
+    // Left to choose, with no display server named either, the message says
+    // that there is neither a window nor a terminal. A recording asked for
+    // leaves no folder behind.
+    const test::TempDir scratch;
+    const std::filesystem::path record = scratch.path() / "new" / "record";
+    const std::string record_option = "--record=" + record.string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const std::string no_tty =
+        "cannot open the terminal /dev/tty: No such device or address (--display=headless runs without one)\n";
+    const Case cases[] = {
+        {"the terminal asked for", {"--display=terminal"}, "torveld: " + no_tty},
+        {"left to choose", {},
+         "torveld: neither a window nor a terminal: no display server for a window (neither DISPLAY nor "
+         "WAYLAND_DISPLAY is set); " + no_tty},
+        {"the terminal asked for, recorded", {"--display=terminal", record_option}, "torveld: " + no_tty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int error_pipe[2];
+        ASSERT_EQ(pipe2(error_pipe, O_CLOEXEC), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (setsid() < 0 || null < 0) _exit(126);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(error_pipe[1], STDERR_FILENO);
+            char program[] = TORVELD_PROGRAM;
+            std::vector<std::string> options = c.options;
+            std::vector<char*> argv{program};
+            for (std::string& option : options) argv.push_back(option.data());
+            argv.push_back(nullptr);
+            char term[] = "TERM=xterm";
+            char locale[] = "LC_ALL=C.UTF-8";
+            char* env[] = {term, locale, nullptr};
+            execve(program, argv.data(), env);
+            _exit(127);
+        }
+        ::close(error_pipe[1]);
+        std::string written;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{error_pipe[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char bytes[512];
+            const ssize_t n = ::read(error_pipe[0], bytes, sizeof bytes);
+            if (n <= 0) break;
+            written.append(bytes, static_cast<std::size_t>(n));
+        }
+        ::close(error_pipe[0]);
+        int status = 0;
+        bool ended = false;
+        while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
+            poll(nullptr, 0, 10);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the program did not end within 30 s; it wrote: " << written;
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(written, c.message);
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+    }
+}
+
+// A terminal that stops reading (its window frozen, a stalled connection)
+// never stretches the show: with nothing read from the terminal, the keys
+// typed still end every pause, and the show gets to its last screen, as the
+// recording it makes tells. Once the terminal reads again, the show ends and
+// gives the terminal back.
+TEST(TerminalRun, ATerminalThatStopsReadingNeverStretchesTheShow) {
+    const test::TempDir dir("torveld-stalled-terminal");
+    const std::string record = (dir.path() / "record").string();
+    const std::string record_option = "--record=" + record;
+    const test::PtyChild child = test::spawn_on_pty(300, 100, [&] {
+        if (chdir(TORVELD_SCREENSHOT_DIR) != 0) return 126;
         char program[] = TORVELD_PROGRAM;
         char display[] = "--display=terminal";
-        char* argv[] = {program, display, nullptr};
-        char term[] = "TERM=xterm";
+        char graphics[] = "--graphics=blocks";
+        char* argv[] = {program, display, graphics, const_cast<char*>(record_option.c_str()), nullptr};
+        char term[] = "TERM=xterm-256color";
+        char colours[] = "COLORTERM=truecolor";
         char locale[] = "LC_ALL=C.UTF-8";
-        char* env[] = {term, locale, nullptr};
+        char* env[] = {term, colours, locale, nullptr};
         execve(program, argv, env);
-        _exit(127);
-    }
-    ::close(error_pipe[1]);
-    std::string written;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{error_pipe[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char bytes[512];
-        const ssize_t n = ::read(error_pipe[0], bytes, sizeof bytes);
-        if (n <= 0) break;
-        written.append(bytes, static_cast<std::size_t>(n));
-    }
-    ::close(error_pipe[0]);
+        return 127;
+    });
+    // Nothing is read: keys are typed until the show has drawn its last
+    // screen (the recording's final.png), or for at most 30 s.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool reached_the_end = false;
     int status = 0;
     bool ended = false;
-    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
-        poll(nullptr, 0, 10);
+    while (!reached_the_end && std::chrono::steady_clock::now() < give_up) {
+        (void)!::write(child.master, "x", 1);
+        poll(nullptr, 0, 50);
+        reached_the_end = std::filesystem::exists(record + "/final.png");
+        if (!ended && waitpid(child.pid, &status, WNOHANG) == child.pid) ended = true;
+    }
+    int unread = 0;
+    ioctl(child.master, FIONREAD, &unread);
+    std::string recorded;
+    if (std::filesystem::exists(record)) {
+        for (const auto& entry : std::filesystem::directory_iterator(record)) recorded += entry.path().filename().string() + " ";
+    }
+    // Now the terminal reads, so that the show can end, whatever it did. No
+    // more keys: the show needs none after its last screen, and a key typed
+    // once the terminal is given back would be echoed.
+    std::string written;
+    // A show that stood still is not waited for again: it fails at once.
+    const auto drain_by = std::chrono::steady_clock::now() + std::chrono::seconds(reached_the_end ? 30 : 1);
+    while (std::chrono::steady_clock::now() < drain_by) {
+        pollfd p{child.master, POLLIN, 0};
+        if (poll(&p, 1, 20) > 0) {
+            char bytes[65536];
+            const ssize_t n = ::read(child.master, bytes, sizeof bytes);
+            if (n > 0) {
+                written.append(bytes, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (ended) break;
+        }
+        if (!ended && waitpid(child.pid, &status, WNOHANG) == child.pid) ended = true;
+        if (ended && poll(&p, 1, 0) == 0) break;
     }
     if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the program did not end within 30 s; it wrote: " << written;
+        kill(child.pid, SIGKILL);
+        waitpid(child.pid, &status, 0);
     }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(written,
-              "torveld: cannot open the terminal /dev/tty: No such device or address (--display=headless runs "
-              "without one)\n");
+    ::close(child.master);
+    EXPECT_TRUE(reached_the_end) << "the show stood still while the terminal read nothing (" << unread
+                                 << " bytes unread; recorded: " << recorded << ")";
+    ASSERT_TRUE(ended) << "the show did not end once the terminal read again";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(written.ends_with("\x1b[?1049l"))
+        << testing::PrintToString(written.substr(written.size() - std::min<std::size_t>(written.size(), 80)));
 }
 
 TEST(TerminalRun, AUtf8TerminalGetsUtf8) {
@@ -250,11 +351,12 @@ TEST(TerminalRun, TheLinuxConsoleGetsItsOwnColours) {
     const std::vector<int> parameters = sgr_parameters(run.written);
     ASSERT_FALSE(parameters.empty());
     for (const int p : parameters) {
-        const bool allowed = p == 0 || p == 5 || (p >= 30 && p <= 37) || (p >= 40 && p <= 47) || (p >= 90 && p <= 97);
+        const bool allowed = p == 0 || (p >= 30 && p <= 37) || (p >= 40 && p <= 47) || (p >= 90 && p <= 97);
         EXPECT_TRUE(allowed) << "SGR parameter " << p;
     }
-    // The notice page's blinking words blink as the console shows SGR 5.
-    EXPECT_NE(std::find(parameters.begin(), parameters.end(), 5), parameters.end());
+    // The notice page's blinking words are blinked by the show, never by
+    // SGR 5, which the console would show as a bright background.
+    EXPECT_EQ(std::find(parameters.begin(), parameters.end(), 5), parameters.end());
 }
 
 }  // namespace

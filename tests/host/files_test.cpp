@@ -1,11 +1,18 @@
 // The class of a failed open or read by its errno value, for the causes that
-// no test can make on demand with real files.
+// no test can make on demand with real files; and the words for an entry that
+// cannot be read, with real ones.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 
+#include "child_process.h"
 #include "host/files.h"
+#include "temp_dir.h"
 
 namespace torveld::host {
 namespace {
@@ -44,4 +51,38 @@ TEST(FileFaults, TheCausesThatCannotBeMadeOnDemandAreClassedByErrno) {
 }
 
 }  // namespace
+
+TEST(AccessDenial, SaysWhyAnEntryCannotBeRead) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& entry)> make;
+        bool unprivileged;  // root reads anything
+        const char* words;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& entry) { fs::create_directory(entry); }, false, "it is a folder"},
+        {"a symbolic link in a loop", [](const fs::path& entry) { fs::create_symlink(entry.filename(), entry); },
+         false, "it is a symbolic link in a loop"},
+        {"a file without permission",
+         [](const fs::path& entry) {
+             std::ofstream(entry) << "x";
+             fs::permissions(entry, fs::perms::none);
+         },
+         true, "no permission to read it"},
+        {"a file that reads", [](const fs::path& entry) { std::ofstream(entry) << "x"; }, false, ""},
+        {"nothing", [](const fs::path&) {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dir;
+        fs::permissions(dir.path(), fs::perms::all);
+        c.make(dir.path() / "fmkit.sc1");
+        const std::optional<int> status = test::in_child(
+            [&] { return host::access_denial(dir.path(), "fmkit.sc1") == c.words ? 0 : 1; }, c.unprivileged);
+        if (!status) GTEST_SKIP() << "cannot run a check as an unprivileged user";
+        EXPECT_EQ(*status, 0);
+    }
+}
+
 }  // namespace torveld::host

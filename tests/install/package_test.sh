@@ -107,6 +107,10 @@ case $scenario in
         done
         [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "the section is not games"
         [[ "$(dpkg-deb -f "$package" Depends)" == *libpng16* ]] || fail "the dependencies lack libpng"
+        [[ "$(dpkg-deb -f "$package" Depends)" == *libdeflate0* ]] || fail "the dependencies lack libdeflate"
+        # The window's frame under Wayland comes from libdecor's plugin.
+        [[ "$(dpkg-deb -f "$package" Recommends)" == *libdecor-0-plugin-1-cairo* ]] ||
+            fail "the package does not recommend libdecor's plugin (the window's frame under Wayland)"
         echo "PASS (package contents): every installed path, icons of their sizes scaled by nearest sampling, the users' README, the control fields"
         ;;
     lintian)

@@ -29,7 +29,9 @@ options_in() {
 "$torveld_image" --help >"$work/image-help.txt"
 cat "$work/help.txt" "$work/image-help.txt" >"$work/both.txt"
 options_in "$work/both.txt" >"$work/known"
-options_in "$users" >"$work/named"
+# An ffmpeg command line names ffmpeg's options, not the programs'.
+grep -v '^ffmpeg ' "$users" >"$work/users-without-ffmpeg.md"
+options_in "$work/users-without-ffmpeg.md" >"$work/named"
 unknown=$(comm -23 "$work/named" "$work/known" | tr '\n' ' ')
 [ -z "$unknown" ] || fail "it names options the programs do not have: $unknown"
 

@@ -6,7 +6,7 @@
 # Usage: fixture_failure_fails.sh TORVELD_TESTS
 set -uo pipefail
 tests=$1
-output=$(TMPDIR=/nonexistent/torveld-no-such-folder "$tests" --gtest_filter='ShowGif.*' 2>&1)
+output=$(TMPDIR=/nonexistent/torveld-no-such-folder "$tests" --gtest_filter='*/ShowGif.*' 2>&1)
 status=$?
 fail() {
   echo "FAIL: $1"
@@ -17,8 +17,9 @@ fail() {
 if printf '%s\n' "$output" | grep -q '^\[  SKIPPED \]'; then
   fail "tests were skipped instead of failing"
 fi
-failed=$(printf '%s\n' "$output" | grep -c '^\[  FAILED  \] ShowGif\.[A-Za-z]* (')
-[ "$failed" -eq 3 ] || fail "$failed of the suite's 3 tests failed"
+# Each of its four tests, for each of the GIF's two aspects.
+failed=$(printf '%s\n' "$output" | grep -c '^\[  FAILED  \] Aspects/ShowGif\.[A-Za-z]*/[a-z_]*, where GetParam() = [a-z_]* (')
+[ "$failed" -eq 8 ] || fail "$failed of the suite's 8 tests failed"
 printf '%s\n' "$output" | grep -q 'the recorded show could not be read: .*temp_directory_path' ||
   fail "the failures do not give the cause"
-echo "the suite's 3 tests fail, with the cause, when its recording cannot be made"
+echo "the suite's 8 tests fail, with the cause, when its recording cannot be made"

@@ -45,6 +45,13 @@ Frame graphics_frame(int mode, int height, std::uint8_t colour) {
     return f;
 }
 
+// The timeline of an earlier recording into dir that made these pictures.
+void put_earlier_timeline(const std::filesystem::path& dir, std::initializer_list<const char*> pictures) {
+    std::ofstream timeline(dir / "frames.txt");
+    for (const char* picture : pictures) timeline << "file '" << picture << "'\nduration 1\n";
+    timeline << "file 'final.png'\nduration 1\n";
+}
+
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -167,6 +174,7 @@ TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {
     for (const test::NameTaker& taker : test::name_takers) {
         SCOPED_TRACE(taker.what);
         const test::TempDir dir;
+        put_earlier_timeline(dir.path(), {});
         std::ofstream(dir / test::kept_file_name) << test::kept_text;
         Recorder recorder(dir.path());
         if (!taker.take(dir / "pause-02.png")) continue;
@@ -177,7 +185,7 @@ TEST(Recorder, AFailedWriteStopsTheRecordingWithoutThrowing) {
         EXPECT_EQ(recorder.error(), (dir / "pause-02.png").string() + ": " + taker.refusal);
         EXPECT_NO_THROW(recorder.final_screen(text_frame(0)));
         EXPECT_FALSE(std::filesystem::exists(dir / "final.png"));
-        EXPECT_FALSE(std::filesystem::exists(dir / "frames.txt"));
+        EXPECT_EQ(read_text(dir / "frames.txt"), "file 'final.png'\nduration 1\n") << "the earlier one's";
         EXPECT_TRUE(test::kept_file_intact(dir.path()));
     }
 }
@@ -196,6 +204,8 @@ TEST(Recorder, RefusesANameTakenByAnythingButARegularFileBeforeTheShow) {
         for (const test::NameTaker& taker : test::name_takers) {
             SCOPED_TRACE(std::string(c.name) + " taken by " + taker.what);
             const test::TempDir dir;
+            // An earlier recording's folder, with a file of the user's.
+            if (std::string_view(c.name) != "frames.txt") put_earlier_timeline(dir.path(), {});
             std::ofstream(dir / test::kept_file_name) << test::kept_text;
             if (!taker.take(dir / c.name)) continue;
             try {
@@ -209,14 +219,115 @@ TEST(Recorder, RefusesANameTakenByAnythingButARegularFileBeforeTheShow) {
             // The check leaves nothing behind.
             for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
                 const std::string name = entry.path().filename().string();
-                EXPECT_TRUE(name == test::kept_file_name || name == c.name) << name;
+                EXPECT_TRUE(name == test::kept_file_name || name == c.name || name == "frames.txt") << name;
             }
         }
     }
     // A picture of an earlier run is a regular file: replaced in its time.
     const test::TempDir dir;
+    put_earlier_timeline(dir.path(), {"pause-01.png"});
     std::ofstream(dir / "pause-01.png") << "earlier";
     EXPECT_NO_THROW(Recorder recorder(dir.path()));
+}
+
+// What the folder holds before the recording, and whether the recording may
+// write there: only an empty folder, or one of an earlier recording, whose
+// frames.txt says which pictures it made.
+struct FolderCase {
+    const char* what;
+    std::vector<const char*> files;  // regular files put there first
+    bool accepted;
+};
+
+class RecorderFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(RecorderFolder, TakesOnlyAnEmptyFolderOrAnEarlierRecording) {
+    const test::TempDir dir;
+    for (const char* name : GetParam().files) std::ofstream(dir / name) << "the user's " << name;
+    try {
+        Recorder recorder(dir.path());
+        EXPECT_TRUE(GetParam().accepted) << "accepted";
+    } catch (const RecordError& e) {
+        EXPECT_FALSE(GetParam().accepted) << e.what();
+        EXPECT_EQ(std::string(e.what()), "cannot record into '" + dir.path().string() +
+                                             "': it holds files but no earlier recording (its frames.txt); give an "
+                                             "empty or a new folder");
+    }
+    // Checked, not written: every file as it was, nothing added.
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(read_text(entry.path()), "the user's " + name);
+    }
+    EXPECT_EQ(entries, GetParam().files.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, RecorderFolder,
+    ::testing::Values(FolderCase{"nothing", {}, true},
+                      FolderCase{"an_earlier_recording", {"frames.txt", "pause-01.png", "final.png"}, true},
+                      FolderCase{"an_earlier_timeline_and_files_of_the_users", {"frames.txt", "notes.txt"}, true},
+                      FolderCase{"files_of_the_recordings_names_without_a_timeline",
+                                 {"transcript.txt", "final.png", "pause-15.png", "pause-99.png", "pause-100.png"},
+                                 false},
+                      FolderCase{"one_file_of_the_users", {"notes.txt"}, false},
+                      FolderCase{"a_hidden_file", {".profile"}, false}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return info.param.what; });
+
+TEST(Recorder, ASecondRecordingIntoTheSameFolderMeanwhileIsRefused) {
+    const test::TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_symlink("real", dir / "linked");
+    const std::string busy = "': another recording into it is under way";
+    {
+        Recorder first(dir / "real");
+        // By its own name and by a link to it: the same folder.
+        for (const std::filesystem::path& again : {dir / "real", dir / "linked"}) {
+            try {
+                Recorder second(again);
+                ADD_FAILURE() << "a second recording into " << again;
+            } catch (const RecordError& e) {
+                EXPECT_EQ(std::string(e.what()), "cannot record into '" + again.string() + busy);
+            }
+        }
+        first.pause_begins(text_frame(1), 1.0);
+        first.pause_ends(2.0);
+        first.final_screen(text_frame(0));
+        ASSERT_EQ(first.error(), "");
+    }
+    // Once the first is over, its folder is an earlier recording's.
+    EXPECT_NO_THROW(Recorder third(dir / "real"));
+}
+
+TEST(Recorder, TheFoldersItMadeGoWhenNoPictureWentIntoThem) {
+    struct Case {
+        const char* what;
+        bool pause_began;
+        std::vector<const char*> left;  // under the scratch folder, besides "kept"
+    };
+    const Case cases[] = {
+        {"a start that failed", false, {}},
+        {"a recording", true, {"kept/a", "kept/a/b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dir;
+        std::filesystem::create_directory(dir / "kept");
+        {
+            Recorder recorder(dir / "kept" / "a" / "b");
+            EXPECT_TRUE(std::filesystem::is_directory(dir / "kept" / "a" / "b"));
+            if (c.pause_began) recorder.pause_begins(text_frame(1), 1.0);
+        }
+        std::vector<std::string> folders;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+            if (entry.is_directory()) folders.push_back(std::filesystem::relative(entry.path(), dir.path()).string());
+        }
+        std::sort(folders.begin(), folders.end());
+        std::vector<std::string> expected{"kept"};
+        expected.insert(expected.end(), c.left.begin(), c.left.end());
+        EXPECT_EQ(folders, expected);
+    }
 }
 
 TEST(Recorder, AnAnimationThatCannotBeWrittenIsReportedAfterEverythingElseIsWritten) {
@@ -238,6 +349,7 @@ TEST(Recorder, AnAnimationThatCannotBeWrittenIsReportedAfterEverythingElseIsWrit
 TEST(Recorder, RemovesThePicturesALongerEarlierRecordingLeft) {
     const test::TempDir dir;
     // An earlier recording of five pauses, and files of other names.
+    put_earlier_timeline(dir.path(), {"pause-01.png", "pause-02.png", "pause-03.png", "pause-04.png", "pause-05.png"});
     for (const char* name : {"pause-01.png", "pause-02.png", "pause-03.png", "pause-05.png", "pause-10.png",
                              "pause-1.png", "pause-007.png", "pause-03.png.old", "notes.txt"}) {
         std::ofstream(dir / name) << "earlier";
@@ -259,13 +371,15 @@ TEST(Recorder, RemovesThePicturesALongerEarlierRecordingLeft) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"final.png", "frames.txt", "notes.txt", "pause-007.png", "pause-01.png",
                                                "pause-02.png", "pause-03.png.old", "pause-04.png", "pause-1.png",
-                                               "show.gif", "show.vtt", "transcript.txt"}));
+                                               // Not the earlier recording's: its frames.txt lists no such picture.
+                                               "pause-10.png", "show.gif", "show.vtt", "transcript.txt"}));
     // This run's own pictures, not the earlier ones.
     EXPECT_EQ(image_tool::read_png_file(dir / "pause-02.png").pixels.front(), (Rgb{0, 170, 0}));
 }
 
 TEST(Recorder, APictureOfAnEarlierRecordingStaysWhenThisOneStopsEarly) {
     const test::TempDir dir;
+    put_earlier_timeline(dir.path(), {"pause-01.png", "pause-02.png"});
     std::ofstream(dir / "pause-02.png") << "earlier";
     Recorder recorder(dir.path());
     recorder.pause_begins(text_frame(1), 1.0);

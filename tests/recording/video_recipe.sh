@@ -5,10 +5,14 @@
 # captions must give a subtitle track. Skipped (77) where ffmpeg or ffprobe is
 # not installed.
 #
-# Usage: video_recipe.sh TORVELD README
+# With a manual page as well, the README is the installed one: the section
+# of it that the manual page names must be there and hold the recipes.
+#
+# Usage: video_recipe.sh TORVELD README [MANUAL_PAGE]
 set -uo pipefail
 torveld=$(realpath "$1")
 readme=$(realpath "$2")
+manual=${3:-}
 source "$(dirname "$0")/../support/require_tools.sh"
 require_tools ffmpeg ffprobe
 work=$(mktemp -d)
@@ -17,6 +21,16 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
+
+if [ -n "$manual" ]; then
+  section=$(tr '\n\t' '  ' <"$manual" | grep -o 'section "[^"]*"' | head -1 | sed 's/^section "\(.*\)"$/\1/')
+  [ -n "$section" ] || fail "the manual page names no section of the README"
+  grep -qxF "## $section" "$readme" || fail "the README has no section \"$section\", which the manual page names"
+  # From that section on, to the next.
+  awk -v head="## $section" '$0 == head { inside = 1; next } inside && /^## / { exit } inside { print }' \
+    "$readme" >"$work/section.md"
+  readme=$work/section.md
+fi
 
 # The lines of the README that make the video: without and with captions.
 mapfile -t recipes < <(grep -E '^ffmpeg -f concat -i DIR/frames.txt ' "$readme")

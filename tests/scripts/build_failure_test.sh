@@ -4,9 +4,15 @@
 # status 1 after the compiler's message and a line naming the failed step,
 # having said first that it builds, and starts nothing after it.
 #
-# Usage: build_failure_test.sh SOURCE_DIR
+# Usage: build_failure_test.sh SOURCE_DIR [web]
+#
+# With "web", only web.sh, which needs emscripten: exits 77 (skipped) without
+# it. Without, every other script.
 # shellcheck source=script_fixture.sh
 source "$(dirname "$0")/script_fixture.sh"
+source "$source_dir/tests/support/require_tools.sh"
+part=${2:-native}
+[ "$part" != web ] || require_tools emcc
 # Real CMake here, and as few jobs as will do: the machine may be busy.
 rm "$stubs/cmake" "$stubs/ctest" "$stubs/cpack"
 export CMAKE_BUILD_PARALLEL_LEVEL=2
@@ -18,16 +24,15 @@ echo '#error broken on purpose by the test of the scripts' >>"$tree/src/platform
 program_stub build/bin/torveld_never_started
 
 # script and arguments | what it says before it builds
-rows=(
-  "run.sh --display=headless|run.sh: building the show in build/"
-  "package.sh|package.sh: building build/"
-  "make-pictures.sh $work/pictures|make-pictures.sh: building the show in build/"
-  "bench-latency.sh --quick|bench-latency.sh: building the harness"
-)
-if command -v emcc >/dev/null 2>&1; then
-  rows+=("web.sh --build-only|web.sh: building the native pieces in build/")
+if [ "$part" = web ]; then
+  rows=("web.sh --build-only|web.sh: building the native pieces in build/")
 else
-  echo "SKIP (web.sh): emscripten is not installed"
+  rows=(
+    "run.sh --display=headless|run.sh: building the show in build/"
+    "package.sh|package.sh: building build/"
+    "make-pictures.sh $work/pictures|make-pictures.sh: building the show in build/"
+    "bench-latency.sh --quick|bench-latency.sh: building the harness"
+  )
 fi
 
 checked=()

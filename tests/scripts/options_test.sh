@@ -4,11 +4,42 @@
 # bench-latency.sh pass their words on unchanged, web.sh reads --port in
 # every form and serves on that port, and refuses a port that is none.
 #
-# Usage: options_test.sh SOURCE_DIR
+# Usage: options_test.sh SOURCE_DIR [serving]
+#
+# With "serving", only web.sh serving on the port it is given, which needs
+# /usr/bin/python3: exits 77 (skipped) without it. Without, everything else.
 # shellcheck source=script_fixture.sh
 source "$(dirname "$0")/script_fixture.sh"
 program_stub build/bin/torveld
 program_stub build/bin/torveld_latency
+
+if [ "${2:-}" = serving ]; then
+  # web.sh --port N serves on port N: the server answers there.
+  if [ ! -x /usr/bin/python3 ]; then
+    echo "SKIP: /usr/bin/python3 is not installed (scripts/install-deps.sh --for=web installs it)"
+    exit 77
+  fi
+  port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  mkdir -p "$tree/build-web/site"
+  echo "the page" >"$tree/build-web/site/index.html"
+  "$tree/scripts/web.sh" --port "$port" </dev/null >"$work/serve.out" 2>"$work/serve.err" &
+  server=$!
+  answer=
+  for _ in $(seq 100); do
+    if answer=$(/usr/bin/python3 -c "import urllib.request; print(urllib.request.urlopen('http://127.0.0.1:$port/').read().decode().strip())" 2>/dev/null); then
+      break
+    fi
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  [ "$answer" = "the page" ] || fail "web.sh --port $port: no page served there: $(cat "$work/serve.err")"
+  grep -qF "web.sh: serving http://127.0.0.1:$port/" "$work/serve.err" || fail "web.sh did not say where it serves"
+
+  finish "web.sh --port N serves on port N"
+  exit 0
+fi
 
 # The words the stand-in program got, after the line that names it.
 words_given() {
@@ -62,28 +93,4 @@ for arguments in "--port" "--port=0" "--port 65536" "--port=80x" "--port=-1" "--
   ! grep -q "^cmake" "$calls" || fail "web.sh $arguments built before refusing it"
 done
 
-# web.sh --port N serves on port N: the server answers there.
-if [ ! -x /usr/bin/python3 ]; then
-  echo "SKIP (serving): /usr/bin/python3 is not installed (scripts/install-deps.sh --for=web installs it)"
-  finish "run.sh and bench-latency.sh pass their words on, -- included; web.sh takes --port N, --port=N and --po=N"
-  exit 0
-fi
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$tree/build-web/site"
-echo "the page" >"$tree/build-web/site/index.html"
-"$tree/scripts/web.sh" --port "$port" </dev/null >"$work/serve.out" 2>"$work/serve.err" &
-server=$!
-answer=
-for _ in $(seq 100); do
-  if answer=$(/usr/bin/python3 -c "import urllib.request; print(urllib.request.urlopen('http://127.0.0.1:$port/').read().decode().strip())" 2>/dev/null); then
-    break
-  fi
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-kill "$server" 2>/dev/null || true
-wait "$server" 2>/dev/null || true
-[ "$answer" = "the page" ] || fail "web.sh --port $port: no page served there: $(cat "$work/serve.err")"
-grep -qF "web.sh: serving http://127.0.0.1:$port/" "$work/serve.err" || fail "web.sh did not say where it serves"
-
-finish "run.sh and bench-latency.sh pass their words on, -- included; web.sh takes --port N, --port=N, --po=N and serves there"
+finish "run.sh and bench-latency.sh pass their words on, -- included; web.sh takes --port N, --port=N and --po=N"

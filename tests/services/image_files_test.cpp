@@ -455,9 +455,11 @@ TEST(LoadMemoryImageWords, AFailureIsExplainedWithTheFileTheFoldersLookedInAndTh
          error::file_not_found, "the image file 'fmkit.sc1': a symbolic link to nothing (looked for in 'U')"},
         {"a user's folder of that name",
          [](auto& user, auto&) { fs::create_directory(user.path() / "fmkit.sc1"); }, true, 0,
+         error::path_file_access_error, "the image file 'fmkit.sc1': it cannot be read: it is a folder (looked for in 'U')"},
+        {"a user's symbolic link in a loop",
+         [](auto& user, auto&) { fs::create_symlink("fmkit.sc1", user.path() / "fmkit.sc1"); }, true, 0,
          error::path_file_access_error,
-         "the image file 'fmkit.sc1': it cannot be read (a folder, a symbolic link in a loop, or no permission) "
-         "(looked for in 'U')"},
+         "the image file 'fmkit.sc1': it cannot be read: it is a symbolic link in a loop (looked for in 'U')"},
         {"a short header in the data folder",
          [](auto&, auto& installed) { installed.write("fmkit.sc1", {0xFD, 0, 0}); }, true, 0, error::bad_file_mode,
          "the image file 'fmkit.sc1' in 'I': 3 bytes, shorter than the 7-byte header of a memory-image file"},
@@ -491,6 +493,51 @@ TEST(LoadMemoryImageWords, AFailureIsExplainedWithTheFileTheFoldersLookedInAndTh
             }
         }
         EXPECT_EQ(failure.explanation, expected);
+    }
+}
+
+TEST(LoadMemoryImageWords, ABlockThatCannotBePutNamesTheFileItCameFrom) {
+    // A block header of width, height (little-endian words), then its rows.
+    const auto block_file = [](int width, int height, std::size_t body_bytes) {
+        Bytes block{static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+                    static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)};
+        block.resize(block.size() + body_bytes, 0);
+        return image_file(block);
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::size_t put_at;  // the block's offset in the buffer
+        std::string words;   // after "the image file 'fmkit.sc1' in 'U': "; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"wider than the screen", block_file(700, 2, 4 * 88 * 2), 0,
+         "its image block of 700 x 2 pixels does not fit on the screen of 640 x 350 at 0, 0"},
+        {"taller than the screen", block_file(8, 400, 4 * 400), 0,
+         "its image block of 8 x 400 pixels does not fit on the screen of 640 x 350 at 0, 0"},
+        // Its rows would reach past the end of the buffer.
+        {"longer than the buffer", block_file(640, 100, 4), 0,
+         "its image block of 640 x 100 pixels needs 32004 bytes, more than the 32000 the image buffer holds from its "
+         "start"},
+        {"a block elsewhere in the buffer is not the file's", block_file(700, 2, 4), 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir user;
+        user.write("fmkit.sc1", c.file);
+        RecordingFailure failure;
+        Screen screen{failure};
+        screen.set_screen_mode(9);
+        ImageFiles files{screen, failure, user.path(), fs::path()};
+        files.load_memory_image("fmkit.sc1", 0);
+        if (c.put_at != 0) {
+            // A block header of its own there, too wide.
+            files.image_buffer().data()[c.put_at] = 0xBC;
+            files.image_buffer().data()[c.put_at + 1] = 0x02;
+        }
+        EXPECT_EQ(failure_of([&] { files.put_block(0, 0, c.put_at, PutAction::copy); }), error::illegal_function_call);
+        EXPECT_EQ(failure.explanation,
+                  c.words.empty() ? "" : "the image file 'fmkit.sc1' in '" + user.path().string() + "': " + c.words);
     }
 }
 

@@ -88,6 +88,16 @@ const TextCase text_cases[] = {
          s.print_text("bottom", true);
      },
      {{9, 3, "middle"}, {25, 1, "bottom"}}},
+    {"a line on the last row of the scroll region moves up with it, the blank row under it holds none",
+     [](Screen& s) {
+         s.locate(23, 7);
+         s.print_text("above the edge", false);
+         s.locate(24, 5);
+         s.print_text("on the edge", false);
+         s.locate(25, 1);
+         s.print_text("below", true);
+     },
+     {{22, 7, "above the edge"}, {23, 5, "on the edge"}, {25, 1, "below"}}},
     {"clearing the screen drops what was printed before it",
      [](Screen& s) {
          s.print_text("gone", true);

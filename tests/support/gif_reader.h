@@ -185,6 +185,8 @@ public:
     }
 
     [[nodiscard]] const std::vector<platform::Rgb>& pixels() const { return screen_.pixels; }
+    [[nodiscard]] int width_px() const { return screen_.width_px; }
+    [[nodiscard]] int height_px() const { return screen_.height_px; }
 
     [[nodiscard]] platform::Rgb at(int x, int y) const {
         return screen_.pixels[static_cast<std::size_t>(y) * screen_.width_px + x];
@@ -205,6 +207,30 @@ private:
 inline bool shows(const GifScreen& screen, const vga::RgbImage& picture) {
     return screen.black_around(picture.width_px, picture.height_px) &&
            screen.middle(picture.width_px, picture.height_px).pixels == picture.pixels;
+}
+
+// The picture scaled to width_px x height_px as a sharp scaler does it: each
+// pixel the one under its centre, (2x + 1) / 2 * source / destination,
+// rounded down. Worked out here on its own, as a check of the recording's.
+inline vga::RgbImage nearest_scaled(const vga::RgbImage& picture, int width_px, int height_px) {
+    vga::RgbImage scaled{width_px, height_px, {}};
+    scaled.pixels.reserve(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px));
+    for (int y = 0; y < height_px; ++y) {
+        const long source_y = (2L * y + 1) * picture.height_px / (2L * height_px);
+        for (int x = 0; x < width_px; ++x) {
+            const long source_x = (2L * x + 1) * picture.width_px / (2L * width_px);
+            scaled.pixels.push_back(
+                picture.pixels[static_cast<std::size_t>(source_y * picture.width_px + source_x)]);
+        }
+    }
+    return scaled;
+}
+
+// Whether the screen shows exactly this picture filling it at the screen's
+// size, scaled sharp (nearest_scaled).
+inline bool shows_filled(const GifScreen& screen, const vga::RgbImage& picture) {
+    const vga::RgbImage whole = screen.middle(screen.width_px(), screen.height_px());
+    return whole.pixels == nearest_scaled(picture, whole.width_px, whole.height_px).pixels;
 }
 
 }  // namespace torveld::test

@@ -17,10 +17,11 @@ inline const std::vector<std::string> show_durations{"99", "1", "1",   "1",   "1
                                                      "1",  "0.5", "0.5", "1", "1", "1", "3"};
 
 struct RecordedShow {
-    explicit RecordedShow(platform::HeadlessOptions headless = {}) {
+    explicit RecordedShow(platform::HeadlessOptions headless = {}, bool keep_aspect = true) {
         platform::HeadlessPlatform platform(headless);
         app::Options options;
         options.display = app::DisplayKind::headless;
+        options.keep_aspect = keep_aspect;
         options.record_dir = dir.path().string();
         status = app::run_show(platform, options, ServiceOptions{TORVELD_SCREENSHOT_DIR});
     }

@@ -213,6 +213,40 @@ TEST_F(TorveldImageTest, WritesOnlyOverNothingOrARegularFile) {
     }
 }
 
+TEST_F(TorveldImageTest, RefusesAnOutputThatIsItsInput) {
+    // The same file by its name, by another path to it, or by a hard link:
+    // refused before it is read, and left as it was.
+    write_rgb_png(in_scratch("in.png"), uniform_rgb(8, 2, {0, 0, 170}));
+    ASSERT_EQ(tool("from-png " + in_scratch("in.png") + " " + in_scratch("shot.sc")).status, 0);
+    fs::create_hard_link(scratch.path() / "in.png", scratch.path() / "in-linked.png");
+    fs::create_hard_link(scratch.path() / "shot.sc", scratch.path() / "shot-linked.sc");
+    struct Case {
+        const char* what;
+        std::string command;
+        std::string input;
+        std::string output;
+    };
+    const std::string dotted = (scratch.path() / "." / "shot.sc").string();
+    const Case cases[] = {
+        {"from-png, the same name", "from-png", in_scratch("in.png"), in_scratch("in.png")},
+        {"from-png --dither, a hard link", "from-png --dither", in_scratch("in.png"), in_scratch("in-linked.png")},
+        {"to-png, the same name", "to-png", in_scratch("shot.sc"), in_scratch("shot.sc")},
+        {"to-png, another path", "to-png", in_scratch("shot.sc"), dotted},
+        {"to-png, a hard link", "to-png", in_scratch("shot.sc"), in_scratch("shot-linked.sc")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = slurp(c.input);
+        const ToolRun run = tool(c.command + " " + c.input + " " + c.output);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "torveld-image: " + c.output + ": is the input file " + c.input + " itself; not written\n");
+        EXPECT_EQ(slurp(c.input), before);
+    }
+    // Another file of the same content is no input.
+    fs::copy_file(scratch.path() / "in.png", scratch.path() / "copy.png");
+    EXPECT_EQ(tool("from-png " + in_scratch("in.png") + " " + in_scratch("copy.png")).status, 0);
+}
+
 TEST_F(TorveldImageTest, ShowsABuiltScreenshotInTheMode9Colours) {
     ASSERT_EQ(tool("to-png " + (screenshot_dir / "fmkit.sc1").string() + " " + in_scratch("sc1.png")).status, 0);
     const RgbImage picture = image_tool::read_png_file(in_scratch("sc1.png"));

@@ -8,6 +8,7 @@
 //   torveld-image -h|--help|--version
 //
 // Exit status: 0 done, 1 failure (with a message), 2 a bad command line.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,12 +88,26 @@ int usage_error(const std::string& why) {
     return exit_usage;
 }
 
+// Refuses an output that is the input itself (the same file by device and
+// inode: the same name, another name for it, a hard link), which writing
+// would replace with what was read from it.
+void refuse_output_that_is_input(const std::string& in, const std::string& out) {
+    struct stat input {};
+    struct stat output {};
+    if (::stat(in.c_str(), &input) != 0 || ::stat(out.c_str(), &output) != 0) return;
+    if (input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+        throw ToolError(out + ": is the input file " + in + " itself; not written");
+    }
+}
+
 void to_png(const std::string& file, const std::string& out) {
+    refuse_output_that_is_input(file, out);
     const MemoryImage image = read_memory_image(file);
     write_png_file(out, to_mode9_picture(block_of(image, file)));
 }
 
 void from_png(const std::string& in, const std::string& out, bool dither) {
+    refuse_output_that_is_input(in, out);
     // The size is checked from the header, before a pixel is decoded, and a
     // pipe is read only as far as the largest picture that fits can reach.
     const vga::RgbImage picture =

@@ -1,5 +1,7 @@
 #include "pc/charset/charset_converter.h"
 
+#include <sys/mman.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -15,11 +17,23 @@ constexpr std::size_t failed = static_cast<std::size_t>(-1);
 // Room for one character of any set and a closing shift sequence.
 constexpr std::size_t out_bytes_per_in_byte = 16;
 
+// Whether the process can still map a little memory. glibc's iconv_open
+// loads a conversion's module, and says EINVAL, as for a conversion it does
+// not have, when there is no room left to map the module in (a limit on the
+// address space, ulimit -v).
+bool room_to_map() {
+    constexpr std::size_t probe_bytes = 256 * 1024;
+    void* const p = mmap(nullptr, probe_bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    munmap(p, probe_bytes);
+    return true;
+}
+
 }  // namespace
 
 CharsetConverter::CharsetConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
     // Memory that ran out is no missing conversion: it is told as what it is.
-    if (cd_ == no_conversion && errno == ENOMEM) throw std::bad_alloc();
+    if (cd_ == no_conversion && (errno == ENOMEM || !room_to_map())) throw std::bad_alloc();
     if (cd_ == no_conversion) {
         throw std::runtime_error(std::string("cannot convert from ") + from + " to " + to + " with iconv: " +
                                  std::strerror(errno));

@@ -1,5 +1,6 @@
 #include "pc/codecs/png.h"
 #include "pc/codecs/png_header.h"
+#include "pc/codecs/png_smallest.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -70,9 +71,6 @@ constexpr int bits_per_pixel = 4;
 // The most compressed bytes in one IDAT chunk: more than a screen of the show
 // takes (about 9 KiB), little memory.
 constexpr std::size_t compressed_chunk_bytes = 16 * 1024;
-// zlib's settings for the smallest files (see png_set_compression_*).
-constexpr int smallest_window_bits = 13;
-constexpr int smallest_mem_level = 5;
 
 // What is encoded: the size, the colours, and each row's bytes as libpng is
 // to take them, packed two pixels a byte or one colour number a byte.
@@ -84,10 +82,27 @@ struct PngSource {
     std::function<const std::uint8_t*(int y)> row;  // never throws
 };
 
+// The header, the palette, the compressed rows made beforehand (by
+// smallest_png) in one IDAT chunk, and the end: libpng writes the chunks, as
+// it takes no stream of its own for the rows.
+void write_made_chunks(png_structp png, png_infop info, const PngSource& source, const SmallestPng& made) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(source.width_px), static_cast<png_uint_32>(source.height_px),
+                 made.bit_depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (std::size_t i = 0; i < made.palette.size(); ++i) {
+        palette[i] = {made.palette[i].r, made.palette[i].g, made.palette[i].b};
+    }
+    png_set_PLTE(png, info, palette, static_cast<int>(made.palette.size()));
+    png_write_info(png, info);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), made.idat.data(), made.idat.size());
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+}
+
 // The libpng part of encoding, kept apart because libpng reports errors by
 // longjmp: nothing here has a destructor that such a jump could skip. Returns
 // false with the cause in `sink` on an error.
-bool encode_png_stream(std::vector<std::uint8_t>& buffer, const PngSource& source, PngCompression compression,
+bool encode_png_stream(std::vector<std::uint8_t>& buffer, const PngSource& source, const SmallestPng* made,
                        ErrorSink& sink) {
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning, &sink,
                                                 allocate_for_png, free_for_png);
@@ -106,17 +121,15 @@ bool encode_png_stream(std::vector<std::uint8_t>& buffer, const PngSource& sourc
         return false;
     }
     png_set_write_fn(png, &buffer, append_to_buffer, flush_nothing);
+    if (made != nullptr) {
+        write_made_chunks(png, info, source, *made);
+        png_destroy_write_struct(&png, &info);
+        return true;
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(source.width_px), static_cast<png_uint_32>(source.height_px),
                  bits_per_pixel, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    if (compression == PngCompression::smallest) {
-        png_set_compression_level(png, Z_BEST_COMPRESSION);
-        // An 8 KiB window and small hash tables: a sixth of zlib's usual
-        // memory, and on the show's screens fewer bytes than its defaults.
-        png_set_compression_window_bits(png, smallest_window_bits);
-        png_set_compression_mem_level(png, smallest_mem_level);
-    }
     // One IDAT chunk for a screen's compressed pixels, rather than one per
     // 8 KiB, each with its own 12 bytes of framing.
     png_set_compression_buffer_size(png, compressed_chunk_bytes);
@@ -138,10 +151,34 @@ bool encode_png_stream(std::vector<std::uint8_t>& buffer, const PngSource& sourc
     return true;
 }
 
+// Row y's colour numbers, one a byte, from the source's row.
+void unpack_row(const PngSource& source, int y, std::uint8_t* numbers) {
+    const std::uint8_t* row = source.row(y);
+    const auto width = static_cast<std::size_t>(source.width_px);
+    if (!source.packed) {
+        std::memcpy(numbers, row, width);
+        return;
+    }
+    for (std::size_t x = 0; x < width; ++x) {
+        numbers[x] = static_cast<std::uint8_t>(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0f);
+    }
+}
+
 std::vector<std::uint8_t> encode(const PngSource& source, PngCompression compression) {
     std::vector<std::uint8_t> buffer;
     ErrorSink sink;
-    if (!encode_png_stream(buffer, source, compression, sink)) {
+    SmallestPng made;
+    if (compression == PngCompression::smallest) {
+        try {
+            made = smallest_png(source.width_px, source.height_px, *source.palette,
+                                [&](int y, std::uint8_t* numbers) { unpack_row(source, y, numbers); });
+        } catch (const std::bad_alloc&) {
+            throw std::runtime_error("cannot write PNG: out of memory");
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string("cannot write PNG: ") + e.what());
+        }
+    }
+    if (!encode_png_stream(buffer, source, compression == PngCompression::smallest ? &made : nullptr, sink)) {
         const std::string cause = sink.out_of_memory ? "out of memory" : sink.message;
         throw std::runtime_error("cannot write PNG: " + cause);
     }

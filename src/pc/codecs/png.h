@@ -18,12 +18,16 @@ namespace torveld::codecs {
 inline constexpr std::uint64_t max_decoded_pixels = std::uint64_t{1} << 26;
 
 // How hard the encoder works for fewer bytes. `quick` suits a picture that is
-// sent as it is shown; `smallest`, zlib's strongest level at about seven
-// times the time (some 15 ms for a 640 x 480 screen), a file that is kept.
+// sent as it is shown: a 4-bit PNG of the whole sixteen-colour palette, its
+// rows unfiltered (which suits a picture of few colours best), through
+// libpng's zlib. `smallest` suits a file that is kept: the palette cut to the
+// colours the picture shows, at the bit depth that compresses best, through
+// libdeflate's strongest level (some 30 to 60 ms for a 640 x 480 screen);
+// every pixel shows the same colour either way.
 enum class PngCompression { quick, smallest };
 
-// A 4-bit palette PNG of the image's sixteen colours, its rows unfiltered
-// (which suits a picture of few colours best). Throws std::runtime_error
+// A palette PNG of the image's sixteen colours, as `compression` makes it.
+// Throws std::runtime_error
 // naming the cause when the image cannot be encoded: its pixels do not fill
 // its size, a colour number is beyond the palette, or libpng fails (memory
 // running out inside it: "cannot write PNG: out of memory").

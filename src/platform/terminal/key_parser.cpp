@@ -1,6 +1,7 @@
 #include "platform/terminal/key_parser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "pc/charset/cp437.h"
@@ -61,6 +62,9 @@ constexpr Decoded need_more{};
 // The numeric parameters of a control sequence; an empty one reads as 0.
 // Sub-parameters (after ':') are skipped. Huge numbers saturate, and only the
 // first max_parameters count: no key has more than two.
+// Past any Unicode character, which the kitty keyboard protocol's codes are.
+constexpr int max_parameter = 9'999'999;
+
 std::vector<int> parse_parameters(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t max_parameters = 16;
     std::vector<int> values{0};
@@ -73,7 +77,7 @@ std::vector<int> parse_parameters(std::span<const std::uint8_t> bytes) {
         } else if (b == ':') {
             in_sub_parameter = true;
         } else if (b >= '0' && b <= '9' && !in_sub_parameter) {
-            values.back() = std::min(values.back() * 10 + (b - '0'), 9999);
+            values.back() = std::min(values.back() * 10 + (b - '0'), max_parameter);
         }
     }
     return values;
@@ -140,11 +144,74 @@ std::optional<PcKey> letter_key(std::uint8_t final_byte) {
 
 int modifiers_of(int parameter) { return parameter >= 1 ? parameter - 1 : 0; }
 
-std::optional<KeyPress> csi_key(std::span<const std::uint8_t> parameters, std::uint8_t final_byte) {
+// The key of a character code with modifiers, as the kitty keyboard protocol
+// and xterm's modifyOtherKeys send it: Enter, Escape, Tab and Backspace are
+// those keys; a character with Alt or Ctrl is the PC's combination where it
+// has one, else the character; Shift with a letter is the capital (kitty
+// sends the key's own, lower-case letter). Codes in Unicode's private use
+// area are kitty's other keys: the keypad's are its characters and its Enter,
+// the rest (media keys, a modifier alone) keys the PC keyboard lacks.
+std::optional<KeyPress> coded_key(int code, int modifiers) {
+    constexpr int keypad_zero = 57399;  // then 1 to 9, '.', '/', '*', '-', '+', Enter, '='
+    constexpr std::string_view keypad_characters = "0123456789./*-+\r=";
+    if (code >= keypad_zero && code < keypad_zero + static_cast<int>(keypad_characters.size())) {
+        const char c = keypad_characters[static_cast<std::size_t>(code - keypad_zero)];
+        if (c == '\r') return pc_key(PcKey::keypad_enter, modifiers);
+        return KeyPress{static_cast<std::uint8_t>(c), 0};
+    }
+    switch (code) {
+        case 13: return pc_key(PcKey::enter, modifiers);
+        case 27: return pc_key(PcKey::escape, modifiers);
+        case 9: return pc_key(PcKey::tab, modifiers);
+        case 8:
+        case 127: return pc_key(PcKey::backspace, modifiers);
+        default: break;
+    }
+    if (code < 0x20) return KeyPress{static_cast<std::uint8_t>(code), 0};
+    if ((code >= 0xE000 && code <= 0xF8FF) || code > 0x10FFFF) return std::nullopt;
+    if (code >= 0x7F) return KeyPress{charset::cp437_key_code(static_cast<char32_t>(code)), 0};
+    char c = static_cast<char>(code);
+    if ((modifiers & shift_bit) != 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if ((modifiers & (alt_bit | meta_bit)) != 0) {
+        if (const auto alt = keys::alt_character_press(c)) return alt;
+    } else if ((modifiers & ctrl_bit) != 0) {
+        if (const auto ctrl = keys::ctrl_character_press(static_cast<char>(std::tolower(static_cast<unsigned char>(c))))) {
+            return ctrl;
+        }
+    }
+    return KeyPress{static_cast<std::uint8_t>(c), 0};
+}
+
+// Whether the sequence reports a key's release: the kitty keyboard
+// protocol's event type 3, a sub-parameter of the modifiers (CSI 97;1:3u).
+bool is_key_release(std::span<const std::uint8_t> parameters) {
+    const auto semicolon = std::find(parameters.begin(), parameters.end(), ';');
+    if (semicolon == parameters.end()) return false;
+    const auto field_end = std::find(semicolon + 1, parameters.end(), ';');
+    const auto colon = std::find(semicolon + 1, field_end, ':');
+    return colon != field_end && colon + 2 == field_end && colon[1] == '3';
+}
+
+// Whether "CSI ... R" can be F3 with modifiers, as xterm sends it (CSI 1;2R
+// is Shift+F3): row 1 and a modifier parameter. A cursor-position report at
+// any other place (CSI 24;80R) is the terminal's answer.
+bool can_be_f3(const std::vector<int>& p) {
+    if (p[0] > 1 || p.size() > 2) return false;
+    return p.size() == 1 || (p[1] >= 2 && p[1] <= 16);
+}
+
+// A control sequence's key; extra_modifiers are held besides its own (Alt,
+// when an Escape came before the sequence).
+std::optional<KeyPress> csi_key(std::span<const std::uint8_t> parameters, std::uint8_t final_byte,
+                                int extra_modifiers) {
     // Private parameters mark reports (mouse, device attributes), not keys.
     if (!parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?') return std::nullopt;
+    if (is_key_release(parameters)) return std::nullopt;
     const std::vector<int> p = parse_parameters(parameters);
-    int modifiers = p.size() >= 2 ? modifiers_of(p[1]) : 0;
+    int modifiers = (p.size() >= 2 ? modifiers_of(p[1]) : 0) | extra_modifiers;
+    if (final_byte == 'u') return coded_key(p[0], modifiers);
+    if (final_byte == '~' && p[0] == 27 && p.size() >= 3) return coded_key(p[2], modifiers);
+    if (final_byte == 'R' && !can_be_f3(p)) return std::nullopt;
     if (final_byte == 'Z') return pc_key(PcKey::tab, modifiers | shift_bit);
     if (const auto key = letter_key(final_byte)) return pc_key(*key, modifiers);
     // rxvt marks Shift, Ctrl and both with the final byte instead of a parameter.
@@ -173,13 +240,25 @@ std::optional<KeyPress> ss3_key(int modifiers, std::uint8_t final_byte) {
 
 bool is_final_byte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
-// ESC [ ...: parameters, intermediates, a final byte.
-Decoded decode_csi(std::span<const std::uint8_t> s, bool final) {
+// Whether a control sequence's parameters are one plain number, as in rxvt's
+// keys with a Shift marker (CSI 2 $ is Shift+Insert); a '$' after any other
+// parameters is an intermediate byte (a mode report, CSI ? 25 ; 1 $ y).
+bool one_plain_number(std::span<const std::uint8_t> parameters) {
+    return !parameters.empty() && std::all_of(parameters.begin(), parameters.end(), [](std::uint8_t b) {
+        return b >= '0' && b <= '9';
+    });
+}
+
+// ESC [ ...: parameters, intermediates, a final byte. extra_modifiers are
+// held besides the sequence's own.
+Decoded decode_csi(std::span<const std::uint8_t> s, bool final, int extra_modifiers = 0) {
     if (s.size() == 2) return final ? Decoded{2, alt_key('[')} : need_more;
     if (s[2] == '[') {
         // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
         if (s.size() == 3) return final ? Decoded{3, std::nullopt} : need_more;
-        if (s[3] >= 'A' && s[3] <= 'E') return {4, pc_key(static_cast<PcKey>(static_cast<int>(PcKey::f1) + (s[3] - 'A')), 0)};
+        if (s[3] >= 'A' && s[3] <= 'E') {
+            return {4, pc_key(static_cast<PcKey>(static_cast<int>(PcKey::f1) + (s[3] - 'A')), extra_modifiers)};
+        }
         return {is_final_byte(s[3]) ? 4u : 3u, std::nullopt};
     }
     if (s[2] == 'M') {
@@ -192,11 +271,15 @@ Decoded decode_csi(std::span<const std::uint8_t> s, bool final) {
     std::size_t i = 2;
     while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
     const std::size_t parameters_end = i;
-    // '$' is rxvt's Shift marker, which ends its sequences like a final byte.
-    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F && s[i] != '$') ++i;
+    const std::span<const std::uint8_t> parameters = s.subspan(2, parameters_end - 2);
+    // '$' after one number is rxvt's Shift marker, which ends its sequences
+    // like a final byte.
+    const bool rxvt_shift = one_plain_number(parameters);
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F && !(s[i] == '$' && rxvt_shift)) ++i;
     if (i == s.size()) return final ? Decoded{s.size(), std::nullopt} : need_more;
-    if (s[i] == '$' || is_final_byte(s[i])) {
-        const std::optional<KeyPress> key = csi_key(s.subspan(2, parameters_end - 2), s[i]);
+    if ((s[i] == '$' && rxvt_shift) || is_final_byte(s[i])) {
+        const std::optional<KeyPress> key =
+            i == parameters_end || s[i] == '$' ? csi_key(parameters, s[i], extra_modifiers) : std::nullopt;
         return key ? Decoded{i + 1, key} : report_of(i + 1);
     }
     // A byte that cannot stand in a sequence ends it; that byte is read afresh.
@@ -204,7 +287,7 @@ Decoded decode_csi(std::span<const std::uint8_t> s, bool final) {
 }
 
 // ESC O ...: an optional modifier digit and a final byte.
-Decoded decode_ss3(std::span<const std::uint8_t> s, bool final) {
+Decoded decode_ss3(std::span<const std::uint8_t> s, bool final, int extra_modifiers = 0) {
     if (s.size() == 2) return final ? Decoded{2, alt_key('O')} : need_more;
     std::size_t i = 2;
     int modifier_parameter = 0;
@@ -213,7 +296,7 @@ Decoded decode_ss3(std::span<const std::uint8_t> s, bool final) {
         ++i;
     }
     if (i == s.size()) return final ? Decoded{s.size(), std::nullopt} : need_more;
-    if (is_final_byte(s[i])) return {i + 1, ss3_key(modifiers_of(modifier_parameter), s[i])};
+    if (is_final_byte(s[i])) return {i + 1, ss3_key(modifiers_of(modifier_parameter) | extra_modifiers, s[i])};
     return {i, std::nullopt};
 }
 
@@ -245,9 +328,24 @@ Decoded decode_string(std::span<const std::uint8_t> s, bool final) {
     return final ? Decoded{s.size(), std::nullopt} : need_more;
 }
 
+// ESC ESC and a key's sequence: rxvt's Alt with that key (ESC ESC [ A is
+// Alt+Up). Anything else after the two Escapes, and a sequence that is no
+// key, leaves the first Escape the Escape key; the rest is read afresh.
+Decoded decode_escape_before_sequence(std::span<const std::uint8_t> s, bool final) {
+    const Decoded escape_alone{1, KeyPress{escape, 0}};
+    if (s.size() == 2) return final ? escape_alone : need_more;
+    if (s[2] != '[' && s[2] != 'O') return escape_alone;
+    if (s.size() == 3) return final ? escape_alone : need_more;
+    const Decoded key = s[2] == '[' ? decode_csi(s.subspan(1), final, alt_bit) : decode_ss3(s.subspan(1), final, alt_bit);
+    if (key.consumed == 0) return need_more;
+    if (!key.key) return escape_alone;
+    return {key.consumed + 1, key.key};
+}
+
 Decoded decode_escape(std::span<const std::uint8_t> s, bool final) {
     const KeyPress escape_key{escape, 0};
     if (s.size() == 1) return final ? Decoded{1, escape_key} : need_more;
+    if (s[1] == escape) return decode_escape_before_sequence(s, final);
     if (s[1] == '[') return decode_csi(s, final);
     if (opens_string(s[1])) {
         // Alone when the wait for the rest is over: the string they could
@@ -272,9 +370,20 @@ Decoded decode_utf8(std::span<const std::uint8_t> s, bool final) {
     return {step.length, KeyPress{charset::cp437_key_code(*step.character), 0}};
 }
 
+// A character of a multi-byte set, by the set's own reader; a byte that
+// begins none is a key press of its own, as in UTF-8.
+Decoded decode_multi_byte(std::span<const std::uint8_t> s, bool final, const KeyCharacterSet& set) {
+    const Decoded own_byte{1, KeyPress{s[0], 0}};
+    const KeyCharacter c = set.multi_byte(s);
+    if (c.length == 0) return final ? own_byte : need_more;
+    if (!c.code) return own_byte;
+    return {c.length, KeyPress{*c.code, 0}};
+}
+
 Decoded decode(std::span<const std::uint8_t> s, bool final, const KeyCharacterSet& set) {
     if (s[0] == escape) return decode_escape(s, final);
     if (s[0] < 0x80) return {1, single_byte_key(s[0])};
+    if (set.multi_byte) return decode_multi_byte(s, final, set);
     if (set.single_byte) return {1, KeyPress{(*set.single_byte)[s[0] - 0x80u], 0}};
     return decode_utf8(s, final);
 }

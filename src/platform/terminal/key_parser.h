@@ -23,10 +23,21 @@
 //     code the byte itself: every key a person presses ends a pause.
 //   - In a terminal whose character set is not UTF-8 (KeyCharacterSet), each
 //     byte from 0x80 up is one key press, its code page 437 code given by the
-//     set's table (é, 0xE9 in ISO-8859-1, is 130).
+//     set's table (é, 0xE9 in ISO-8859-1, is 130); in a multi-byte set each
+//     character is one key press, however many bytes it takes (one to four
+//     in GB18030), a byte that begins none one of its own.
+//   - The kitty keyboard protocol's CSI code ; modifiers u and xterm's
+//     modifyOtherKeys CSI 27 ; modifiers ; code ~ are the key of that
+//     character code with its modifiers (CSI 27 u is Escape, CSI 97 ; 5 u
+//     Ctrl+A); a key's release (kitty's event type 3) is no key press.
+//   - Escape before a whole key sequence (rxvt's Alt+Up, ESC ESC [ A) is that
+//     key with Alt, one key press.
 //   - Sequences that are not keys (a terminal's answers and reports, mouse
 //     reports in any form, focus, keys the PC keyboard lacks) are no key
-//     press. So are the strings a terminal sends (DCS ESC P, SOS ESC X, OSC
+//     press: a cursor-position report (CSI row ; column R) is F3 only where it
+//     can be a modified F3 (row 1, a column that is a modifier, 2 to 16), and
+//     a mode report (DECRPM, CSI ... $ y) is no rxvt Shift key. Nor are the
+//     strings a terminal sends (DCS ESC P, SOS ESC X, OSC
 //     ESC ], PM ESC ^ and APC ESC _, each to ST or BEL), whole: only an
 //     introducer that nothing follows before the flush is a key (Alt+P,
 //     Alt+]). The parser can hand out the terminal's answers (see feed).
@@ -44,6 +55,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,10 +65,21 @@
 
 namespace torveld::platform::terminal {
 
-// How the bytes from 0x80 up are read: as UTF-8 when single_byte is empty,
-// else as a single-byte set whose byte b is the key code single_byte[b - 0x80].
+// One character at the front of some bytes in a multi-byte set: its length
+// in bytes (0 when more bytes are needed to tell) and its key code, or no
+// code when the front byte begins no character of the set.
+struct KeyCharacter {
+    std::size_t length = 0;
+    std::optional<std::uint8_t> code;
+};
+
+// How the bytes from 0x80 up are read: by multi_byte where it is given (a
+// set that writes characters in several bytes, such as GB18030, Shift JIS,
+// EUC-JP, EUC-KR and BIG5), else as a single-byte set whose byte b is the
+// key code single_byte[b - 0x80], else as UTF-8.
 struct KeyCharacterSet {
     std::optional<std::array<std::uint8_t, 128>> single_byte;
+    std::function<KeyCharacter(std::span<const std::uint8_t>)> multi_byte;
 };
 
 class KeySequenceParser {

@@ -22,6 +22,7 @@ enum class Handling {
     ignore,             // SIGINT (Ctrl+C is a key) and SIGPIPE (a write fails with EPIPE instead)
     wake_on_resize,     // SIGWINCH: a byte on the resize pipe
     stop_and_resume,    // SIGTSTP, SIGTTIN, SIGTTOU: give the terminal back, stop, take it again
+    hang_up,            // SIGHUP: the terminal is gone; marked, and the show ends as on a lost display
 };
 
 struct SignalRow {
@@ -35,7 +36,7 @@ struct SignalRow {
 // with EFBIG. The real-time signals, which end the process too, are added by
 // for_each_signal(): their numbers are known only at run time.
 constexpr std::array signal_table{
-    SignalRow{SIGHUP, Handling::give_back_and_die},     SignalRow{SIGINT, Handling::ignore},
+    SignalRow{SIGHUP, Handling::hang_up},                SignalRow{SIGINT, Handling::ignore},
     SignalRow{SIGQUIT, Handling::give_back_and_die},    SignalRow{SIGILL, Handling::give_back_and_die},
     SignalRow{SIGTRAP, Handling::give_back_and_die},    SignalRow{SIGABRT, Handling::give_back_and_die},
     SignalRow{SIGBUS, Handling::give_back_and_die},     SignalRow{SIGFPE, Handling::give_back_and_die},
@@ -74,6 +75,10 @@ struct RestoreRecord {
     volatile sig_atomic_t terminal_lent = 0;
     // A write to the terminal is under way.
     volatile sig_atomic_t writing = 0;
+    // Set by a handler that ended output under way (writing).
+    volatile sig_atomic_t output_cut = 0;
+    // SIGHUP came: the terminal hung up.
+    volatile sig_atomic_t hung_up = 0;
     int terminal_fd = -1;
     termios saved_modes{};
     termios show_modes{};
@@ -123,12 +128,24 @@ void raise_by_default(int signal_number) {
     _exit(128 + signal_number);
 }
 
-// Restores the terminal from a handler, where a write of the back end's may
+// Restores the terminal from a handler, where output of the back end's may
 // have been cut short. Only while the terminal is this process's to set.
-void give_back_from_handler() {
-    if (record.writing != 0) write_all_from_handler(record.terminal_fd, codes::end_cut_write);
+// The back end writes without waiting (O_NONBLOCK); these few bytes are
+// written waiting, so that they reach the terminal. Keys typed for the show
+// and not read are discarded, so that the shell does not run them. Returns
+// the descriptor's flags as they were, for a stop to set again.
+int give_back_from_handler() {
+    const int flags = fcntl(record.terminal_fd, F_GETFL);
+    if (flags >= 0) fcntl(record.terminal_fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (record.writing != 0) {
+        write_all_from_handler(record.terminal_fd, codes::end_cut_write);
+        record.writing = 0;
+        record.output_cut = 1;
+    }
     write_all_from_handler(record.terminal_fd, codes::give_back);
     tcsetattr(record.terminal_fd, TCSANOW, &record.saved_modes);
+    tcflush(record.terminal_fd, TCIFLUSH);
+    return flags;
 }
 
 extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void*) {
@@ -146,6 +163,14 @@ extern "C" void on_resize_signal(int) {
     const int saved_errno = errno;
     const char byte = 'w';
     // A full pipe already holds a wake-up; nothing is lost.
+    [[maybe_unused]] const ssize_t n = ::write(record.resize_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+extern "C" void on_hang_up_signal(int) {
+    const int saved_errno = errno;
+    record.hung_up = 1;
+    const char byte = 'h';
     [[maybe_unused]] const ssize_t n = ::write(record.resize_pipe[1], &byte, 1);
     errno = saved_errno;
 }
@@ -185,10 +210,11 @@ void install_stop_handler(int signal_number);
 extern "C" void on_stop_signal(int signal_number) {
     const int saved_errno = errno;
     bool gave_back = false;
+    int flags = -1;
     if (record.terminal_taken != 0 && record.terminal_lent == 0) {
         record.terminal_lent = 1;
         if (owns_terminal(record.terminal_fd)) {
-            give_back_from_handler();
+            flags = give_back_from_handler();
             gave_back = true;
         }
     }
@@ -205,6 +231,7 @@ extern "C" void on_stop_signal(int signal_number) {
             write_all_from_handler(record.terminal_fd, codes::take_over);
             record.terminal_lent = 0;
         }
+        if (flags >= 0) fcntl(record.terminal_fd, F_SETFL, flags);
         const char byte = 'c';
         [[maybe_unused]] const ssize_t n = ::write(record.resize_pipe[1], &byte, 1);
     }
@@ -252,6 +279,15 @@ struct sigaction action_for(int number, Handling handling) {
             action.sa_handler = on_resize_signal;
             action.sa_flags = SA_RESTART;
             break;
+        case Handling::hang_up:
+            // Ignored at the start (nohup): still ignored.
+            if (ignored) {
+                action.sa_handler = SIG_ERR;
+                break;
+            }
+            action.sa_handler = on_hang_up_signal;
+            sigemptyset(&action.sa_mask);
+            break;
         case Handling::stop_and_resume:
             if (ignored) {
                 action.sa_handler = SIG_ERR;
@@ -280,6 +316,8 @@ void SignalGuard::arm(int terminal_fd, const termios& saved_modes, const termios
     record.terminal_taken = 1;
     record.terminal_lent = 0;
     record.writing = 0;
+    record.output_cut = 0;
+    record.hung_up = 0;
     for_each_signal([](int number, Handling handling) {
         const struct sigaction action = action_for(number, handling);
         if (action.sa_handler == SIG_ERR) return;
@@ -335,12 +373,20 @@ void SignalGuard::mark_taken_back() { record.terminal_lent = 0; }
 
 void SignalGuard::writing(bool under_way) { record.writing = under_way ? 1 : 0; }
 
+bool SignalGuard::take_output_cut() {
+    if (record.output_cut == 0) return false;
+    record.output_cut = 0;
+    return true;
+}
+
 bool owns_terminal(int terminal_fd) {
     // Not the controlling terminal (ENOTTY): no job control applies to it.
     const pid_t foreground = tcgetpgrp(terminal_fd);
     return foreground < 0 || foreground == getpgrp();
 }
 
-void die_by_hangup() { die_by(SIGHUP); }
+bool SignalGuard::hung_up() { return record.hung_up != 0; }
+
+void ignore_hangups() { signal(SIGHUP, SIG_IGN); }
 
 }  // namespace torveld::platform::terminal

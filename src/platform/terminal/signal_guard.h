@@ -1,8 +1,12 @@
 // Keeps the terminal safe from signals while the show has it.
 //
 // While armed:
-//   - every catchable signal whose default action ends the process (SIGTERM,
-//     SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+//   - SIGHUP (the terminal hung up: a closed terminal window, a cut ssh
+//     connection) is marked and wakes a wait in poll() through the resize
+//     pipe: the back end ends the show as on a lost display, so that a
+//     recording is finished and the status tells it.
+//   - every other catchable signal whose default action ends the process (SIGTERM,
+//     SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
 //     SIGPWR, SIGSTKFLT, SIGXCPU, the real-time signals, and the crash signals
 //     SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) gives the
 //     terminal back — the restore bytes written and the saved terminal modes
@@ -84,10 +88,22 @@ public:
     [[nodiscard]] static bool lent();
     static void mark_taken_back();
 
-    // Marks a write to the terminal as under way: a handler that gives the
-    // terminal back meanwhile first ends the control sequence it may cut
-    // short, and the synchronized update it may leave begun.
+    // Marks output to the terminal as under way (bytes the terminal has not
+    // taken yet): a handler that gives the terminal back meanwhile first ends
+    // the control sequence that output may leave cut short, and the
+    // synchronized update it may leave begun. The handler writes to the
+    // terminal waiting as a write does, whatever the descriptor's O_NONBLOCK,
+    // and discards what was typed and not read yet.
     static void writing(bool under_way);
+
+    // Whether a handler ended output under way since the last call: what the
+    // terminal had not taken of it is then to be dropped, and the screen
+    // drawn afresh.
+    [[nodiscard]] static bool take_output_cut();
+
+    // Whether SIGHUP came while armed: the terminal hung up. The resize pipe
+    // then holds a byte, so that a wait in poll() wakes up for it.
+    [[nodiscard]] static bool hung_up();
 
     [[nodiscard]] bool armed() const { return armed_; }
 
@@ -99,8 +115,9 @@ private:
 // controlling terminal, or this process group is its foreground group.
 bool owns_terminal(int terminal_fd);
 
-// Dies by SIGHUP with its default action: for a terminal that went away. The
-// caller has given back what it could.
-[[noreturn]] void die_by_hangup();
+// Ignores SIGHUP from now on: for a terminal that went away, once the caller
+// has given back what it could, so that the hang-ups that follow (from the
+// shell that lost it too) let the program finish its files.
+void ignore_hangups();
 
 }  // namespace torveld::platform::terminal

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "pc/charset/cp437.h"
@@ -17,6 +18,9 @@ namespace {
 using charset::full_block_code;
 using charset::lower_half_block_code;
 using charset::upper_half_block_code;
+// The left and right half blocks, beside the upper and lower ones.
+constexpr std::uint8_t left_half_block_code = 0xDD;
+constexpr std::uint8_t right_half_block_code = 0xDE;
 constexpr char unknown_character = '?';
 
 std::string_view environment(const char* name) {
@@ -67,9 +71,9 @@ std::optional<std::string> one_column_form(charset::CharsetConverter& to_termina
     return out;
 }
 
-// What the key parser makes of each byte from 0x80 up in a set other than
-// UTF-8: the code page 437 code of the character it is, or the byte itself
-// where it is no character alone (a lead byte of a multi-byte set).
+// What the key parser makes of each byte from 0x80 up in a single-byte set
+// other than UTF-8: the code page 437 code of the character it is, or the
+// byte itself where it is no character (0x80 in ASCII).
 KeyCharacterSet single_byte_keys(const std::string& codeset) {
     charset::CharsetConverter from_terminal("UTF-32LE", codeset.c_str());
     std::array<std::uint8_t, 128> codes{};
@@ -79,7 +83,53 @@ KeyCharacterSet single_byte_keys(const std::string& codeset) {
         const std::optional<char32_t> c = out ? charset::from_utf32le(*out) : std::nullopt;
         codes[i] = c ? charset::cp437_key_code(*c) : byte;
     }
-    return {codes};
+    return {codes, {}};
+}
+
+// Whether the set writes characters in more than one byte: some byte from
+// 0x81 up followed by one of the trail bytes the CJK sets use (0x30 and 0x40
+// in GB18030 and Shift JIS, 0xA1 in the EUC sets and BIG5) is one character.
+bool writes_multi_byte(charset::CharsetConverter& from_terminal) {
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (const int trail : {0x40, 0xA1}) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::optional<std::string> out = from_terminal.convert(pair);
+            if (out && charset::from_utf32le(*out)) return true;
+        }
+    }
+    return false;
+}
+
+// The longest character of the multi-byte sets (GB18030's four bytes; EUC-JP
+// takes three).
+constexpr std::size_t longest_character_bytes = 4;
+
+// Reads a multi-byte set's characters for the key parser: the shortest front
+// of the bytes that is one whole character of the set is that character. A
+// control byte (an Escape that begins a key's sequence) continues no
+// character, nor do bytes that make none in the longest form.
+KeyCharacterSet multi_byte_keys(const std::string& codeset) {
+    auto from_terminal = std::make_shared<charset::CharsetConverter>("UTF-32LE", codeset.c_str());
+    KeyCharacterSet set;
+    set.multi_byte = [from_terminal](std::span<const std::uint8_t> bytes) -> KeyCharacter {
+        const std::size_t most = std::min(bytes.size(), longest_character_bytes);
+        for (std::size_t length = 1; length <= most; ++length) {
+            if (length > 1 && bytes[length - 1] < 0x20) return {1, std::nullopt};
+            const std::string front(reinterpret_cast<const char*>(bytes.data()), length);
+            const std::optional<std::string> out = from_terminal->convert(front);
+            const std::optional<char32_t> c = out ? charset::from_utf32le(*out) : std::nullopt;
+            if (c) return {length, charset::cp437_key_code(*c)};
+        }
+        if (most == longest_character_bytes) return {1, std::nullopt};
+        return {};
+    };
+    return set;
+}
+
+// How the key parser reads the set's bytes from 0x80 up.
+KeyCharacterSet key_character_set(const std::string& codeset) {
+    charset::CharsetConverter from_terminal("UTF-32LE", codeset.c_str());
+    return writes_multi_byte(from_terminal) ? multi_byte_keys(codeset) : single_byte_keys(codeset);
 }
 
 }  // namespace
@@ -130,7 +180,12 @@ TerminalCharset::TerminalCharset(std::string codeset) : codeset_(std::move(codes
     for (const std::uint8_t block : {full_block_code, lower_half_block_code, upper_half_block_code}) {
         if (!one_column_form(*to_terminal_, charset::cp437_to_unicode(block))) has_blocks_ = false;
     }
-    key_set_ = single_byte_keys(codeset_);
+    bool side_halves = has_blocks_;
+    for (const std::uint8_t block : {left_half_block_code, right_half_block_code}) {
+        if (!one_column_form(*to_terminal_, charset::cp437_to_unicode(block))) side_halves = false;
+    }
+    cell_shapes_ = side_halves ? CellShapes::halves : CellShapes::upper_half;
+    key_set_ = key_character_set(codeset_);
 }
 
 std::string TerminalCharset::encode_new(std::string_view utf8_glyph, charset::CharsetConverter& to_terminal) {

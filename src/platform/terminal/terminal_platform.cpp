@@ -19,19 +19,23 @@
 #include "host/retry_interrupted.h"
 #include "host/write_all.h"
 #include "pc/charset/cp437.h"
-#include "platform/long_wait.h"
+#include "pc/vga/blink_clock.h"
+#include "pc/vga/rasterise.h"
 #include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
+#include "platform/terminal/colour_answers.h"
 #include "platform/terminal/compose.h"
 #include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
 #include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/picture_screen.h"
+#include "platform/terminal/pump_wait.h"
 #include "platform/terminal/signal_guard.h"
 #include "platform/terminal/terminal_charset.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/terminal/terminal_kind.h"
+#include "platform/terminal/terminal_size.h"
 
 namespace torveld::platform {
 
@@ -116,6 +120,25 @@ struct TerminalPlatform::Impl {
     // Inside tmux or screen, or on the Linux console: no pictures by default.
     bool text_only = false;
     bool pictures_chosen = false;
+    // The colours from COLORTERM and TERM, and what the terminal said of its
+    // own: the writer takes the depth the two give (colour_answers.h).
+    terminal::ColourDepth environment_depth = terminal::ColourDepth::sixteen;
+    terminal::ColourAnswers colour_answers;
+    // The blink: its clock starts at open(); the phase last drawn, and
+    // whether the frame shown has blinking characters at all.
+    Clock::time_point opened_at{};
+    bool shown_blink_visible = true;
+    bool frame_blinks = false;
+    // What the terminal has not taken yet of what was sent: written as it
+    // takes it, never waited for (the descriptor is O_NONBLOCK).
+    std::string unsent;
+    std::size_t unsent_from = 0;
+    // A frame came while output was under way: the newest is drawn once the
+    // terminal has taken the rest, and the ones between are never sent.
+    bool redraw_owed = false;
+    // The size came from the terminal's answer or from COLUMNS and LINES,
+    // not from the kernel's record, which says 0 x 0 (a serial console).
+    bool size_told_otherwise = false;
 
     // Reads the size; false when the terminal cannot tell it.
     bool read_size(int& c, int& r) const {
@@ -140,6 +163,7 @@ struct TerminalPlatform::Impl {
     // awaited only where they are needed, at most query_timeout_ms after the
     // question.
     void ask_capabilities() {
+        send(terminal::colour_query);
         send(terminal::capability_query);
         const Clock::time_point now = Clock::now();
         answers_owed_until = now + late_answer_window;
@@ -216,12 +240,65 @@ struct TerminalPlatform::Impl {
         if (pictures) send(pictures->hide(*writer));
     }
 
+    // Queues bytes for the terminal and writes what it takes now, without
+    // waiting: a terminal that stops reading never holds up the show, whose
+    // wait goes on writing the rest (pump_us).
     void send(std::string_view bytes) {
         if (bytes.empty()) return;
+        drop_cut_output();
+        unsent.append(bytes);
         terminal::SignalGuard::writing(true);
-        const bool written = host::write_all(fd, bytes);
+        write_unsent();
+    }
+
+    [[nodiscard]] bool output_under_way() const { return unsent_from < unsent.size(); }
+
+    // A stop's handler ended the output under way (its control sequence and
+    // its update) when it gave the terminal back: the rest of it would be
+    // garbage now. The screen is drawn whole again once taken back.
+    void drop_cut_output() {
+        if (!terminal::SignalGuard::take_output_cut()) return;
+        unsent.clear();
+        unsent_from = 0;
+    }
+
+    // Writes what the terminal takes now of the output under way.
+    void write_unsent() {
+        while (output_under_way()) {
+            const ssize_t n = ::write(fd, unsent.data() + unsent_from, unsent.size() - unsent_from);
+            if (n > 0) {
+                unsent_from += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return;
+            } else {
+                terminal_gone();
+            }
+        }
+        unsent.clear();
+        unsent_from = 0;
         terminal::SignalGuard::writing(false);
-        if (!written) terminal_gone();
+    }
+
+    // Writes what the terminal takes, and once it has taken everything, the
+    // newest frame that came meanwhile.
+    void catch_up() {
+        drop_cut_output();
+        write_unsent();
+        if (output_under_way() || !redraw_owed) return;
+        redraw_owed = false;
+        redraw();
+    }
+
+    // Draws the frame now, or once the terminal has taken what it was sent.
+    void draw() {
+        if (output_under_way()) {
+            redraw_owed = true;
+            return;
+        }
+        redraw_owed = false;
+        redraw();
     }
 
     // After a stop the terminal may still be lent to the job that had it
@@ -240,7 +317,7 @@ struct TerminalPlatform::Impl {
         if (!taken_back) return;
         writer->forget();
         if (pictures) pictures->forget();
-        redraw();
+        draw();
     }
 
     // Sends what changed, in the colours and the characters this terminal has.
@@ -251,6 +328,7 @@ struct TerminalPlatform::Impl {
     }
 
     void redraw() {
+        take_answered_depth();
         if (!terminal::terminal_fits(columns, rows)) {
             hide_picture();
             show(terminal::compose_too_small_note(columns, rows));
@@ -258,8 +336,41 @@ struct TerminalPlatform::Impl {
             if (!last_frame->is_text()) choose_pictures();
             if (pictures && !last_frame->is_text() && show_picture(*last_frame)) return;
             hide_picture();
-            show(terminal::compose_screen(*last_frame, columns, rows));
+            show(terminal::compose_screen(*last_frame, columns, rows, cell_drawing()));
         }
+    }
+
+    [[nodiscard]] std::uint64_t blink_clock_ms() const {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened_at).count());
+    }
+
+    // How the cells are drawn now: the blink's phase, the shapes the
+    // terminal's characters have (the Linux console's fonts have no
+    // quadrants), the cell's shape where the terminal told it (in its size
+    // record or its answer).
+    terminal::CellDrawing cell_drawing() {
+        shown_blink_visible = !frame_blinks || vga::blink_visible(blink_clock_ms());
+        terminal::CellDrawing drawing;
+        drawing.blink_visible = shown_blink_visible;
+        drawing.shapes = charset->cell_shapes();
+        if (eight_backgrounds && drawing.shapes == terminal::CellShapes::quadrants) {
+            drawing.shapes = terminal::CellShapes::halves;
+        }
+        drawing.cell_px = terminal_pixels().cell;
+        return drawing;
+    }
+
+    // When the blink turns next, for a screen that blinks.
+    [[nodiscard]] std::optional<Clock::time_point> next_blink_turn() const {
+        if (!frame_blinks) return std::nullopt;
+        return Clock::now() + std::chrono::milliseconds(vga::ms_to_next_blink(blink_clock_ms()));
+    }
+
+    // Draws the other phase when the blink has turned: only the blinking
+    // cells change, so only they are sent.
+    void show_blink_turn() {
+        if (frame_blinks && vga::blink_visible(blink_clock_ms()) != shown_blink_visible) draw();
     }
 
     void take_resize() {
@@ -267,25 +378,29 @@ struct TerminalPlatform::Impl {
         signals.drain_resize_pipe();
         int c = 0;
         int r = 0;
-        if (!read_size(c, r)) c = r = 0;
-        columns = c;
-        rows = r;
+        if (read_size(c, r)) {
+            columns = c;
+            rows = r;
+        } else if (!size_told_otherwise) {
+            columns = rows = 0;
+        }
         writer->forget();
         if (pictures) pictures->forget();
-        redraw();
+        draw();
     }
 
     // How long held bytes wait for the rest of their sequence. While the
-    // terminal may still owe its answers (they come late over a slow line), a
-    // sequence begun waits longer, so that an answer split across reads is
-    // not cut into key presses; a lone Escape is the Escape key as soon as
-    // ever. A terminal that never answers is owed nothing after a while, so
-    // that its Alt keys are not held a second for the rest of the show.
+    // terminal may still owe its answers (they come late over a slow line, a
+    // byte at a time), anything held waits longer, the lone Escape that may
+    // begin an answer too, so that no answer is cut into key presses however
+    // slowly its bytes come, up to answer_delay apart. A terminal that never
+    // answers is owed nothing after a while, so that its Escape and Alt keys
+    // are not held a second for the rest of the show.
     static constexpr auto late_answer_window = std::chrono::seconds(10);
     [[nodiscard]] Clock::duration hold_limit() const {
         constexpr auto answer_delay = std::chrono::milliseconds(1000);
         const bool owed = answers_owed_until && !capabilities.answered && Clock::now() < *answers_owed_until;
-        if (owed && parser.holds_sequence()) return answer_delay;
+        if (owed && parser.pending()) return answer_delay;
         return std::chrono::milliseconds(options.escape_delay_ms);
     }
 
@@ -307,7 +422,21 @@ struct TerminalPlatform::Impl {
 
     // Takes the terminal's answers in, and asks at once what they call for.
     void take_answers(const std::vector<std::string>& answers) {
-        for (const std::string& a : answers) send(terminal::take_answer(a, capabilities));
+        for (const std::string& a : answers) {
+            terminal::take_colour_answer(a, colour_answers);
+            send(terminal::take_answer(a, capabilities));
+        }
+    }
+
+    // Whether the terminal's answers change the colours: the writer then
+    // takes the new depth, and the screen is drawn whole again by the caller.
+    bool take_answered_depth() {
+        if (options.colour_depth || !writer) return false;
+        const terminal::ColourDepth depth = terminal::answered_colour_depth(environment_depth, colour_answers);
+        if (depth == writer->depth()) return false;
+        writer.emplace(depth);
+        if (pictures) pictures->forget();
+        return true;
     }
 
     // Reads every byte waiting on the terminal. Returns the number of key
@@ -326,11 +455,12 @@ struct TerminalPlatform::Impl {
     }
 
     // The terminal is gone (hung up, or reads and writes fail): give back
-    // what can still be given back and die by SIGHUP, as a hung-up program
-    // does by default.
+    // what can still be given back, and end the show as on a lost display,
+    // its recording finished. A SIGHUP that follows no longer ends anything.
     [[noreturn]] void terminal_gone() {
         give_back();
-        terminal::die_by_hangup();
+        terminal::ignore_hangups();
+        throw DisplayLost("the terminal " + options.device + " hung up");
     }
 
     // The steps of open(); a failure part-way leaves for give_back() what
@@ -339,22 +469,25 @@ struct TerminalPlatform::Impl {
         if (!charset::cp437_available()) {
             throw PlatformError("cannot show code page 437: iconv has no CP437 to UTF-8 conversion");
         }
-        fd = ::open(options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // Written without waiting: a terminal that stops reading must not
+        // hold up the show (send).
+        fd = ::open(options.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        // Without a window either, the message says that there is neither.
+        const std::string neither = options.no_window_reason.empty()
+                                        ? std::string()
+                                        : "neither a window nor a terminal: " + options.no_window_reason + "; ";
         if (fd < 0) {
-            throw PlatformError(system_error("cannot open the terminal " + options.device) +
+            throw PlatformError(neither + system_error("cannot open the terminal " + options.device) +
                                 " (--display=headless runs without one)");
         }
-        if (!isatty(fd)) throw PlatformError(options.device + " is not a terminal");
+        if (!isatty(fd)) throw PlatformError(neither + options.device + " is not a terminal");
         const char* term_variable = std::getenv("TERM");
         const std::string term = options.term.value_or(term_variable != nullptr ? term_variable : "");
         if (!terminal::can_address_cursor(term)) throw PlatformError(terminal::cursor_addressing_refusal(term));
         charset.emplace(
             options.codeset.value_or(terminal::locale_codeset(terminal::ctype_locale_name_from_environment())));
-        if (!read_size(columns, rows)) throw PlatformError("cannot tell the size of the terminal");
-        if (!terminal::terminal_fits(columns, rows)) {
-            throw PlatformError("the terminal is " + size_text(columns, rows) + "; the show needs at least " +
-                                size_text(terminal::min_columns, terminal::min_rows) + " (columns x rows)");
-        }
+        const bool size_recorded = read_size(columns, rows);
+        if (size_recorded) refuse_too_small();
         const std::optional<dev_t> terminal = terminal_device(fd);
         if (!terminal) throw PlatformError(system_error("cannot look at the terminal"));
         input_is_console = is_same_terminal(STDIN_FILENO, *terminal);
@@ -368,10 +501,12 @@ struct TerminalPlatform::Impl {
             throw PlatformError(system_error("cannot put the terminal into raw mode"));
         }
         taken = true;
+        opened_at = Clock::now();
+        if (!size_recorded) find_size();
 
         const char* colorterm = std::getenv("COLORTERM");
-        const terminal::ColourDepth depth =
-            options.colour_depth.value_or(terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term));
+        environment_depth = terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term);
+        const terminal::ColourDepth depth = options.colour_depth.value_or(environment_depth);
         eight_backgrounds = depth == terminal::ColourDepth::linux_console;
         parser = terminal::KeySequenceParser(charset->key_set());
         writer.emplace(depth);
@@ -380,6 +515,13 @@ struct TerminalPlatform::Impl {
                     terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term.c_str());
         if (!terminal::needs_query(options.graphics, text_only)) {
             send(terminal::codes::take_over);
+            // Text cells chosen: only the colours and the cell's size are
+            // asked, and taken whenever they come (no Alt key waits longer
+            // for them).
+            if (!text_only) {
+                send(terminal::colour_query);
+                send(terminal::cell_size_query);
+            }
         } else if (options.graphics == terminal::GraphicsChoice::automatic) {
             // Asked on the alternate screen, which takes anything a terminal
             // might show of a question it does not know.
@@ -393,6 +535,59 @@ struct TerminalPlatform::Impl {
             warn_about_forced_choice();
             send(terminal::codes::take_over);
         }
+    }
+
+    void refuse_too_small() const {
+        if (terminal::terminal_fits(columns, rows)) return;
+        throw PlatformError("the terminal is " + size_text(columns, rows) + "; the show needs at least " +
+                            size_text(terminal::min_columns, terminal::min_rows) + " (columns x rows)");
+    }
+
+    // The size where the terminal's size record says 0 x 0 (terminal_size.h):
+    // asked of the terminal, in raw mode so that the answers are not echoed,
+    // waiting at most query_timeout_ms; else COLUMNS and LINES; else the
+    // terminal is refused. Keys typed meanwhile are kept for the show.
+    void find_size() {
+        send(terminal::size_questions);
+        const Clock::time_point due_by = Clock::now() + std::chrono::milliseconds(options.query_timeout_ms);
+        std::optional<terminal::TextSize> size;
+        for (Clock::time_point now = Clock::now(); !size && now < due_by; now = Clock::now()) {
+            pollfd p{fd, static_cast<short>(POLLIN | (output_under_way() ? POLLOUT : 0)), 0};
+            const timespec wait = to_timespec(due_by - now);
+            const int ready = ::ppoll(&p, 1, &wait, nullptr);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone();
+            write_unsent();
+            size = read_size_answer();
+        }
+        if (!size) size = terminal::size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES"));
+        if (!size) {
+            throw PlatformError("cannot tell the size of the terminal: it says 0 x 0 and answers no question of "
+                                "its size (set COLUMNS and LINES)");
+        }
+        columns = size->columns;
+        rows = size->rows;
+        size_told_otherwise = true;
+        refuse_too_small();
+    }
+
+    // Reads what the terminal sent; the first answer that tells a size.
+    std::optional<terminal::TextSize> read_size_answer() {
+        std::vector<std::string> answers;
+        std::uint8_t bytes[256];
+        for (;;) {
+            const ssize_t n = host::retry_interrupted([&] { return ::read(fd, bytes, sizeof bytes); });
+            if (n < 0 && errno == EAGAIN) break;
+            if (n < 0) terminal_gone();
+            if (n == 0) break;
+            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), early_keys, &answers);
+            if (parser.pending()) held_since = Clock::now();
+        }
+        for (const std::string& a : answers) {
+            if (const auto size = terminal::size_from_answer(a)) return size;
+        }
+        return std::nullopt;
     }
 
     void give_back() {
@@ -409,12 +604,24 @@ struct TerminalPlatform::Impl {
         // A terminal lent for a stop was given back then; one that another
         // job has in the foreground is that job's.
         if (!terminal::SignalGuard::lent() && terminal::owns_terminal(fd)) {
+            // What the terminal has not taken yet of a frame is dropped, and
+            // what it leaves begun is ended; what is left is written waiting,
+            // so that it reaches the terminal.
+            drop_cut_output();
+            const bool cut = output_under_way();
+            unsent.clear();
+            unsent_from = 0;
+            terminal::SignalGuard::writing(false);
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             // Errors are of no use here: a terminal that is gone cannot be restored.
+            if (cut) host::write_all(fd, terminal::codes::end_cut_write);
             if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
                 host::write_all(fd, terminal::kitty_delete_all);
             }
             host::write_all(fd, terminal::codes::give_back);
             tcsetattr(fd, TCSADRAIN, &saved_modes);
+            // Keys typed for the show and never read are not the shell's.
+            tcflush(fd, TCIFLUSH);
         }
         signals.disarm();
         ::close(fd);
@@ -438,8 +645,9 @@ void TerminalPlatform::present(const Frame& frame) {
     Impl& m = *impl_;
     if (!m.taken) return;
     m.last_frame = frame;
+    m.frame_blinks = vga::frame_blinks(frame);
     m.take_back();
-    m.redraw();
+    m.draw();
 }
 
 void TerminalPlatform::pump(KeyQueue& keys, int timeout_ms) {
@@ -453,7 +661,11 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
     const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(forever ? 0 : timeout_us);
     for (;;) {
         m.take_back();
-        if (m.read_keys(keys) > 0) return;
+        m.catch_up();
+        m.show_blink_turn();
+        const int read = m.read_keys(keys);
+        if (m.take_answered_depth()) m.draw();
+        if (read > 0) return;
 
         // Wait for the deadline, or for the rest of a held sequence. The last
         // pass (and the only one without a timeout) still looks for a resize.
@@ -463,26 +675,32 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
         const bool last_pass = timeout_us == 0 || (!forever && now >= deadline);
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
-            wait = forever ? std::nullopt : std::optional(platform::first_wait(deadline - now));
-            if (m.parser.pending()) {
-                const auto held_until = m.held_since + m.hold_limit();
-                const Clock::duration held = std::max(Clock::duration::zero(), held_until - now);
-                wait = wait ? std::min(*wait, held) : held;
+            std::optional<Clock::duration> held;
+            if (m.parser.pending()) held = m.held_since + m.hold_limit() - now;
+            wait = terminal::pump_pass_wait(forever ? std::nullopt : std::optional(deadline - now), held);
+            // Blinking goes on while the show waits.
+            if (const std::optional<Clock::time_point> turn = m.next_blink_turn()) {
+                const Clock::duration until_turn = std::max(Clock::duration::zero(), *turn - now);
+                wait = wait ? std::min(*wait, until_turn) : until_turn;
             }
         }
 
-        pollfd fds[2] = {{m.fd, POLLIN, 0}, {m.signals.resize_fd(), POLLIN, 0}};
+        // Output under way is written as the terminal takes it.
+        const auto events = static_cast<short>(POLLIN | (m.output_under_way() ? POLLOUT : 0));
+        pollfd fds[2] = {{m.fd, events, 0}, {m.signals.resize_fd(), POLLIN, 0}};
         const timespec wait_time = to_timespec(wait.value_or(Clock::duration::zero()));
         if (::ppoll(fds, 2, wait ? &wait_time : nullptr, nullptr) < 0) {
             if (errno == EINTR) continue;  // the pass again: keys read, the wait worked out anew
             m.terminal_gone();
         }
+        if (terminal::SignalGuard::hung_up()) m.terminal_gone();
         if ((fds[1].revents & POLLIN) != 0) {
             m.take_resize();
             return;
         }
         // A hang-up: the terminal is gone, whatever it still had to read.
         if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) m.terminal_gone();
+        if ((fds[0].revents & POLLOUT) != 0) m.catch_up();
         if (last_pass) {
             m.read_keys(keys);
             return;

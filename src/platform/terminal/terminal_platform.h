@@ -42,6 +42,9 @@ struct TerminalOptions {
     // The terminal device: the controlling terminal unless a test gives a
     // pseudo-terminal of its own.
     std::string device = "/dev/tty";
+    // Why the show is in the terminal and not in a window, when it was left
+    // to choose: said too when there is no terminal either.
+    std::string no_window_reason;
     // How long an Escape byte waits for the rest of a key's sequence before
     // it counts as the Escape key.
     int escape_delay_ms = 25;

@@ -10,7 +10,8 @@
 // the pause under way or last ended, whether it waits, when each pause began
 // and ended, the frames shown, the time of the first one after navigation,
 // whether the program waits for a key with no time limit (the prompt after a
-// failure), the exit status at the end. A watcher that sets
+// failure), the exit status at the end, how many key presses (taps and clicks
+// among them) have been queued for the program. A watcher that sets
 // window.torveldKeepPictures before the page loads also finds the canvas as
 // each pause began, and as the show gave the display back.
 var torveldPage = (function () {
@@ -32,6 +33,7 @@ var torveldPage = (function () {
     status: null,
     runs: 0,
     finalScreen: null,
+    presses: 0,
   };
   window.torveld = state;
 
@@ -41,6 +43,7 @@ var torveldPage = (function () {
   var blinking = null;
   var keys = [];
   var wakeUp = null;
+  // The wait's deadline (see startTimer), as performance.now() tells time.
   var timer = null;
   // The key that pressed "Run again": held down, its repeats are no presses.
   var heldCode = null;
@@ -164,6 +167,7 @@ var torveldPage = (function () {
 
   function press(key) {
     keys.push(key);
+    state.presses += 1;
     wake(wokeByKey);
   }
 
@@ -172,9 +176,61 @@ var torveldPage = (function () {
     var resume = wakeUp;
     wakeUp = null;
     state.keyWait = false;
-    if (timer !== null) clearTimeout(timer);
-    timer = null;
+    stopTimer();
     resume(keyWaiting);
+  }
+
+  // A page in the background has its timers throttled by the browser (once
+  // a second, or rarer), which would stretch every pause: a wait of 500 ms
+  // would last a second, one made of two parts two. A worker's timers are
+  // not throttled, so the deadline is kept by a worker, which tells the page
+  // when it is due; the page's own timer stands in only where no worker can
+  // be had (one that cannot be made, or fails to load).
+  var deadlines = null;
+  var deadlinesTried = false;
+
+  function deadlineWorker() {
+    if (deadlinesTried) return deadlines;
+    deadlinesTried = true;
+    var source = 'var t = null; onmessage = function (e) { clearTimeout(t); t = null;' +
+        ' if (e.data.ms >= 0) t = setTimeout(function () { postMessage(e.data.id); }, e.data.ms); };';
+    try {
+      deadlines = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    } catch (e) {
+      return null;
+    }
+    deadlines.onmessage = function (event) {
+      if (timer !== null && event.data === timer.id) {
+        timer = null;
+        wake(wokeByTimer);
+      }
+    };
+    deadlines.onerror = function () {
+      deadlines = null;
+      // The wait under way goes on with the page's own timer.
+      if (timer !== null) startTimer(Math.max(0, timer.due - performance.now()));
+    };
+    return deadlines;
+  }
+
+  var timerIds = 0;
+
+  function startTimer(ms) {
+    stopTimer();
+    timer = { id: ++timerIds, due: performance.now() + ms, own: null };
+    var worker = deadlineWorker();
+    if (worker) {
+      worker.postMessage({ id: timer.id, ms: ms });
+      return;
+    }
+    timer.own = setTimeout(function () { timer = null; wake(wokeByTimer); }, ms);
+  }
+
+  function stopTimer() {
+    if (timer === null) return;
+    if (timer.own !== null) clearTimeout(timer.own);
+    else if (deadlines) deadlines.postMessage({ id: timer.id, ms: -1 });
+    timer = null;
   }
 
   function picture() {
@@ -293,7 +349,7 @@ var torveldPage = (function () {
       }
       wakeUp = resume;
       state.keyWait = timeoutMs < 0;
-      if (timeoutMs >= 0) timer = setTimeout(function () { timer = null; wake(wokeByTimer); }, timeoutMs);
+      if (timeoutMs >= 0) startTimer(timeoutMs);
     },
 
     // The room the picture has in device pixels: the page beside its controls.

@@ -4,6 +4,10 @@
 // look. Plain C++: the program includes it without mapping anything of SDL.
 #pragma once
 
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace torveld::platform {
@@ -19,6 +23,15 @@ inline bool environment_names(const char* name) {
 inline bool display_server_named() {
     return environment_names("DISPLAY") || environment_names("WAYLAND_DISPLAY") ||
            environment_names("SDL_VIDEODRIVER");
+}
+
+// Video drivers of SDL that show nothing anyone can see or type into: a
+// window there is no window.
+inline constexpr std::array<const char*, 3> invisible_video_drivers{"dummy", "offscreen", "evdev"};
+
+inline bool shows_nothing(const char* driver) {
+    return driver != nullptr && std::any_of(invisible_video_drivers.begin(), invisible_video_drivers.end(),
+                                            [&](const char* name) { return ::strcasecmp(driver, name) == 0; });
 }
 
 inline constexpr const char* no_display_server_reason =

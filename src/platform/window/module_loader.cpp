@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "host/program_paths.h"
 #include "host/retry_interrupted.h"
 #include "platform/platform_error.h"
 #include "platform/window/display_server.h"
+#include "platform/window/server_answer.h"
 
 namespace torveld::platform {
 
@@ -96,9 +98,13 @@ void* entry_point(const std::filesystem::path& module, const char* name, std::st
     return entry;
 }
 
+// What the probing child does: open a hidden window through the module, or
+// only load the module and check its handshake.
+enum class ChildProbe { window, handshake };
+
 // In the probing child: the answer, as one byte ('1' works, '0' not) and the
 // reason, written to `answer`.
-[[noreturn]] void probe_in_child(const std::filesystem::path& module, int answer) {
+[[noreturn]] void probe_in_child(const std::filesystem::path& module, ChildProbe kind, int answer) {
     // SDL and the libraries it loads may print; none of it belongs in the
     // program's own output.
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -108,7 +114,9 @@ void* entry_point(const std::filesystem::path& module, const char* name, std::st
     std::string reason;
     std::array<char, reason_capacity> text{};
     bool works = false;
-    if (void* entry = entry_point(module, torveld_window_works_name, reason)) {
+    if (kind == ChildProbe::handshake) {
+        works = entry_point(module, torveld_make_window_name, reason) != nullptr;
+    } else if (void* entry = entry_point(module, torveld_window_works_name, reason)) {
         works = reinterpret_cast<torveld_window_works_fn>(entry)(text.data(), text.size());
         reason = text.data();
     }
@@ -165,10 +173,11 @@ std::filesystem::path window_module_path() {
 
 WindowProbe probe_window(int limit_ms) { return probe_window(window_module_path(), limit_ms); }
 
-WindowProbe probe_window(const std::filesystem::path& module, int limit_ms) {
-    if (!display_server_named()) {
-        return {false, no_display_server_reason};
-    }
+namespace {
+
+// The probe in a child process that loads the module and opens a hidden
+// window: for a display this process cannot ask itself.
+WindowProbe probe_in_child_process(const std::filesystem::path& module, ChildProbe kind, int limit_ms) {
     int answer[2];
     if (::pipe2(answer, O_CLOEXEC) != 0) return {false, "cannot try the display server (no pipe)"};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
@@ -180,7 +189,7 @@ WindowProbe probe_window(const std::filesystem::path& module, int limit_ms) {
     }
     if (child == 0) {
         ::close(answer[0]);
-        probe_in_child(module, answer[1]);
+        probe_in_child(module, kind, answer[1]);
     }
     ::close(answer[1]);
     std::string reply;
@@ -198,6 +207,75 @@ WindowProbe probe_window(const std::filesystem::path& module, int limit_ms) {
     }
     if (reply.size() > 1) return {false, reply.substr(1)};
     return {false, "no window can be shown on " + display_named() + " (the attempt ended abnormally)"};
+}
+
+bool named_driver_is(const char* name) {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return chosen != nullptr && ::strcasecmp(chosen, name) == 0;
+}
+
+// The display server SDL will take, asked as SDL asks them: X11 first, then
+// Wayland, or only the one SDL_VIDEODRIVER names.
+window::ServerAnswer ask_display_server(std::chrono::steady_clock::time_point deadline) {
+    using window::ServerAnswerKind;
+    const bool only_wayland = named_driver_is("wayland");
+    window::ServerAnswer x;
+    if (!only_wayland && environment_names("DISPLAY")) {
+        x = window::ask_x_server(std::getenv("DISPLAY"), deadline);
+        if (x.kind != ServerAnswerKind::unreachable || named_driver_is("x11")) return x;
+    }
+    if (!named_driver_is("x11") && environment_names("WAYLAND_DISPLAY")) {
+        return window::ask_wayland_server(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR"), deadline);
+    }
+    return x;
+}
+
+// Whether the display server answers, asked in this process under the
+// deadline; a probe in a child that opens a hidden window where it cannot be
+// asked so (another host's display, an SDL video driver of the user's own).
+// Null when it answers.
+std::optional<WindowProbe> server_refusal(const std::filesystem::path& module, int limit_ms) {
+    using window::ServerAnswerKind;
+    if (!display_server_named()) return WindowProbe{false, no_display_server_reason};
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen != nullptr && *chosen != '\0') {
+        if (shows_nothing(chosen)) {
+            return WindowProbe{false, std::string("the SDL video driver ") + chosen + " (SDL_VIDEODRIVER) shows no window"};
+        }
+        if (!named_driver_is("x11") && !named_driver_is("wayland")) {
+            WindowProbe probe = probe_in_child_process(module, ChildProbe::window, limit_ms);
+            return probe.works ? std::nullopt : std::optional(probe);
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    const window::ServerAnswer answer = ask_display_server(deadline);
+    switch (answer.kind) {
+        case ServerAnswerKind::answers: return std::nullopt;
+        case ServerAnswerKind::not_asked: {
+            WindowProbe probe = probe_in_child_process(module, ChildProbe::window, limit_ms);
+            return probe.works ? std::nullopt : std::optional(probe);
+        }
+        case ServerAnswerKind::no_answer:
+            return WindowProbe{false, display_named() + " does not answer (waited " + std::to_string(limit_ms) + " ms)"};
+        case ServerAnswerKind::unreachable:
+        case ServerAnswerKind::cannot_draw: break;
+    }
+    return WindowProbe{false, answer.why};
+}
+
+}  // namespace
+
+WindowProbe probe_display_server(int limit_ms) {
+    return server_refusal(window_module_path(), limit_ms).value_or(WindowProbe{true, {}});
+}
+
+// SDL is started once, by the window itself, which alone finds what the
+// server's answer cannot tell (a window manager that never shows it). The
+// module's handshake is checked in a child that only loads it: a module
+// refused after it was loaded may stay mapped (with SDL) in the process that
+// loaded it, and the terminal show that follows maps none of it.
+WindowProbe probe_window(const std::filesystem::path& module, int limit_ms) {
+    if (std::optional<WindowProbe> refused = server_refusal(module, limit_ms)) return *refused;
+    return probe_in_child_process(module, ChildProbe::handshake, limit_ms);
 }
 
 std::unique_ptr<Platform> load_window_platform(const WindowOptions& options) {

@@ -26,15 +26,23 @@ struct WindowProbe {
     std::string reason;  // why not, when it does not
 };
 
-// Whether a window can be shown, tried in a child process that loads the
-// module and opens a window on the display server, so that a server that
-// accepts the connection but never answers costs at most `limit_ms` (and at
-// most a second more to see the child end), and this process maps nothing
-// of SDL when the answer is no. Nothing the child
-// writes reaches standard output or error. The module is the installed one,
-// or the one at `module`.
+// Whether a window can be shown: the display server the environment names
+// is asked in this process, over its own socket, whether it answers (and for
+// an X server, whether its screen has more than 8 bits a pixel), so that a
+// server that accepts the connection but never answers costs at most
+// `limit_ms`; then the module is loaded in a child process and its handshake
+// checked, so that this process maps nothing of SDL when the answer is no.
+// Where the server cannot be asked so (another host's display, an SDL video
+// driver the user chose), the child opens a hidden window instead. Nothing
+// the child writes reaches standard output or error. The module is the
+// installed one, or the one at `module`.
 WindowProbe probe_window(int limit_ms = window_probe_limit_ms);
 WindowProbe probe_window(const std::filesystem::path& module, int limit_ms = window_probe_limit_ms);
+
+// The display server's part of probe_window alone, without a child where the
+// server can be asked: for a window that is asked for, whose module is then
+// loaded (and its handshake checked) by load_window_platform, once.
+WindowProbe probe_display_server(int limit_ms = window_probe_limit_ms);
 
 // Loads the module (once; it stays loaded until the program ends) and makes
 // the window back end. Throws PlatformError, naming the module, when the

@@ -9,7 +9,8 @@ namespace torveld::platform::window {
 
 std::filesystem::path save_screen_file(const std::filesystem::path& folder, const std::tm& local_time,
                                        std::span<const std::byte> picture) {
-    host::OutputFile file = host::OutputFile::for_new_name(folder);
+    // A failure to write (a full disk) names the file it was to be.
+    host::OutputFile file = host::OutputFile::for_new_name(folder, window::screen_file_name(local_time, 1));
     file.write(picture);
     for (int number = 1; number <= window::max_screen_file_number; ++number) {
         const std::string name = window::screen_file_name(local_time, number);

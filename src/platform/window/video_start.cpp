@@ -1,6 +1,8 @@
 #include "platform/window/video_start.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,15 +23,6 @@ constexpr const char* app_name = "torveld";
 // is resetting itself, and how often: within the probe's time limit.
 constexpr std::chrono::milliseconds server_reset_limit{1500};
 constexpr std::chrono::milliseconds server_reset_retry{20};
-
-// Video drivers of SDL that show nothing anyone can see or type into: a
-// window there is no window.
-constexpr std::array<const char*, 3> invisible_drivers{"dummy", "offscreen", "evdev"};
-
-bool shows_nothing(const char* driver) {
-    return driver != nullptr && std::any_of(invisible_drivers.begin(), invisible_drivers.end(),
-                                            [&](const char* name) { return SDL_strcasecmp(driver, name) == 0; });
-}
 
 // The display servers named in the environment, as SDL video drivers. SDL
 // alone would fall back to drawing off screen, where nobody sees the window.
@@ -79,6 +72,35 @@ void quit_video() {
 
 namespace {
 
+// Standard error pointed at /dev/null for as long as this lives: the
+// libraries SDL starts on a display write their own notes there (libdecor's
+// "Couldn't open plugin directory" under Wayland), which are no words of the
+// show's; SDL's own errors come through SDL_GetError. Left as it is where
+// /dev/null cannot be had.
+class StandardErrorMuted {
+public:
+    StandardErrorMuted() {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved_ >= 0 && ::dup2(null, STDERR_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        ::close(null);
+    }
+    ~StandardErrorMuted() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    StandardErrorMuted(const StandardErrorMuted&) = delete;
+    StandardErrorMuted& operator=(const StandardErrorMuted&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 // Why SDL's video could not be started, if it could not.
 struct VideoStart {
     std::string why;               // empty when it started
@@ -89,7 +111,12 @@ struct VideoStart {
 VideoStart start_video() {
     if (!choose_video_drivers()) return {no_display_server_reason};
     set_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started = 0;
+    {
+        const StandardErrorMuted muted;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         return {std::string("no display server can be reached for a window (") + SDL_GetError() + ")", true};
     }
     if (const char* driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver)) {

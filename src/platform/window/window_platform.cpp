@@ -26,6 +26,7 @@
 #include "platform/platform_error.h"
 #include "platform/window/console_streams.h"
 #include "platform/window/event_wait.h"
+#include "platform/window/frame_borders.h"
 #include "platform/window/interrupt_keys.h"
 #include "platform/window/key_translation.h"
 #include "platform/window/screen_file.h"
@@ -47,9 +48,6 @@ constexpr std::uint8_t ctrl_c = 3;
 
 // The window's size before it is fitted to the desktop.
 constexpr Size first_size = scaling::every_mode;
-// Room left on the desktop for the window's title bar and frame while the
-// window manager has not yet told their size.
-constexpr int decoration_allowance_px = 64;
 // How long a window manager may take to show the window before the window
 // counts as one that cannot be had: one that is stopped, or keeps the window
 // to itself, never does.
@@ -59,13 +57,7 @@ constexpr std::chrono::milliseconds map_limit{3000};
 // interrupt is seen soon after it comes.
 constexpr int driver_wait_slice_ms = 10;
 
-// The frame a window manager puts around the window, in pixels.
-struct FrameBorders {
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-};
+using window::FrameBorders;
 
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -201,14 +193,11 @@ Rect WindowPlatform::client_area() const {
     const int display = std::max(SDL_GetWindowDisplayIndex(state_.window.get()), 0);
     SDL_Rect usable{0, 0, first_size.width_px, first_size.height_px};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-    FrameBorders b;
-    if (state_.managed && (SDL_GetWindowBordersSize(state_.window.get(), &b.top, &b.left, &b.bottom, &b.right) != 0 ||
-                           b.top + b.left + b.bottom + b.right == 0)) {
-        // Framed, but no frame is told now: the one told before, which a
-        // window on its way back from full screen gets again a moment
-        // later, or an allowance while none was ever told.
-        b = state_.frame_settled ? state_.frame_borders : FrameBorders{decoration_allowance_px, 0, 0, 0};
-    }
+    FrameBorders now;
+    const bool told = state_.managed &&
+                      SDL_GetWindowBordersSize(state_.window.get(), &now.top, &now.left, &now.bottom, &now.right) == 0;
+    const FrameBorders b = window::frame_to_fit(state_.managed, told ? std::optional(now) : std::nullopt,
+                                                state_.frame_settled ? std::optional(state_.frame_borders) : std::nullopt);
     return {usable.x + b.left, usable.y + b.top, std::max(usable.w - b.left - b.right, 1),
             std::max(usable.h - b.top - b.bottom, 1)};
 }
@@ -238,7 +227,11 @@ void WindowPlatform::place(Size size) {
 
 // After the connection broke nothing more is asked of SDL: the show is told.
 void WindowPlatform::throw_if_lost() const {
-    if (state_.connection && state_.connection->lost()) throw DisplayLost(window::display_named() + " went away");
+    if (!state_.connection || !state_.connection->lost()) return;
+    if (state_.connection->window_destroyed()) {
+        throw DisplayLost("the window on " + window::display_named() + " was destroyed from outside");
+    }
+    throw DisplayLost(window::display_named() + " went away");
 }
 
 void WindowPlatform::present(const Frame& frame) {
@@ -447,7 +440,7 @@ void WindowPlatform::settle_frame() {
     if (state_.frame_settled || !state_.managed || !state_.window) return;
     FrameBorders b;
     if (SDL_GetWindowBordersSize(state_.window.get(), &b.top, &b.left, &b.bottom, &b.right) != 0) return;
-    if (b.top + b.left + b.bottom + b.right == 0) return;
+    if (b.none()) return;
     state_.frame_borders = b;
     state_.frame_settled = true;
     if (state_.user_sized || full_screen()) return;

@@ -34,8 +34,36 @@ struct XConnection::Handles {
     Display* display = nullptr;
     Window window = 0;
     XIOErrorHandler previous = nullptr;
+    XErrorHandler previous_error = nullptr;
     bool lost = false;
+    bool window_destroyed = false;
 };
+
+namespace {
+
+// The handles of the one window shown, for Xlib's error handler, which is
+// process-wide and told only the display: set while an XConnection lives.
+XConnection::Handles* shown = nullptr;
+
+// An error about the show's window itself (no such window, no such drawable,
+// or a request that no longer matches it) means that it was destroyed from
+// outside (xdotool windowclose, a client killing it): the show is told,
+// instead of Xlib's answer, which prints the error and ends the process with
+// status 1. Any other error goes on to the handler that was there before.
+int on_error(Display* display, XErrorEvent* error) {
+    XConnection::Handles* const h = shown;
+    const bool about_window = error->error_code == BadWindow || error->error_code == BadDrawable ||
+                              error->error_code == BadMatch;
+    if (h != nullptr && display == h->display && about_window && error->resourceid == h->window) {
+        h->window_destroyed = true;
+        return 0;
+    }
+    // After the window has gone, what SDL still asks about it fails too.
+    if (h != nullptr && display == h->display && h->window_destroyed) return 0;
+    return h != nullptr && h->previous_error != nullptr ? h->previous_error(display, error) : 0;
+}
+
+}  // namespace
 
 std::unique_ptr<XConnection> XConnection::of(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -45,6 +73,8 @@ std::unique_ptr<XConnection> XConnection::of(SDL_Window* window) {
     handles->display = info.info.x11.display;
     handles->window = info.info.x11.window;
     handles->previous = XSetIOErrorHandler(on_io_error);
+    handles->previous_error = XSetErrorHandler(on_error);
+    shown = handles.get();
     // The connection broke: the show is told through lost(), and Xlib's
     // calls on it return at once from now on.
     XSetIOErrorExitHandler(
@@ -60,11 +90,15 @@ XConnection::~XConnection() {
     // so it never runs for this one.
     XSetIOErrorExitHandler(handles_->display, nullptr, nullptr);
     XSetIOErrorHandler(handles_->previous);
+    XSetErrorHandler(handles_->previous_error);
+    shown = nullptr;
 }
 
 int XConnection::descriptor() const { return ConnectionNumber(handles_->display); }
 
-bool XConnection::lost() const { return handles_->lost; }
+bool XConnection::lost() const { return handles_->lost || handles_->window_destroyed; }
+
+bool XConnection::window_destroyed() const { return handles_->window_destroyed; }
 
 bool XConnection::map_within(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -92,6 +126,7 @@ XConnection::XConnection(std::unique_ptr<Handles> handles) : handles_(std::move(
 XConnection::~XConnection() = default;
 int XConnection::descriptor() const { return -1; }
 bool XConnection::lost() const { return false; }
+bool XConnection::window_destroyed() const { return false; }
 bool XConnection::map_within(std::chrono::milliseconds /*limit*/) { return true; }
 
 #endif

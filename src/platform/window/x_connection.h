@@ -2,9 +2,10 @@
 // The window uses it for three things SDL does not give:
 //   - the descriptor its events arrive on, so that the window waits for them
 //     itself, to the microsecond (event_wait.h);
-//   - the connection's loss as a fact to act on: Xlib's own answer is to end
-//     the process at once with status 1 ("X connection ... broken"), losing
-//     what the show was recording;
+//   - the connection's loss, and the window's destruction from outside, as
+//     facts to act on: Xlib's own answer is to end the process at once with
+//     status 1 ("X connection ... broken", "X Error of failed request:
+//     BadWindow"), losing what the show was recording;
 //   - a bound on showing the window: SDL waits without limit for the window
 //     manager to map it, and one that never does (a stopped one) would hang
 //     the start.
@@ -34,6 +35,14 @@ public:
     // without end for replies that cannot come), nor of Xlib.
     [[nodiscard]] bool lost() const;
 
+    // Whether the window was destroyed from outside (xdotool windowclose):
+    // lost() too, since nothing more may be asked about it, though the
+    // connection holds. Xlib's errors about the window are then no end of
+    // the process.
+    [[nodiscard]] bool window_destroyed() const;
+
+    struct Handles;
+
     // Maps the window and waits until the server has mapped it, which a
     // window manager does in its own time. False when `limit` passed first,
     // or the connection broke. SDL's own showing then finds it mapped, and
@@ -41,7 +50,6 @@ public:
     bool map_within(std::chrono::milliseconds limit);
 
 private:
-    struct Handles;
     explicit XConnection(std::unique_ptr<Handles> handles);
 
     std::unique_ptr<Handles> handles_;

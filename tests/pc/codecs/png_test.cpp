@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -130,20 +131,33 @@ IndexedImage drawing() {
     return image;
 }
 
-TEST(Png, EncodesAFourBitPalettePngThatDecodesBack) {
-    for (const PngCompression compression : {PngCompression::quick, PngCompression::smallest}) {
-        SCOPED_TRACE(compression == PngCompression::quick ? "quick" : "smallest");
-        const IndexedImage image = small_image();
-        const std::vector<std::uint8_t> bytes = encode_png(image, compression);
+TEST(Png, EncodesAPalettePngThatDecodesBack) {
+    // The quick PNG holds the whole palette; the smallest only the colours
+    // shown, in the order they first appear, at the fewest bits that hold them.
+    const IndexedImage image = small_image();
+    struct Case {
+        const char* what;
+        PngCompression compression;
+        int bit_depth;
+        std::vector<std::uint8_t> entries;  // the image's colour numbers in the PLTE chunk
+    };
+    std::vector<std::uint8_t> all(16);
+    for (std::size_t i = 0; i < 16; ++i) all[i] = static_cast<std::uint8_t>(i);
+    const std::vector<Case> cases{{"quick", PngCompression::quick, 4, all},
+                                  {"smallest", PngCompression::smallest, 4, {0, 1, 6, 9, 14, 15}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::vector<std::uint8_t> bytes = encode_png(image, k.compression);
 
         const PngChunks c = chunks_of(bytes);
         EXPECT_EQ(c.width, 3u);
         EXPECT_EQ(c.height, 2u);
-        EXPECT_EQ(c.bit_depth, 4);
+        EXPECT_EQ(c.bit_depth, k.bit_depth);
         EXPECT_EQ(c.colour_type, PNG_COLOR_TYPE_PALETTE);
-        ASSERT_EQ(c.plte.size(), 16u * 3);
-        for (std::size_t i = 0; i < 16; ++i) {
-            EXPECT_EQ((Rgb{c.plte[3 * i], c.plte[3 * i + 1], c.plte[3 * i + 2]}), image.palette[i]) << "entry " << i;
+        ASSERT_EQ(c.plte.size(), k.entries.size() * 3);
+        for (std::size_t i = 0; i < k.entries.size(); ++i) {
+            EXPECT_EQ((Rgb{c.plte[3 * i], c.plte[3 * i + 1], c.plte[3 * i + 2]}), image.palette[k.entries[i]])
+                << "entry " << i;
         }
 
         const RgbImage back = decode_png(bytes);
@@ -152,6 +166,38 @@ TEST(Png, EncodesAFourBitPalettePngThatDecodesBack) {
         const std::vector<Rgb> expected{{0, 0, 0},      {0, 0, 170},    {170, 85, 0},
                                         {85, 85, 255},  {255, 255, 85}, {255, 255, 255}};
         EXPECT_EQ(back.pixels, expected);
+    }
+}
+
+TEST(Png, TheSmallestTakesTheFewestBitsAndOneEntryForEachColourShown) {
+    // Pictures of two and four colours, one with two colour numbers of the
+    // same colour, each read back pixel for pixel.
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> pixels;  // 5 x 2, odd across so that rows end mid-byte
+        std::array<Rgb, 16> palette;
+        int bit_depth;
+        std::size_t entries;
+    };
+    std::array<Rgb, 16> twice = default_palette(12);
+    twice[7] = twice[3];
+    const std::vector<Case> cases{
+        {"two colours", {4, 4, 12, 4, 12, 12, 4, 4, 4, 12}, default_palette(12), 1, 2},
+        {"four colours", {0, 1, 2, 3, 0, 3, 2, 1, 0, 0}, default_palette(12), 2, 4},
+        {"one colour under two numbers", {3, 7, 3, 7, 3, 7, 7, 7, 3, 5}, twice, 1, 2},
+        {"five colours", {0, 1, 2, 3, 4, 0, 0, 0, 0, 0}, default_palette(12), 4, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IndexedImage image{5, 2, c.pixels, c.palette};
+        const std::vector<std::uint8_t> bytes = encode_png(image, PngCompression::smallest);
+        const PngChunks chunks = chunks_of(bytes);
+        EXPECT_EQ(chunks.bit_depth, c.bit_depth);
+        EXPECT_EQ(chunks.plte.size(), c.entries * 3);
+        const RgbImage back = decode_png(bytes);
+        ASSERT_EQ(back.pixels.size(), c.pixels.size());
+        for (std::size_t i = 0; i < c.pixels.size(); ++i) {
+            EXPECT_EQ(back.pixels[i], c.palette[c.pixels[i]]) << "pixel " << i;
+        }
     }
 }
 

@@ -258,5 +258,62 @@ TEST(TerminalCharset, TheParserReadsKeysInTheSet) {
     EXPECT_EQ(keys, (std::vector<KeyPress>{{130, 0}, {'a', 0}, {0, 0x48}, {0x81, 0}}));
 }
 
+// One typed character is one key press in the set it is typed in, however
+// many bytes the set writes it in, whole or a byte at a time; a byte that
+// begins no character is a key of its own, and a key's sequence after a
+// character is still that key.
+struct MultiByteKeyCase {
+    const char* name;
+    const char* set;
+    std::string bytes;
+    std::vector<KeyPress> keys;
+};
+
+std::vector<KeyPress> keys_in_set(const TerminalCharset& set, const std::string& bytes, bool one_at_a_time) {
+    KeySequenceParser parser(set.key_set());
+    std::vector<KeyPress> keys;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (one_at_a_time) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) parser.feed({data + i, 1}, keys);
+    } else {
+        parser.feed({data, bytes.size()}, keys);
+    }
+    parser.flush(keys);
+    return keys;
+}
+
+class MultiByteKeys : public ::testing::TestWithParam<MultiByteKeyCase> {};
+
+TEST_P(MultiByteKeys, OneCharacterIsOneKeyPress) {
+    const MultiByteKeyCase& c = GetParam();
+    const TerminalCharset set(c.set);
+    ASSERT_EQ(set.codeset(), c.set) << "iconv lacks the set";
+    EXPECT_EQ(keys_in_set(set, c.bytes, false), c.keys);
+    EXPECT_EQ(keys_in_set(set, c.bytes, true), c.keys);
+}
+
+const KeyPress question{'?', 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, MultiByteKeys,
+    ::testing::ValuesIn(std::vector<MultiByteKeyCase>{
+        {"gb18030_four_bytes_half", "GB18030", "\x81\x30\x86\x35", {{0xAB, 0}}},        // ½
+        {"gb18030_four_bytes_n_tilde", "GB18030", "\x81\x30\x8a\x39", {{0xA4, 0}}},    // ñ
+        {"gb18030_four_bytes_emoji", "GB18030", "\x94\x39\xfc\x36", {question}},       // 😀
+        {"gb18030_two_bytes_e_acute", "GB18030", "\xa8\xa6", {{130, 0}}},               // é
+        {"gb18030_two_bytes_ideograph", "GB18030", "\xd6\xd0", {question}},              // 中
+        {"gbk_two_bytes", "GBK", "\xd6\xd0" "a", {question, {'a', 0}}},
+        {"shift_jis_two_bytes", "SHIFT_JIS", "\x82\xa0", {question}},                    // あ
+        {"shift_jis_half_width_one_byte", "SHIFT_JIS", "\xb1\xb1", {question, question}}, // ｱｱ
+        {"euc_jp_two_bytes", "EUC-JP", "\xa4\xa2", {question}},                          // あ
+        {"euc_jp_three_bytes", "EUC-JP", "\x8f\xb0\xa1", {question}},                   // 丂
+        {"euc_kr_two_bytes", "EUC-KR", "\xc7\xd1", {question}},                          // 한
+        {"big5_two_bytes", "BIG5", "\xa4\xa4", {question}},                              // 中
+        {"character_then_cursor_key", "GB18030", "\xd6\xd0\x1b[A", {question, {0, 0x48}}},
+        {"lead_byte_cut_by_escape", "GB18030", "\xd6\x1b[A", {{0xD6, 0}, {0, 0x48}}},
+        {"lead_byte_alone_at_the_end", "EUC-KR", "\xc7", {{0xC7, 0}}},
+    }),
+    [](const ::testing::TestParamInfo<MultiByteKeyCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace torveld::platform::terminal

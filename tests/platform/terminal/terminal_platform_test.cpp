@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +28,11 @@
 #include "host/write_all.h"
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
+#include "platform/terminal/colour_answers.h"
+#include "platform/terminal/grid_writer.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/terminal/terminal_platform.h"
+#include "platform/terminal/terminal_size.h"
 
 namespace torveld::platform {
 namespace {
@@ -420,6 +426,7 @@ protected:
                 seen += bytes;
                 if (!answered && seen.find(trigger) != std::string::npos) {
                     answered = true;
+                    if (before_answering) before_answering();
                     write_pieces(pieces);
                 }
                 if (!answered_sixels && seen.find(terminal::sixel_query) != std::string::npos) {
@@ -452,6 +459,8 @@ protected:
         ioctl(slave, TIOCSWINSZ, &size);
     }
 
+    // Run by the terminal's thread once the question has come, before it answers.
+    std::function<void()> before_answering;
     std::thread terminal;
     std::atomic<bool> stop = false;
     std::mutex mutex;
@@ -636,6 +645,44 @@ TEST_F(AskingTerminal, AnAnswerThatComesLateAndSplitIsNoKeys) {
     EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
 }
 
+// An answer whose bytes come one at a time, each after a wait longer than
+// the Escape delay (a slow line), is still no key press, and a key typed
+// after it is one.
+struct SlowAnswerCase {
+    const char* name;
+    std::string answer;
+};
+
+class SlowAnswers : public AskingTerminal, public ::testing::WithParamInterface<SlowAnswerCase> {};
+
+TEST_P(SlowAnswers, AreNoKeysHoweverSlowlyTheyCome) {
+    answer_with({});
+    TerminalPlatform platform(options());
+    platform.open();  // given up after 200 ms; the answers are still owed
+    KeyQueue keys;
+    for (const char byte : GetParam().answer) {
+        type(std::string(1, byte));
+        platform.pump(keys, 30);
+        ASSERT_TRUE(keys.empty()) << "after " << testing::PrintToString(std::string(1, byte)) << ": key "
+                                  << int{keys.pop().code};
+    }
+    type("x");
+    platform.pump(keys, 2000);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SlowAnswers,
+    ::testing::ValuesIn(std::vector<SlowAnswerCase>{
+        {"device_attributes", "\x1b[?62;4c"},
+        {"cursor_position_row_24", "\x1b[24;80R"},
+        {"cursor_position_row_2", "\x1b[2;2R"},
+        {"private_mode_report", "\x1b[?25;1$y"},
+        {"ansi_mode_report", "\x1b[2;2$y"},
+    }),
+    [](const ::testing::TestParamInfo<SlowAnswerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AskingTerminal, TheNoticePageIsDrawnAtOnceAndTheAnswersTakenWhileItWaits) {
     // A terminal over a slow line: it answers only once the page has come.
     // Were the start to wait for the answers, it would wait all of the
@@ -663,7 +710,8 @@ TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose
     answer_with({"\x1b[?62;1;22c"});
     TerminalPlatform platform(options());
     platform.open();
-    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::capability_query));
+    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::colour_query) +
+                             std::string(terminal::capability_query));
     platform.present(graphics_frame());
     platform.close();
     const std::string rest = written();
@@ -777,6 +825,78 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
 
+// What the kernel says of a thread of this process: the system call it is
+// blocked in (-1 while it runs), and whether a signal waits for it.
+long system_call_of(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return in >> number ? number : -1;
+}
+
+bool signal_waits_for(pid_t thread, int signal_number) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("SigPnd:")) continue;
+        return ((std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1u) != 0;
+    }
+    return false;
+}
+
+// The thread `waiting` is sent a SIGWINCH while it waits for the terminal's
+// answers (blocked in ppoll), and the answers come only once the signal has
+// cut that wait short: the wait must go on for them.
+class AnswersAfterASignal : public AskingTerminal {
+protected:
+    void interrupt_then_answer(std::vector<std::string> pieces) {
+        const pid_t waiting = ::gettid();
+        before_answering = [waiting] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            long call = -1;
+            while ((call = system_call_of(waiting)) != SYS_ppoll && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_EQ(call, SYS_ppoll) << "the show never waited for the answers";
+            ASSERT_EQ(::tgkill(::getpid(), waiting, SIGWINCH), 0);
+            // Taken off the pending ones when it is delivered, which ends
+            // the ppoll (EINTR) before its handler runs.
+            while (signal_waits_for(waiting, SIGWINCH) && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_FALSE(signal_waits_for(waiting, SIGWINCH)) << "the signal was never delivered";
+        };
+        answer_with(std::move(pieces));
+    }
+
+    // Time enough for any load: the answers end the wait.
+    [[nodiscard]] TerminalOptions options() const {
+        TerminalOptions o = AskingTerminal::options();
+        o.query_timeout_ms = 30'000;
+        return o;
+    }
+};
+
+TEST_F(AnswersAfterASignal, StillChooseTheFirstPicture) {
+    set_pixels(800, 400);
+    interrupt_then_answer({"\x1b_Gi=31;OK\x1b\\\x1b[?62c"});
+    TerminalPlatform platform(options());
+    platform.open();
+    platform.present(graphics_frame());
+    const std::string drawn = written();
+    EXPECT_NE(drawn.find("\x1b_Ga=T"), std::string::npos) << "no kitty picture";
+    EXPECT_EQ(drawn.find("\xe2\x96\x80"), std::string::npos) << "half blocks";
+}
+
+TEST_F(AnswersAfterASignal, StillWarnOfAForcedChoiceTheyRuleOut) {
+    std::vector<std::string> warnings;
+    TerminalOptions o = options();
+    o.graphics = terminal::GraphicsChoice::kitty;
+    o.warn = [&](const std::string& warning) { warnings.push_back(warning); };
+    interrupt_then_answer({"\x1b[?62;22c"});
+    TerminalPlatform platform(o);
+    platform.open();
+    EXPECT_EQ(warnings, std::vector<std::string>{no_kitty_warning});
+}
+
 TEST_F(AskingTerminal, InsideTmuxHalfBlocksWithoutAsking) {
     setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
     answer_with({});
@@ -821,20 +941,39 @@ TEST_F(PseudoTerminal, ConsoleFlagsForTheControllingTerminal) {
     EXPECT_EXIT(check_console_flags(slave, true, false), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(PseudoTerminal, ATerminalThatGoesAwayEndsTheProgramByHangup) {
-    // The child runs the test afresh, with a pseudo-terminal of its own of
-    // which it holds the only master side: closing it hangs the terminal up.
+TEST_F(PseudoTerminal, ATerminalThatHangsUpIsALostDisplay) {
+    // The child runs the test afresh, with a pseudo-terminal of its own: the
+    // terminal hangs up by its master side closing, or by SIGHUP. Either way
+    // the show's wait ends with DisplayLost, and a SIGHUP after it (the
+    // shell's, that lost the terminal too) ends nothing.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            TerminalPlatform platform(options());
-            platform.open();
-            ::close(master);
-            ::close(slave);
-            KeyQueue keys;
-            platform.pump(keys, wait_forever_ms);
-        },
-        ::testing::KilledBySignal(SIGHUP), "");
+    struct Case {
+        const char* what;
+        bool close_master;
+    };
+    for (const Case c : {Case{"the master side closed", true}, Case{"SIGHUP", false}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                TerminalPlatform platform(options());
+                platform.open();
+                if (c.close_master) {
+                    ::close(master);
+                    ::close(slave);
+                } else {
+                    ::kill(::getpid(), SIGHUP);
+                }
+                KeyQueue keys;
+                try {
+                    platform.pump(keys, wait_forever_ms);
+                } catch (const DisplayLost& e) {
+                    ::raise(SIGHUP);
+                    std::_Exit(std::string(e.what()).ends_with("hung up") ? 42 : 43);
+                }
+                std::_Exit(44);
+            },
+            ::testing::ExitedWithCode(42), "");
+    }
 }
 
 TEST_F(PseudoTerminal, AReportToAPipeWithoutReaderStillGivesTheTerminalBack) {
@@ -878,6 +1017,42 @@ TEST_F(PseudoTerminal, SigtermGivesTheTerminalBackAndKills) {
     EXPECT_EQ(written.find("\x1b[?2026l"), std::string::npos) << testing::PrintToString(written);
 }
 
+// Keys typed ahead of the show and never read are discarded when the
+// terminal is given back, on every way out: the shell never runs them.
+struct TypedAheadCase {
+    const char* name;
+    bool by_signal;
+};
+
+class TypedAhead : public PseudoTerminal, public ::testing::WithParamInterface<TypedAheadCase> {};
+
+TEST_P(TypedAhead, IsDiscardedWhenTheTerminalIsGivenBack) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const termios before = modes();
+    const auto show = [this] {
+        TerminalPlatform platform(options());
+        platform.open();
+        type("touch /tmp/leaked\ntouch /tmp/leaked\n");
+        // The bytes are in the terminal's input before it is given back.
+        for (int unread = 0; unread == 0;) ioctl(slave, FIONREAD, &unread);
+        if (GetParam().by_signal) raise(SIGTERM);
+        platform.close();
+    };
+    if (GetParam().by_signal) {
+        EXPECT_EXIT(show(), ::testing::KilledBySignal(SIGTERM), "");
+    } else {
+        show();
+    }
+    EXPECT_TRUE(same_modes(modes(), before));
+    int unread = -1;
+    ASSERT_EQ(ioctl(slave, FIONREAD, &unread), 0);
+    EXPECT_EQ(unread, 0) << "typed-ahead bytes left for the shell";
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, TypedAhead,
+                         ::testing::ValuesIn(std::vector<TypedAheadCase>{{"close", false}, {"sigterm", true}}),
+                         [](const ::testing::TestParamInfo<TypedAheadCase>& info) { return std::string(info.param.name); });
+
 // A graphics frame whose every cell differs from its neighbours, so that the
 // terminal gets a colour change with every cell: far more than a
 // pseudo-terminal holds unread.
@@ -892,9 +1067,9 @@ Frame busy_graphics_frame() {
 }
 
 TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
-    // A terminal whose other side reads nothing fills up, and the write of a
-    // large frame waits part-way: SIGTERM then comes in the middle of an
-    // update, maybe of a control sequence.
+    // A terminal whose other side reads nothing fills up, and a large frame
+    // stays part-written while the show waits: SIGTERM then comes in the
+    // middle of an update, maybe of a control sequence.
     TearDown();
     open_pty(300, 100);
     const pid_t child = fork();
@@ -905,9 +1080,11 @@ TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
         TerminalPlatform platform(o);
         platform.open();
         platform.present(busy_graphics_frame());
+        KeyQueue keys;
+        platform.pump(keys, wait_forever_ms);
         _exit(0);
     }
-    // Until the terminal holds the most it takes: the child waits in its write.
+    // Until the terminal holds the most it takes: the rest of the frame waits.
     // The opening steps' few bytes alone are no full terminal: on a busy
     // machine they may stand still while the child still makes the frame.
     constexpr int more_than_the_opening = 1024;
@@ -917,7 +1094,7 @@ TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
     for (int last = -1; unread != last || unread <= more_than_the_opening;
          std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
         ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the terminal never filled up";
-        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the whole frame was written: no write waited";
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the child ended before the signal";
         last = unread;
         ASSERT_EQ(ioctl(master, FIONREAD, &unread), 0);
     }
@@ -934,6 +1111,221 @@ TEST_F(PseudoTerminal, ASignalThatCutsAWriteShortEndsWhatTheWriteBegan) {
     // CAN ends a sequence the write cut, and the update it began is ended.
     EXPECT_TRUE(written.ends_with("\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"))
         << testing::PrintToString(written.substr(written.size() - std::min<std::size_t>(written.size(), 80)));
+}
+
+// A text frame with a word at its top left.
+Frame text_frame_saying(std::string_view word) {
+    Frame f = text_frame();
+    for (std::size_t i = 0; i < word.size(); ++i) f.cells[i] = {static_cast<std::uint8_t>(word[i]), 15, 1};
+    return f;
+}
+
+TEST_F(PseudoTerminal, ATerminalThatStopsReadingNeverHoldsUpTheShow) {
+    // Nothing reads the terminal: a large frame fills it, and the show goes
+    // on meanwhile. Were a write to wait for the terminal, the show would
+    // stand still in it until the terminal reads again.
+    TearDown();
+    open_pty(300, 100);
+    TerminalOptions o = options();
+    o.colour_depth = terminal::ColourDepth::true_colour;
+    TerminalPlatform platform(o);
+    platform.open();
+    KeyQueue keys;
+    std::atomic<bool> went_on = false;
+    std::thread show([&] {
+        platform.present(busy_graphics_frame());
+        platform.present(text_frame_saying("BETWEEN"));
+        platform.present(text_frame_saying("NEWEST"));
+        type("k");
+        platform.pump(keys, 2000);  // the key ends the wait
+        went_on = true;
+    });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!went_on && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int unread = 0;
+    ioctl(master, FIONREAD, &unread);
+    const bool held_up = !went_on;
+    // Whatever happened, the terminal now reads, so that the show can end.
+    std::string written;
+    for (const auto drain_until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !went_on && std::chrono::steady_clock::now() < drain_until;) {
+        written += output();
+    }
+    show.join();
+    ASSERT_FALSE(held_up) << "the show waited for a terminal that does not read (" << unread << " bytes unread)";
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), (KeyPress{'k', 0}));
+    // Now the terminal reads: what it had not taken is written as it takes
+    // it, and then only the newest frame; the one between is never sent.
+    const auto catch_up_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (written.find("NEWEST") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), catch_up_by)
+            << "the newest frame never came; the end of what came: "
+            << testing::PrintToString(written.substr(written.size() - std::min<std::size_t>(written.size(), 200)));
+        platform.pump(keys, 10);
+        written += output();
+    }
+    EXPECT_EQ(written.find("BETWEEN"), std::string::npos) << "a frame the newest replaced was sent";
+    platform.close();
+    EXPECT_TRUE(output().ends_with("\x1b[?1049l"));
+}
+
+// A terminal whose size record says 0 x 0 (a serial console) is asked its
+// size; COLUMNS and LINES tell it where the terminal does not answer; it is
+// refused only when nothing tells.
+struct SizelessCase {
+    const char* name;
+    std::vector<std::string> answers;  // once the size questions have come
+    const char* columns;               // COLUMNS and LINES, null: unset
+    const char* lines;
+    const char* refusal;  // empty: the show opens
+};
+
+class SizelessTerminal : public AskingTerminal, public ::testing::WithParamInterface<SizelessCase> {
+protected:
+    void TearDown() override {
+        unsetenv("COLUMNS");
+        unsetenv("LINES");
+        AskingTerminal::TearDown();
+    }
+};
+
+TEST_P(SizelessTerminal, IsAskedItsSize) {
+    const SizelessCase& c = GetParam();
+    PseudoTerminal::TearDown();
+    open_pty(0, 0);
+    const termios before = modes();
+    for (const auto& [name, value] : {std::pair{"COLUMNS", c.columns}, std::pair{"LINES", c.lines}}) {
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    answer_with(c.answers, {}, "\x1b[6n");
+    TerminalPlatform platform(PseudoTerminal::options());
+    std::string refusal;
+    try {
+        platform.open();
+    } catch (const PlatformError& e) {
+        refusal = e.what();
+    }
+    std::string seen = written();
+    EXPECT_NE(seen.find(terminal::size_questions), std::string::npos) << "the size was not asked";
+    if (*c.refusal == '\0') {
+        EXPECT_EQ(refusal, "");
+        platform.present(text_frame_saying("SIZED"));
+        EXPECT_NE(written().find("SIZED"), std::string::npos);
+        platform.close();
+    } else {
+        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    }
+    EXPECT_TRUE(same_modes(modes(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SizelessTerminal,
+    ::testing::ValuesIn(std::vector<SizelessCase>{
+        {"text_area_answer", {"\x1b[8;25;80t"}, nullptr, nullptr, ""},
+        {"cursor_position_answer", {"\x1b[30;100R"}, nullptr, nullptr, ""},
+        {"answer_before_columns_and_lines", {"\x1b[8;20;60t"}, "132", "43", "the terminal is 60 x 20"},
+        {"answer_too_small", {"\x1b[24;79R"}, nullptr, nullptr, "the terminal is 79 x 24"},
+        {"columns_and_lines_without_answer", {}, "132", "43", ""},
+        {"columns_and_lines_too_small", {}, "70", "24", "the terminal is 70 x 24"},
+        {"nothing_tells", {}, nullptr, nullptr, "cannot tell the size of the terminal"},
+        {"columns_without_lines", {}, "80", nullptr, "cannot tell the size of the terminal"},
+    }),
+    [](const ::testing::TestParamInfo<SizelessCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+class BlinkingTerminal : public PseudoTerminal {};
+
+// The show blinks the notice page's words itself, on the blink clock: each
+// turn redraws the blinking cells alone, as blanks and then as themselves,
+// and asks the terminal for no blink of its own (SGR 5).
+TEST_F(BlinkingTerminal, EachTurnRedrawsOnlyTheBlinkingCells) {
+    TerminalPlatform platform(options());
+    platform.open();
+    Frame page = text_frame();
+    const std::string word = "WAIT";
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        page.cells[80 * 2 + 10 + i] = {static_cast<std::uint8_t>(word[i]), 16 + 14, 1};  // blinking yellow on blue
+    }
+    page.cells[0] = {'x', 7, 0};
+    platform.present(page);
+    const std::string first = output();
+    ASSERT_NE(first.find(word), std::string::npos) << "the page starts with its words shown";
+    EXPECT_EQ(first.find("\x1b[0;5;"), std::string::npos);
+    const std::string style = terminal::style_sequence(
+        {vga::default_palette(0)[14], vga::default_palette(0)[1], true, false}, terminal::ColourDepth::sixteen);
+    const auto turn = [&](const std::string& shown) {
+        return std::string(terminal::codes::synchronized_begin) + "\x1b[3;11H" + style + shown +
+               std::string(terminal::codes::synchronized_end);
+    };
+    // Two turns, waited for by what the terminal is sent (at most 2 s).
+    std::string sent;
+    KeyQueue keys;
+    for (int i = 0; i < 40 && sent.size() < turn("    ").size() + turn(word).size(); ++i) {
+        platform.pump(keys, 50);
+        sent += output();
+    }
+    EXPECT_EQ(sent, turn("    ") + turn(word)) << "bytes per turn: " << turn("    ").size();
+    EXPECT_TRUE(keys.empty());
+}
+
+}  // namespace
+}  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+// COLORTERM unset, and neither tmux nor screen named (they are asked nothing).
+class ColoursAsked : public PseudoTerminal {
+protected:
+    void SetUp() override {
+        PseudoTerminal::SetUp();
+        for (const char* name : unset_names) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+        }
+        PseudoTerminal::TearDown();
+    }
+    static constexpr const char* unset_names[] = {"COLORTERM", "TMUX", "STY"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// TERM=xterm and no COLORTERM: the show asks, and a terminal that keeps the
+// direct colour it was given gets 24-bit colours from then on, the page
+// drawn again whole; the notice page's blue is then exactly the PC's.
+TEST_F(ColoursAsked, ADirectColourAnsweredGivesTwentyFourBits) {
+    TerminalOptions o = options();
+    o.colour_depth.reset();
+    TerminalPlatform platform(o);
+    platform.open();
+    const std::string asked = output();
+    EXPECT_NE(asked.find(terminal::colour_query), std::string::npos);
+    EXPECT_NE(asked.find(terminal::cell_size_query), std::string::npos);
+    Frame page = text_frame();
+    page.cells[0] = {'X', 15, 1};
+    platform.present(page);
+    EXPECT_NE(output().find("\x1b[0;97;44mX"), std::string::npos) << "sixteen colours before the answer";
+    type("\x1bP1$r0;48:2::1:2:3m\x1b\\");
+    KeyQueue keys;
+    std::string redrawn;
+    for (int i = 0; i < 20 && redrawn.find("X") == std::string::npos; ++i) {
+        platform.pump(keys, 50);
+        redrawn += output();
+    }
+    EXPECT_NE(redrawn.find("\x1b[0;38;2;255;255;255;48;2;0;0;170mX"), std::string::npos) << redrawn;
+    EXPECT_TRUE(keys.empty());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 """The web page on a phone, in headless Chromium with a phone's metrics and
 touch events: a tap ends one pause, as a key does; the canvas takes the
 room the page has at 4:3, upright and on its side, with the hint beside it
-and nothing to scroll; a double tap is two taps and no zoom.
+and nothing to scroll; a double tap is two taps and no zoom. A tap is one
+finger's, a click the main button's: a second finger, a right or a middle
+click press nothing.
 
     web_phone_test.py --site=build-web/site
 """
@@ -134,6 +136,65 @@ class PhoneTest(BrowserTestCase):
         browser.tap(hint_left + hint_width / 2, hint_top + hint_height / 2)
         browser.wait_for("torveld.pause >= 7", timeout_s=10)
         self.assertLess(self.pause_lengths_ms()[5], 990)
+
+    def presses_of(self, gesture):
+        """How many key presses the gesture queues: it is followed by a
+        press of the space bar, and once that is counted, so is everything
+        before it."""
+        browser = self.browser
+        before = browser.evaluate("torveld.presses")
+        gesture()
+        browser.press_space()
+        browser.wait_for("torveld.presses > %d" % before, timeout_s=10)
+        return browser.evaluate("torveld.presses") - before - 1
+
+    def test_a_tap_is_one_fingers_and_a_second_finger_presses_nothing(self):
+        browser = self.browser
+        self.as_phone(UPRIGHT)
+        self.load()
+        left, top, width, height = browser.evaluate(LAYOUT)["canvas"]
+        x, y = left + width / 2, top + height / 2
+        first, second = {"x": x, "y": y, "id": 0}, {"x": x + 40, "y": y + 40, "id": 1}
+
+        def touches(*steps):
+            def gesture():
+                for kind, points in steps:
+                    browser.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+            return gesture
+
+        cases = [
+            ("one finger", touches(("touchStart", [first]), ("touchEnd", [])), 1),
+            ("two fingers at once", touches(("touchStart", [first, second]), ("touchEnd", [])), 1),
+            ("a second finger while the first is down",
+             touches(("touchStart", [first]), ("touchStart", [first, second]), ("touchEnd", [first]),
+                     ("touchEnd", [])), 1),
+            ("a second finger going down and up twice while the first is down",
+             touches(("touchStart", [first]), ("touchStart", [first, second]), ("touchEnd", [first]),
+                     ("touchStart", [first, second]), ("touchEnd", [first]), ("touchEnd", [])), 1),
+        ]
+        for name, gesture, presses in cases:
+            with self.subTest(name):
+                self.assertEqual(self.presses_of(gesture), presses)
+
+    def test_a_click_is_the_main_buttons_and_the_others_press_nothing(self):
+        browser = self.browser
+        self.load()
+        left, top, width, height = browser.evaluate(LAYOUT)["canvas"]
+        x, y = left + width / 2, top + height / 2
+
+        def click(button, buttons):
+            def gesture():
+                browser.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button=button,
+                             buttons=buttons, clickCount=1)
+                browser.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button=button,
+                             buttons=0, clickCount=1)
+            return gesture
+
+        for name, gesture, presses in [("the main button", click("left", 1), 1),
+                                       ("the right button", click("right", 2), 0),
+                                       ("the middle button", click("middle", 4), 0)]:
+            with self.subTest(name):
+                self.assertEqual(self.presses_of(gesture), presses)
 
 
 def main():

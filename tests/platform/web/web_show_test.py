@@ -294,6 +294,46 @@ class WebShowTest(unittest.TestCase):
         # those answers: no file twice.
         self.assertEqual(sorted(fetched), [["index.data", "link"], ["index.js", "link"], ["index.wasm", "link"]])
 
+    def recorded_lengths_s(self):
+        """Each pause's length as the native recording's frames.txt gives it."""
+        lines = (self.recording / "frames.txt").read_text().splitlines()
+        return [float(line.split()[1]) for line in lines if line.startswith("duration ")]
+
+    def test_a_hidden_page_keeps_its_pauses_lengths(self):
+        """Hidden (its window minimized), the page has its timers throttled by
+        the browser to once a second: the pauses after the notice page must
+        still last what they last in the native show, 0.5 s as 0.5 s."""
+        browser = self.browser
+        recorded = self.recorded_lengths_s()
+        last = 10  # pauses 2 to 10: 1, 1, 1, 1, 1, 3, 1, 0.5 and 0.5 s
+        window = browser.call("Browser.getWindowForTarget")["windowId"]
+        pages = [("site", ARGS.site_url + "index.html"), ("single_file", pathlib.Path(ARGS.single).resolve().as_uri())]
+        for name, url in pages:
+            with self.subTest(page=name):
+                browser.navigate(url)
+                browser.wait_for(WAITING_IN % 1)
+                try:
+                    browser.call("Browser.setWindowBounds", windowId=window, bounds={"windowState": "minimized"},
+                                 session=None)
+                    browser.wait_for("document.visibilityState === 'hidden'", timeout_s=10)
+                    browser.press_space()
+                    browser.wait_for("torveld.pause > %d" % last, timeout_s=60)
+                finally:
+                    browser.call("Browser.setWindowBounds", windowId=window, bounds={"windowState": "normal"},
+                                 session=None)
+                lengths_ms = browser.evaluate(
+                    "torveld.pauses.slice(1, %d).map(p => p.endedMs - p.beganMs)" % last)
+                for number, length_ms in enumerate(lengths_ms, start=2):
+                    expected_ms = recorded[number - 1] * 1000
+                    # A timer comes a little late on a busy machine; a
+                    # throttled one waits for the browser's next whole
+                    # second, 500 ms late and more for every pause begun at
+                    # such a wake-up.
+                    self.assertGreaterEqual(length_ms, expected_ms - 5, "pause %d" % number)
+                    self.assertLess(length_ms, expected_ms + 400,
+                                    "pause %d: %.0f ms for %.0f ms; all: %s" % (number, length_ms, expected_ms,
+                                                                               lengths_ms))
+
     def test_the_single_file_page_runs_from_file_urls(self):
         browser = self.browser
         self.run_through(pathlib.Path(ARGS.single).resolve().as_uri())

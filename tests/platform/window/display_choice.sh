@@ -8,16 +8,20 @@
 # lets the show fall back to the terminal by default; so does a module from
 # another build of torveld, whose handshake differs from the program's.
 #
-#   display_choice.sh TORVELD WINDOW_MODULE STALE_WINDOW_MODULE
+#   display_choice.sh TORVELD WINDOW_MODULE STALE_WINDOW_MODULE [stopped_window_manager]
 #
-# Exits 77 (skipped) when Xvfb or tmux is missing.
+# With "stopped_window_manager", only a window manager that never shows the
+# window, which needs openbox. Exits 77 (skipped) when Xvfb, tmux or (for
+# that part) openbox or xprop is missing.
 set -euo pipefail
 
 torveld=$(realpath "$1")
 module=$(realpath "$2")
 stale_module=$(realpath "$3")
+part=${4:-choice}
 source "$(dirname "$0")/../../support/xvfb_session.sh"
-require_tools Xvfb tmux ldd
+require_tools Xvfb tmux ldd xdpyinfo
+[ "$part" != stopped_window_manager ] || require_tools openbox xprop
 
 foreign='libSDL2|libX11|libxcb|libwayland|libpulse|libasound|torveld-window'
 
@@ -106,6 +110,28 @@ falls_back() {
   tmux_ kill-server >/dev/null 2>&1 || true
 }
 
+# --- A window manager that never maps the window (a stopped one): the
+# server answers, the probe's hidden window is made, but the window is never
+# shown. Given up after its time limit.
+if [ "$part" = stopped_window_manager ]; then
+  start_xvfb 800x600x24
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  own_pids+=("$!")
+  openbox_pid=$!
+  # Openbox names its theme on the root window once it has taken over the
+  # screen (and with it the requests to map windows), not before.
+  if wait_for 10 eval 'xprop -root _OB_THEME 2>/dev/null | grep -q "\""'; then
+    kill -STOP "$openbox_pid"
+    refused "stopped window manager" "the window manager did not show the window" DISPLAY="$DISPLAY"
+    check "stopped window manager: given up within 6 s" [ "$elapsed_ms" -lt 6000 ]
+    lean=no falls_back "stopped window manager" DISPLAY="$DISPLAY"
+  else
+    fail "openbox did not start"
+  fi
+  finish "a stopped window manager"
+  exit 0
+fi
+
 # --- A lean start: nothing of SDL, X, Wayland or sound in the program.
 linked=$(ldd "$torveld" | grep -oE "[^ ]*($foreign)[^ ]*" || true)
 check "ldd: the program links no display or sound library${linked:+ (links $linked)}" [ -z "$linked" ]
@@ -138,15 +164,37 @@ wait "$show_pid" 2>/dev/null || true
 show_pid=
 exec 4>&-
 
-# --- A display server that accepts the connection but does not answer.
+# The sockets of display $1 that the kernel knows (listening and connected).
+display_listeners() { grep -E "X11-unix/X${1#:}\$" /proc/net/unix | tr -s ' ' | tr '\n' ';'; }
+# Whether display $1 is a stopped server of ours: its server is stopped, and
+# a client that connects gets no answer. A number that another server answers
+# on too (one another test started, which holds it as well) is none.
+stopped_and_silent() {
+  [[ "$(ps -o stat= -p "$xvfb_pid" 2>/dev/null)" == T* ]] || { echo "  the server $xvfb_pid is not stopped"; return 1; }
+  local answered=0
+  timeout 2 xdpyinfo -display "$1" >/dev/null 2>&1 || answered=$?
+  [ "$answered" = 124 ] || { echo "  $1 answers (xdpyinfo: status $answered), listeners: $(display_listeners "$1")"; return 1; }
+}
+
+# --- A display server that accepts the connection but does not answer: an
+# Xvfb of the test's own, stopped, on a display where a client gets no
+# answer; another is started, up to three, where one does.
 start_xvfb 800x600x24
 good_display=$DISPLAY
-start_xvfb 800x600x24
-stopped_display=$DISPLAY
-kill -STOP "$xvfb_pid"
-refused "stopped server" "does not answer" DISPLAY="$stopped_display"
-check "stopped server: given up within 3 s" [ "$elapsed_ms" -lt 3000 ]
-falls_back "stopped server" DISPLAY="$stopped_display"
+stopped_display=
+for _ in 1 2 3; do
+  start_xvfb 800x600x24
+  kill -STOP "$xvfb_pid"
+  if stopped_and_silent "$DISPLAY"; then stopped_display=$DISPLAY; break; fi
+done
+if [ -n "$stopped_display" ]; then
+  refused "stopped server" "does not answer" DISPLAY="$stopped_display"
+  check "stopped server: given up within 3 s" [ "$elapsed_ms" -lt 3000 ]
+  check "stopped server: still stopped and silent after the show" stopped_and_silent "$stopped_display"
+  falls_back "stopped server" DISPLAY="$stopped_display"
+else
+  fail "stopped server: no display of a stopped server of the test's own stayed silent"
+fi
 
 # --- Video drivers of SDL that show nothing anyone can see or type into,
 # asked for with no display server: no window.
@@ -155,28 +203,6 @@ for driver in dummy offscreen evdev; do
     -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver"
   falls_back "SDL_VIDEODRIVER=$driver" -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver"
 done
-
-# --- A window manager that never maps the window (a stopped one): the
-# server answers, the probe's hidden window is made, but the window is never
-# shown. Given up after its time limit.
-if command -v openbox >/dev/null && command -v xprop >/dev/null; then
-  start_xvfb 800x600x24
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  own_pids+=("$!")
-  openbox_pid=$!
-  # Openbox names its theme on the root window once it has taken over the
-  # screen (and with it the requests to map windows), not before.
-  if wait_for 10 eval 'xprop -root _OB_THEME 2>/dev/null | grep -q "\""'; then
-    kill -STOP "$openbox_pid"
-    refused "stopped window manager" "the window manager did not show the window" DISPLAY="$DISPLAY"
-    check "stopped window manager: given up within 6 s" [ "$elapsed_ms" -lt 6000 ]
-    lean=no falls_back "stopped window manager" DISPLAY="$DISPLAY"
-  else
-    fail "openbox did not start"
-  fi
-else
-  echo "SKIP: a stopped window manager (openbox and xprop are not installed)"
-fi
 
 # --- A server whose only visual SDL cannot draw on (8 bits a pixel).
 start_xvfb 800x600x8

@@ -101,6 +101,13 @@ one_size() {
 
 # The pages: their name, and the first and last pause each shows.
 pages=("notice page:01:01" "map page:02:07" "screenshot page:08:14")
+# The pauses of a page that show what was drawn onto it after its first
+# (the map's comments, the screenshot page's texts): a window that puts only
+# what changed must put all of it. The notice page has only its first.
+changed_pauses() {
+  local first=$1 last=$2
+  if ((10#$last > 10#$first)); then echo "$((10#$first + 1)) $((10#$last))"; else echo "$((10#$first)) $((10#$last))"; fi
+}
 
 # --- 4:3, the default.
 start_xvfb "${desktop_width}x${desktop_height}x24"
@@ -151,21 +158,24 @@ if follow_show --aspect=off; then
   for file in "$work"/record/pause-*.png; do recorded[$(digest "$file")]=$(basename "$file" .png); done
   for page in "${pages[@]}"; do
     IFS=: read -r name first last <<<"$page"
+    read -r from to <<<"$(changed_pauses "$first" "$last")"
     read -r w h <<<"$(identify -format '%w %h' "$work/record/pause-$first.png")"
     crop="${w}x${h}+$(((720 - w) / 2))+$(((480 - h) / 2))"
     matched=
+    seen=
     for shot in "$work"/shots/*.png; do
       convert "$shot" -crop "$crop" +repage "$work/page.png"
       pause=${recorded[$(digest "$work/page.png")]:-}
       [ -n "$pause" ] || continue
+      seen+=" $pause"
       number=$((10#${pause#pause-}))
-      if ((number >= 10#$first && number <= 10#$last)); then
+      if ((number >= from && number <= to)); then
         matched=$pause
         break
       fi
     done
     [ -n "$matched" ] && pass "square pixels: the $name in the window is the recorded $matched.png" ||
-      fail "square pixels: no photograph shows the $name as recorded"
+      fail "square pixels: no photograph shows the $name as recorded at pauses $from to $to (matched:${seen:- none})"
   done
 else
   fail "square pixels: no window"

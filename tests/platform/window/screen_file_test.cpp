@@ -1,5 +1,7 @@
 // The file a saved screen goes into: named by the time, numbered when the
 // name is taken, never written over anything that has the name.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <string_view>
 #include <set>
 
+#include "child_process.h"
+#include "host/output_file.h"
 #include "platform/window/screen_file.h"
 #include "temp_dir.h"
 
@@ -86,6 +90,31 @@ TEST_F(ScreenFile, AFolderThatCannotBeWrittenIsAClearError) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), (folder / "missing").string() + ": cannot write in it: No such file or directory");
     }
+}
+
+TEST_F(ScreenFile, AFileThatCannotBeWrittenIsNamedNotItsFolder) {
+    // A disk that takes no more (the file-size limit stands in for a full
+    // one): the message names the file the screen was to be.
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mday = 1;
+    const std::string expected = (folder / "torveld-20260101-000000.png").string() + ": cannot write: File too large";
+    const std::optional<int> status = test::in_child(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4, 4};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+            try {
+                save_screen_file(folder, t, bytes_of("more than four bytes"));
+            } catch (const host::OutputFileError& e) {
+                return std::string(e.what()) == expected ? 0 : 1;
+            }
+            return 2;
+        },
+        false);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 }  // namespace

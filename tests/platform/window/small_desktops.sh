@@ -112,7 +112,10 @@ fi
 start_xvfb 640x480x24
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 own_pids+=("$!")
-wait_for 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || fail "openbox did not start"
+# Openbox names its theme on the root window once it has taken over the
+# screen (and with it the requests to map windows); it names its check window
+# before, and a window that comes between is not framed.
+wait_for 10 eval 'xprop -root _OB_THEME 2>/dev/null | grep -q "\""' || fail "openbox did not start"
 if start_show --record="$work/record"; then
   check "openbox: the window and its frame on the desktop" wait_for 5 eval '[ "$(frame)" != "0 0 0 0" ] && on_screen 640 480'
   # The window manager tells the frame a moment after it framed the

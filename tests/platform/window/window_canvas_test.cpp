@@ -1,16 +1,78 @@
 // The window's drawing into its surface, on SDL's dummy video driver (a
 // surface in memory): whatever it redraws and whatever it leaves, the surface
 // always equals a whole drawing of the frame shown, and a blink turn or a
-// small change rewrites only the part that changes.
+// small change rewrites only the part that changes. What it hands the window
+// system to put on the screen is followed too: the screen, as the window
+// system keeps it from those rectangles, equals the whole drawing as well.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "pc/scaling/coverage_scale.h"
 #include "pc/vga/colours.h"
 #include "pc/vga/rasterise.h"
 #include "platform/window/window_canvas.h"
+
+// The screen as the window system has it: only what the program hands it
+// with SDL_UpdateWindowSurface (the whole surface) or
+// SDL_UpdateWindowSurfaceRects (those rectangles) is copied to it from the
+// window's surface. This test program's own definitions of the two, which the
+// canvas calls in place of SDL's, keep it and then hand on to SDL's.
+namespace put_on_screen {
+
+constexpr std::uint32_t never_put = 0x00FEDCBAu;
+int width_px = 0;
+int height_px = 0;
+std::vector<std::uint32_t> pixels;
+std::vector<SDL_Rect> rects;  // handed since the last clear; a whole put as the surface's rectangle
+
+void take(SDL_Window* window, const SDL_Rect* handed, int count) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (s == nullptr) return;
+    if (s->w != width_px || s->h != height_px) {
+        width_px = s->w;
+        height_px = s->h;
+        pixels.assign(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px), never_put);
+    }
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect r = handed[i];
+        rects.push_back(r);
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, height_px); ++y) {
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, width_px); ++x) {
+                pixels[static_cast<std::size_t>(y * width_px + x)] = *reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4);
+            }
+        }
+    }
+}
+
+template <class Function>
+Function* sdls(const char* name) {
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace put_on_screen
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+    if (SDL_Surface* s = SDL_GetWindowSurface(window); s != nullptr) {
+        const SDL_Rect whole{0, 0, s->w, s->h};
+        put_on_screen::take(window, &whole, 1);
+    }
+    static auto* const sdl = put_on_screen::sdls<int(SDL_Window*)>("SDL_UpdateWindowSurface");
+    return sdl(window);
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    put_on_screen::take(window, rects, count);
+    static auto* const sdl =
+        put_on_screen::sdls<int(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+    return sdl(window, rects, count);
+}
 
 namespace torveld::platform::window {
 namespace {
@@ -78,25 +140,48 @@ protected:
         SDL_Surface* s = surface();
         return *reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * 4);
     }
+    [[nodiscard]] Rect place_of(const Frame& frame, bool keep_aspect) const {
+        return scaling::page_rect({surface()->w, surface()->h}, scaling::native_size(frame), keep_aspect);
+    }
+
     // The surface as a whole drawing leaves it: black, with the page scaled
-    // by coverage at its place. Counts the pixels that differ.
-    int differing_from_whole(const Frame& frame, bool blink_visible, bool keep_aspect) const {
+    // by coverage at its place.
+    [[nodiscard]] std::vector<std::uint32_t> whole_drawing(const Frame& frame, bool blink_visible,
+                                                           bool keep_aspect) const {
         SDL_Surface* s = surface();
-        const Size size{s->w, s->h};
-        const Rect place = scaling::page_rect(size, scaling::native_size(frame), keep_aspect);
+        const Rect place = place_of(frame, keep_aspect);
         std::vector<std::uint32_t> page(static_cast<std::size_t>(place.width_px * place.height_px));
         scaling::scale_covering(vga::render_frame(frame, blink_visible), {place.width_px, place.height_px},
                                 {0, 0, place.width_px, place.height_px}, page.data(),
                                 static_cast<std::size_t>(place.width_px));
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h), 0);
+        for (int y = 0; y < place.height_px; ++y) {
+            std::copy_n(page.begin() + y * place.width_px, place.width_px,
+                        whole.begin() + (place.y + y) * s->w + place.x);
+        }
+        return whole;
+    }
+
+    // Counts the pixels of the surface that differ from a whole drawing.
+    int differing_from_whole(const Frame& frame, bool blink_visible, bool keep_aspect) const {
+        const std::vector<std::uint32_t> whole = whole_drawing(frame, blink_visible, keep_aspect);
+        SDL_Surface* s = surface();
         int differing = 0;
-        for (int y = 0; y < size.height_px; ++y) {
-            for (int x = 0; x < size.width_px; ++x) {
-                const bool inside = x >= place.x && x < place.x + place.width_px && y >= place.y &&
-                                    y < place.y + place.height_px;
-                const std::uint32_t due =
-                    inside ? page[static_cast<std::size_t>((y - place.y) * place.width_px + x - place.x)] : 0;
-                differing += (pixel(x, y) & 0xFFFFFFu) != (due & 0xFFFFFFu);
+        for (int y = 0; y < s->h; ++y) {
+            for (int x = 0; x < s->w; ++x) {
+                differing += (pixel(x, y) & 0xFFFFFFu) != (whole[static_cast<std::size_t>(y * s->w + x)] & 0xFFFFFFu);
             }
+        }
+        return differing;
+    }
+
+    // The same for the screen, as the rectangles handed put it there.
+    int screen_differing_from_whole(const Frame& frame, bool blink_visible, bool keep_aspect) const {
+        const std::vector<std::uint32_t> whole = whole_drawing(frame, blink_visible, keep_aspect);
+        if (put_on_screen::pixels.size() != whole.size()) return static_cast<int>(whole.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            differing += (put_on_screen::pixels[i] & 0xFFFFFFu) != (whole[i] & 0xFFFFFFu);
         }
         return differing;
     }
@@ -157,6 +242,91 @@ TEST_F(WindowCanvasTest, ANewModeANewSizeOrAForgottenSurfaceDrawWhole) {
     ASSERT_EQ(surface()->w, 1440);
     EXPECT_EQ(differing_from_whole(map_frame(), true, true), 0);
 }
+
+// A screen of the show, then a change to it: what is handed to the window
+// system to put on the screen.
+struct ChangeCase {
+    const char* name;
+    Frame (*before)();
+    void (*change)(Frame& frame, bool& blink_visible);
+    bool keep_aspect;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
+void a_new_cell(Frame& frame, bool&) {
+    frame.cells[24 * 80 + 78] = {'#', 14, 4};
+    ++frame.generation;
+}
+
+// A stroke along the map's right edge, where its comments end.
+void a_stroke_at_the_right_edge(Frame& frame, bool&) {
+    for (int y = 200; y < 216; ++y) {
+        for (int x = 600; x < 640; ++x) frame.pixels[static_cast<std::size_t>(y * 640 + x)] = 15;
+    }
+    ++frame.generation;
+}
+
+void a_blink_turn(Frame&, bool& blink_visible) { blink_visible = !blink_visible; }
+
+class WhatReachesTheScreen : public WindowCanvasTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(WhatReachesTheScreen, IsTheChangeAtThePagesPlaceAndTheScreenEqualsAWholeDrawing) {
+    const ChangeCase& c = GetParam();
+    Frame frame = c.before();
+    bool blink_visible = true;
+    canvas_.draw(window_, frame, blink_visible, c.keep_aspect);
+    ASSERT_EQ(screen_differing_from_whole(frame, blink_visible, c.keep_aspect), 0) << "the first drawing";
+    const std::vector<std::uint32_t> was = whole_drawing(frame, blink_visible, c.keep_aspect);
+    put_on_screen::rects.clear();
+
+    c.change(frame, blink_visible);
+    canvas_.draw(window_, frame, blink_visible, c.keep_aspect);
+    EXPECT_EQ(screen_differing_from_whole(frame, blink_visible, c.keep_aspect), 0) << "pixels never put on the screen";
+
+    // Each rectangle handed lies on the change, within a few pixels of
+    // scaling, and on the page.
+    const std::vector<std::uint32_t> now = whole_drawing(frame, blink_visible, c.keep_aspect);
+    const int width = surface()->w;
+    int left = width;
+    int top = surface()->h;
+    int right = -1;
+    int bottom = -1;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == was[i]) continue;
+        const int x = static_cast<int>(i) % width;
+        const int y = static_cast<int>(i) / width;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    ASSERT_GE(right, 0) << "the change changes nothing";
+    constexpr int margin_px = 3;
+    const Rect place = place_of(frame, c.keep_aspect);
+    ASSERT_FALSE(put_on_screen::rects.empty());
+    for (const SDL_Rect& r : put_on_screen::rects) {
+        SCOPED_TRACE("put " + std::to_string(r.x) + ", " + std::to_string(r.y) + " " + std::to_string(r.w) + " x " +
+                     std::to_string(r.h) + "; changed " + std::to_string(left) + ", " + std::to_string(top) +
+                     " to " + std::to_string(right) + ", " + std::to_string(bottom));
+        EXPECT_GE(r.x, std::max(left - margin_px, place.x));
+        EXPECT_GE(r.y, std::max(top - margin_px, place.y));
+        EXPECT_LE(r.x + r.w, std::min(right + 1 + margin_px, place.x + place.width_px));
+        EXPECT_LE(r.y + r.h, std::min(bottom + 1 + margin_px, place.y + place.height_px));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WhatReachesTheScreen,
+    ::testing::ValuesIn(std::vector<ChangeCase>{
+        {"a_new_cell_at_the_aspect", text_frame, a_new_cell, true},
+        {"a_new_cell_in_square_pixels", text_frame, a_new_cell, false},
+        {"the_maps_right_edge_at_the_aspect", map_frame, a_stroke_at_the_right_edge, true},
+        {"the_maps_right_edge_in_square_pixels", map_frame, a_stroke_at_the_right_edge, false},
+        {"a_blink_turn_at_the_aspect", text_frame, a_blink_turn, true},
+        {"a_blink_turn_in_square_pixels", text_frame, a_blink_turn, false},
+    }),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowCanvasTest, ARepaintDrawsNothingAnew) {
     EXPECT_FALSE(canvas_.repaint(window_));  // nothing drawn yet

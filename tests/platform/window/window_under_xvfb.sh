@@ -10,7 +10,7 @@ set -euo pipefail
 torveld=$(realpath "$1")
 close_window=$(realpath "$2")
 source "$(dirname "$0")/../../support/xvfb_session.sh"
-require_tools Xvfb xdotool import convert compare
+require_tools Xvfb xdotool import convert compare md5sum
 
 start_xvfb 1600x1200x24
 
@@ -78,13 +78,13 @@ only_colour "$work/notice.png" $(cell 1 1) "$blue" && pass "blank cell is blue" 
   pass "contact line is white on black" || fail "contact line: $(colours "$work/notice.png" $(cell 22 36))"
 
 # Blinking goes on while the show waits: BONUS! (row 19, column 11) is white
-# on blue in one phase and blue alone in the other.
+# on blue in one phase and blue alone in the other. The photographs are
+# matched to the recording once the pause has ended, below.
 seen_on=no
 seen_off=no
 for n in $(seq 30); do
   shot "$work/blink-$n.png" || continue
   if has_colour "$work/blink-$n.png" $(cell 19 11) "$white"; then seen_on=yes; else seen_off=yes; fi
-  [ $seen_on = yes ] && [ $seen_off = yes ] && break
   sleep 0.07
 done
 [ $seen_on = yes ] && [ $seen_off = yes ] && pass "blinking" || fail "no blinking (shown: $seen_on, hidden: $seen_off)"
@@ -124,7 +124,8 @@ sleep 0.5
 kill -0 "$show_pid" 2>/dev/null && pass "window keys do not end the pause" || fail "a window key ended the show"
 
 # Keys end the pauses, one each, until the show ends with status 0: keys that
-# type characters and keys that give scan codes alike.
+# type characters and keys that give scan codes alike. The window is
+# photographed after each key.
 keys=(F1 space ctrl+c Escape a Up Return)
 for i in $(seq 0 399); do
   kill -0 "$show_pid" 2>/dev/null || break
@@ -132,9 +133,40 @@ for i in $(seq 0 399); do
   focus || true
   xdotool key "${keys[i % ${#keys[@]}]}" 2>/dev/null || true
   sleep 0.3
+  shot "$work/walk-$i.png" 2>/dev/null || rm -f "$work/walk-$i.png"
 done
 await_show 5
 [ "$status" = 0 ] && pass "keys end the show with status 0" || { fail "show ended with $status"; cat "$work/stdout" "$work/stderr"; }
+
+# What was drawn onto a page after its first picture (the map's comments,
+# the screenshot page's texts) reaches the screen whole: a photograph of a
+# pause after the page's first equals its recording. The window is full
+# screen by then (Alt+Enter above): the page lies centred at the largest
+# whole scale at which the window of every mode (720 x 480) fits, each of its
+# pixels a square block, sampled back to one.
+digest() { convert "$1" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+declare -A recorded=()
+for file in "$work"/record/pause-*.png; do recorded[$(digest "$file")]=$(basename "$file" .png); done
+for page in "map page:02:07:640:480" "screenshot page:08:14:640:350"; do
+  IFS=: read -r name first last w h <<<"$page"
+  matched=
+  seen=
+  for shot_file in "$work"/walk-*.png; do
+    [ -f "$shot_file" ] || continue
+    read -r sw sh <<<"$(identify -format '%w %h' "$shot_file")"
+    scale=$((sw / 720 < sh / 480 ? sw / 720 : sh / 480))
+    ((scale >= 1)) || continue
+    convert "$shot_file" -crop "$((w * scale))x$((h * scale))+$(((sw - w * scale) / 2))+$(((sh - h * scale) / 2))" \
+      +repage -sample "${w}x${h}" "$work/page.png"
+    pause=${recorded[$(digest "$work/page.png")]:-}
+    [ -n "$pause" ] || continue
+    seen+=" $pause"
+    number=$((10#${pause#pause-}))
+    if ((number > 10#$first && number <= 10#$last)); then matched=$pause; break; fi
+  done
+  [ -n "$matched" ] && pass "the $name drawn in parts is the recorded $matched.png" ||
+    fail "no photograph shows the $name as recorded after its first pause (matched:${seen:- none})"
+done
 
 # The recording of the first pause is the window's picture of that moment
 # exactly, in the blink phase that shows the blinking words.
@@ -146,6 +178,21 @@ if [ -f "$work/record/pause-01.png" ]; then
   done
 fi
 [ $matched = yes ] && pass "window matches the recorded pause-01.png" || fail "no window screenshot equals pause-01.png"
+
+# The other blink phase is the same page with its blinking words hidden:
+# "BONUS!" (row 19, columns 11 to 16) blue, "DOUBLE BONUS!" (row 20, columns
+# 11 to 23) red, each cell its background alone.
+matched=no
+if [ -f "$work/record/pause-01.png" ]; then
+  convert "$work/record/pause-01.png" +antialias -fill "$blue" -draw "rectangle 90,288 143,303" \
+    -fill '#AA0000' -draw "rectangle 90,304 206,319" "$work/hidden.png"
+  for shot_file in "$work"/blink-*.png; do
+    text_page "$shot_file" "$work/page.png"
+    if [ "$(compare -metric AE "$work/page.png" "$work/hidden.png" null: 2>&1)" = 0 ]; then matched=yes; break; fi
+  done
+fi
+[ $matched = yes ] && pass "the hidden blink phase is pause-01.png with its blinking words hidden" ||
+  fail "no window screenshot shows pause-01.png with its blinking words hidden"
 
 # --- Closing the window ends the program at once with status 130.
 start_show --scale=1 --aspect=off
