@@ -10,8 +10,9 @@
 #               numbered report of error 7, on standard output or as the copy
 #   status 2    a one-line message on standard error (no window could be made)
 #   status 1    only where the X library itself gives up on its connection
-#               ("XIO: fatal IO error 12 (Cannot allocate memory)") and ends
-#               the program, which torveld cannot prevent
+#               ("XIO: fatal IO error 12 (Cannot allocate memory)", or its
+#               own allocation refused and too little memory left to say
+#               so) and ends the program, which torveld cannot prevent
 #   a crash     only where the allocation refused was the X library's own
 #   or a hang   (libX11 or libxcb called malloc): it does not check what
 #               malloc gives it, and may crash or abort, or lose the record
@@ -73,6 +74,12 @@ total=$(sed -n 's/^allocations: //p' err | tail -n 1)
 cd "$work"
 
 report_pattern='Out of memory in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}'
+# Whether the allocation refused was the X library's own (libX11 or libxcb
+# first on its stack past the failing-allocation library): its end is then
+# the X library's, whatever it managed to say.
+x_library_refused() {
+    grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | head -n 1 | grep -qE '/lib(X11|xcb)[^/]*$'
+}
 # One run with allocation $1 failing, in a folder of its own; prints its
 # verdict. Runs take turns writing standard output to a file and to
 # /dev/null, counted from the first run.
@@ -87,12 +94,11 @@ one_run() {
         echo startup
     elif [ "$ended" = 2 ] && [ "$(grep -vc '^allocations: ' err)" = 1 ] && grep -q '^torveld: ' err; then
         echo environment
-    elif [ "$ended" = 1 ] && grep -q '^XIO:  fatal IO error 12 (Cannot allocate memory)' err; then
+    elif [ "$ended" = 1 ] && { grep -q '^XIO:  fatal IO error 12 (Cannot allocate memory)' err || x_library_refused; }; then
         echo x_library
     elif [ "$ended" = 0 ]; then
         echo through
-    elif [[ $ended =~ ^(134|139|timeout)$ ]] &&
-        grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | head -n 1 | grep -qE '/lib(X11|xcb)[^/]*$'; then
+    elif [[ $ended =~ ^(134|139|timeout)$ ]] && x_library_refused; then
         echo x_crash
     else
         objects=$(grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | sed 's|.*/||' | uniq | head -4 | paste -sd ' ' || true)

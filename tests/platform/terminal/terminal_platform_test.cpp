@@ -652,6 +652,7 @@ struct SlowAnswerCase {
     const char* name;
     std::string answer;
 };
+void PrintTo(const SlowAnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class SlowAnswers : public AskingTerminal, public ::testing::WithParamInterface<SlowAnswerCase> {};
 
@@ -1023,6 +1024,7 @@ struct TypedAheadCase {
     const char* name;
     bool by_signal;
 };
+void PrintTo(const TypedAheadCase& c, std::ostream* os) { *os << c.name; }
 
 class TypedAhead : public PseudoTerminal, public ::testing::WithParamInterface<TypedAheadCase> {};
 
@@ -1180,6 +1182,7 @@ struct SizelessCase {
     const char* lines;
     const char* refusal;  // empty: the show opens
 };
+void PrintTo(const SizelessCase& c, std::ostream* os) { *os << c.name; }
 
 class SizelessTerminal : public AskingTerminal, public ::testing::WithParamInterface<SizelessCase> {
 protected:
