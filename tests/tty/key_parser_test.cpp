@@ -18,6 +18,7 @@ struct KeyCase {
     std::string bytes;
     std::vector<KeyPress> keys;  // after the bytes and a flush
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<KeyPress> parse(const std::string& bytes, bool one_byte_at_a_time) {
     KeySequenceParser parser;
@@ -318,6 +319,7 @@ struct LongCase {
     std::string bytes;
     std::vector<KeyPress> keys;
 };
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyParserLongSequences : public ::testing::TestWithParam<LongCase> {};
 

@@ -249,6 +249,7 @@ struct MultiByteKeyCase {
     std::string bytes;
     std::vector<KeyPress> keys;
 };
+void PrintTo(const MultiByteKeyCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<KeyPress> keys_in_set(const TerminalCharset& set, const std::string& bytes, bool one_at_a_time) {
     KeySequenceParser parser(set.key_set());

@@ -15,6 +15,7 @@ struct AnswerCase {
     std::vector<std::string> answers;
     TerminalCapabilities expected;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 bool operator==(const TerminalCapabilities& a, const TerminalCapabilities& b) {
     return a.answered == b.answered && a.sixel == b.sixel && a.version == b.version &&
@@ -91,6 +92,7 @@ struct Conversation {
     GraphicsChoice shown;
     bool warned;  // a chosen kind is ruled out, and the user told so
 };
+void PrintTo(const Conversation& c, std::ostream* os) { *os << c.name; }
 
 const std::string da1_sixel = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
 const std::string da1_plain = "\x1b[?62;1;2;6;9;15;22c";

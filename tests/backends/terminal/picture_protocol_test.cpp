@@ -81,6 +81,7 @@ struct PassthroughCase {
     GraphicsChoice kind;
     scaling::Size size;  // of the picture shown
 };
+void PrintTo(const PassthroughCase& c, std::ostream* os) { *os << c.name; }
 
 class Passthrough : public ::testing::TestWithParam<PassthroughCase> {};
 

@@ -491,6 +491,7 @@ struct AnswerCase {
     std::vector<std::string> pieces;  // "x" is a key typed meanwhile
     std::string expected;             // in the output of a graphics frame
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalAnswers : public AskingTerminal, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -657,6 +658,7 @@ struct SlowAnswerCase {
     const char* name;
     std::string answer;
 };
+void PrintTo(const SlowAnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class SlowAnswers : public AskingTerminal, public ::testing::WithParamInterface<SlowAnswerCase> {};
 
@@ -733,6 +735,7 @@ struct SixelQuestionCase {
     bool sixel_questions;
     std::string expected;  // in the output of a graphics frame
 };
+void PrintTo(const SixelQuestionCase& c, std::ostream* os) { *os << c.name; }
 
 class SixelQuestions : public AskingTerminal, public ::testing::WithParamInterface<SixelQuestionCase> {};
 
@@ -772,6 +775,7 @@ struct WarningCase {
     std::vector<std::string> answers;
     std::string warning;  // empty: none
 };
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 
 class ForcedGraphics : public AskingTerminal, public ::testing::WithParamInterface<WarningCase> {};
 
@@ -1039,6 +1043,7 @@ struct TypedAheadCase {
     const char* name;
     bool by_signal;
 };
+void PrintTo(const TypedAheadCase& c, std::ostream* os) { *os << c.name; }
 
 class TypedAhead : public PseudoTerminal, public ::testing::WithParamInterface<TypedAheadCase> {};
 
@@ -1196,6 +1201,7 @@ struct SizelessCase {
     const char* lines;
     const char* refusal;  // empty: the show opens
 };
+void PrintTo(const SizelessCase& c, std::ostream* os) { *os << c.name; }
 
 class SizelessTerminal : public AskingTerminal, public ::testing::WithParamInterface<SizelessCase> {
 protected:

@@ -16,6 +16,7 @@ struct AnswerCase {
     std::string answer;
     std::optional<TextSize> size;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class SizeAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -47,6 +48,7 @@ struct EnvironmentCase {
     const char* lines;
     std::optional<TextSize> size;
 };
+void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
 
 class SizeEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
 
