@@ -54,9 +54,7 @@ private:
         for (int x = 0; x < width_; ++x) {
             const CoverageAxis::Span& span = columns_.span(first_column_ + x);
             const std::uint16_t* shares = columns_.shares(span);
-            // Pixels of one colour number blend to that colour: the shares
-            // add up to the whole.
-            if (span.count == 1 || (span.count == 2 && source[span.first] == source[span.first + 1])) {
+            if (span.count == 1) {
                 const Channels& c = colours_[source[span.first] & 0x0F];
                 out[static_cast<std::size_t>(x)] = {static_cast<std::uint16_t>(c.r * coverage_whole),
                                                     static_cast<std::uint16_t>(c.g * coverage_whole),
