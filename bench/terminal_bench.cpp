@@ -105,3 +105,35 @@ void unchanged_update(benchmark::State& state) {
 BENCHMARK(unchanged_update);
 
 }  // namespace
+
+namespace {
+
+// One turn of the notice page's blink as the terminal back end makes it:
+// the page composed in the other phase and the cells that changed written.
+// The words blink 4.4 times a second, so the CPU of a second of pause is
+// about 4.4 of these; bytes: what one turn sends.
+void blink_turn(benchmark::State& state) {
+    NoFailure failure;
+    Screen screen(failure);
+    screen.set_color(11, 1);
+    screen.clear_screen();
+    for (int row = 1; row < 25; ++row) screen.print_text(std::string(79, static_cast<char>(0xB1)), true);
+    screen.set_color(16 + 14, 1);
+    screen.locate(24, 30);
+    screen.print_text("Press any key to go on", false);
+    const platform::Frame frame = screen.state().contents;
+    GridWriter writer(ColourDepth::true_colour);
+    CellDrawing drawing;
+    writer.update(compose_screen(frame, 80, 25, drawing));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        drawing.blink_visible = !drawing.blink_visible;
+        const std::string out = writer.update(compose_screen(frame, 80, 25, drawing));
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(blink_turn);
+
+}  // namespace

@@ -26,6 +26,7 @@ using namespace torveld::platform::terminal;
 
 constexpr TerminalPixels terminal{100, 37, {8, 16}, {}};
 constexpr TerminalPixels large_terminal{300, 100, {8, 16}, {}};
+constexpr TerminalPixels small_terminal{80, 24, {8, 16}, {}};
 
 // The headless show, keeping every frame it presents that differs from the
 // one before (a terminal is sent nothing for the others).
@@ -74,8 +75,8 @@ std::string frame_bytes(const platform::Frame& frame, std::optional<PictureScree
 }
 
 std::optional<PictureScreen> screen_for(int protocol) {
-    if (protocol == static_cast<int>(PictureProtocol::blocks)) return std::nullopt;
-    return PictureScreen(static_cast<PictureProtocol>(protocol));
+    if (protocol == static_cast<int>(GraphicsChoice::blocks)) return std::nullopt;
+    return PictureScreen(static_cast<GraphicsChoice>(protocol));
 }
 
 // The bytes of every frame given, shown on a fresh screen.
@@ -118,36 +119,44 @@ void first_picture(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-// The whole show at 300 x 100 cells against the same at 100 x 37: bytes and
-// the CPU time spent composing and encoding them, each size measured in every
-// iteration, and their ratios.
+// The whole show at 80 x 24 and 300 x 100 cells against the same at
+// 100 x 37: bytes and the CPU time spent composing and encoding them, each
+// size measured in every iteration, in turns, and their ratios.
 void whole_show_large_terminal(benchmark::State& state) {
     const auto protocol = static_cast<int>(state.range(0));
-    std::size_t bytes_small = 0;
-    std::size_t bytes_large = 0;
-    double cpu_small_ms = 0;
-    double cpu_large_ms = 0;
+    std::size_t bytes_80x24 = 0;
+    std::size_t bytes_100x37 = 0;
+    std::size_t bytes_300x100 = 0;
+    double cpu_80x24_ms = 0;
+    double cpu_100x37_ms = 0;
+    double cpu_300x100_ms = 0;
     for (auto _ : state) {
         const double t0 = thread_cpu_ms();
-        bytes_small = shown_bytes(whole_show(), protocol, terminal);
+        bytes_100x37 = shown_bytes(whole_show(), protocol, terminal);
         const double t1 = thread_cpu_ms();
-        bytes_large = shown_bytes(whole_show(), protocol, large_terminal);
+        bytes_300x100 = shown_bytes(whole_show(), protocol, large_terminal);
         const double t2 = thread_cpu_ms();
-        cpu_small_ms += t1 - t0;
-        cpu_large_ms += t2 - t1;
+        bytes_80x24 = shown_bytes(whole_show(), protocol, small_terminal);
+        const double t3 = thread_cpu_ms();
+        cpu_100x37_ms += t1 - t0;
+        cpu_300x100_ms += t2 - t1;
+        cpu_80x24_ms += t3 - t2;
     }
     const auto n = static_cast<double>(state.iterations());
-    state.counters["bytes_100x37"] = static_cast<double>(bytes_small);
-    state.counters["bytes_300x100"] = static_cast<double>(bytes_large);
-    state.counters["bytes_ratio"] = static_cast<double>(bytes_large) / static_cast<double>(bytes_small);
-    state.counters["cpu_ms_100x37"] = cpu_small_ms / n;
-    state.counters["cpu_ms_300x100"] = cpu_large_ms / n;
-    state.counters["cpu_ratio"] = cpu_large_ms / cpu_small_ms;
+    state.counters["bytes_80x24"] = static_cast<double>(bytes_80x24);
+    state.counters["bytes_100x37"] = static_cast<double>(bytes_100x37);
+    state.counters["bytes_300x100"] = static_cast<double>(bytes_300x100);
+    state.counters["bytes_ratio"] = static_cast<double>(bytes_300x100) / static_cast<double>(bytes_100x37);
+    state.counters["cpu_ms_80x24"] = cpu_80x24_ms / n;
+    state.counters["cpu_ms_100x37"] = cpu_100x37_ms / n;
+    state.counters["cpu_ms_300x100"] = cpu_300x100_ms / n;
+    state.counters["cpu_ratio"] = cpu_300x100_ms / cpu_100x37_ms;
+    state.counters["cpu_ratio_80x24"] = cpu_80x24_ms / cpu_100x37_ms;
 }
 
 void protocols(benchmark::internal::Benchmark* b) {
     b->ArgName("blocks_kitty_sixel");
-    for (const PictureProtocol p : {PictureProtocol::blocks, PictureProtocol::kitty, PictureProtocol::sixel}) {
+    for (const GraphicsChoice p : {GraphicsChoice::blocks, GraphicsChoice::kitty, GraphicsChoice::sixel}) {
         b->Arg(static_cast<int>(p));
     }
     b->Unit(benchmark::kMillisecond);

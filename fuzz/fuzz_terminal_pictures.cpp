@@ -15,6 +15,7 @@
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
+#include "platform/terminal/picture_protocol.h"
 #include "platform/terminal/picture_screen.h"
 
 namespace {
@@ -39,18 +40,18 @@ platform::Frame frame_of_mode(int mode, std::uint8_t seed) {
     return f;
 }
 
-// The place keeps to the bounds: at most four times the screen each way,
+// The place keeps to the bounds: at most four times 640 x 480 each way,
 // within the terminal, sixels above its last row.
-void check_place(const PicturePlace& place, scaling::Size native, const TerminalPixels& t, PictureProtocol protocol) {
+void check_place(const PicturePlace& place, const TerminalPixels& t, GraphicsChoice protocol) {
     if (place.size.width_px == 0 && place.size.height_px == 0) return;
     if (place.size.width_px <= 0 || place.size.height_px <= 0) __builtin_trap();
-    if (place.size.width_px > max_picture_scale * native.width_px) __builtin_trap();
-    if (place.size.height_px > max_picture_scale * native.height_px) __builtin_trap();
+    if (place.size.width_px > largest_picture_size.width_px) __builtin_trap();
+    if (place.size.height_px > largest_picture_size.height_px) __builtin_trap();
     if (t.cell.width_px > max_cell.width_px || t.cell.height_px > max_cell.height_px) __builtin_trap();
     const std::int64_t right = std::int64_t{place.column} * t.cell.width_px + place.offset_x_px + place.size.width_px;
     const std::int64_t bottom = std::int64_t{place.row} * t.cell.height_px + place.offset_y_px + place.size.height_px;
     if (right > std::int64_t{t.columns} * t.cell.width_px) __builtin_trap();
-    if (protocol == PictureProtocol::sixel) {
+    if (protocol == GraphicsChoice::sixel) {
         const std::int64_t sixels_bottom =
             std::int64_t{place.row} * t.cell.height_px + (place.size.height_px + 5) / 6 * 6;
         if (sixels_bottom > std::int64_t{t.rows - 1} * t.cell.height_px) __builtin_trap();
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int rows = uint16(in);
     const scaling::Size window{uint16(in), uint16(in)};
     const std::uint8_t choice = in.byte();
-    const PictureProtocol protocol = (choice & 1) != 0 ? PictureProtocol::sixel : PictureProtocol::kitty;
+    const GraphicsChoice protocol = (choice & 1) != 0 ? GraphicsChoice::sixel : GraphicsChoice::kitty;
     const int mode = (choice & 2) != 0 ? 9 : 12;
     const std::uint8_t answer_length = in.byte();
 
@@ -84,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TerminalPixels t = terminal_pixels(columns, rows, window, capabilities);
     t.sixel_registers = in.byte();
-    const scaling::Size native{640, mode == 12 ? 480 : 350};
-    check_place(place_picture(native, t, protocol), native, t, protocol);
+    check_place(place_picture(t, make_picture_protocol(protocol)->limits(t)), t, protocol);
 
     // A picture is worked out only for a terminal the show accepts.
     if (columns < 80 || rows < 24) return 0;

@@ -9,8 +9,8 @@
 #                   GoogleTest and Google Benchmark (the build has its tests
 #                   and benchmarks), the console fonts, scdoc
 #   --for=package   also what a Debian package is made with (dpkg-dev, file)
-#   --for=test      also what the tests run: tmux, Xvfb, openbox, xterm,
-#                   kitty, ImageMagick, valgrind, man, lintian, the desktop
+#   --for=test      also what the tests run: tmux, GNU screen, Xvfb,
+#                   openbox, xterm, kitty, mlterm, foot in weston, ImageMagick, valgrind, man, lintian, the desktop
 #                   and AppStream validators, the locales, ffmpeg (the video
 #                   recipe and the captions) (and --for=package)
 #   --for=web       also emscripten, which builds the web page, and Python,
@@ -22,7 +22,8 @@
 #                   xmessage, perf), PIL, and the peers the benchmarks
 #                   compare with:
 #                   optipng, zopflipng (zopfli), gifsicle, img2sixel
-#                   (libsixel-bin), chafa
+#                   (libsixel-bin), chafa and libchafa-dev (the text cells
+#                   beside chafa's)
 #   --for=fuzz      also clang and its libFuzzer runtime
 #   PACKAGE...      any other packages
 #   -h, --help      shows this help
@@ -44,9 +45,9 @@ run_packages=(
 )
 package_packages=(dpkg-dev file)
 test_packages=(
-  tmux locales
+  tmux screen locales
   xvfb xdotool imagemagick x11-utils openbox weston
-  xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
+  xterm kitty mlterm foot libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
   valgrind
   groff-base man-db bsdextrautils
   lintian desktop-file-utils appstream
@@ -57,12 +58,13 @@ web_packages=(emscripten python3)
 web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
 # The peers the benchmarks measure the show's files and pictures against:
 # optipng and zopflipng (zopfli) and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
-# and chafa for the terminal's pictures. A figure whose peer is missing says
-# SKIP.
+# and chafa for the terminal's pictures, libchafa-dev for its text cells beside
+# ours (bench/text_cells, built only where it is installed). A figure whose
+# peer is missing says SKIP.
 # The window's benchmarks run on Xvfb, type with xdotool, start xmessage
 # (x11-utils) beside the window and profile with perf; the terminal pictures'
 # peers are decoded with Python's PIL.
-bench_packages=(xvfb xdotool x11-utils linux-perf python3-pil optipng zopfli gifsicle libsixel-bin chafa)
+bench_packages=(xvfb xdotool x11-utils linux-perf python3-pil optipng zopfli gifsicle libsixel-bin chafa libchafa-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

@@ -28,24 +28,11 @@
 
 namespace {
 
-// The command line's graphics choice in the terminal's own words.
-torveld::platform::terminal::GraphicsChoice terminal_graphics(torveld::app::GraphicsKind kind) {
-    using torveld::app::GraphicsKind;
-    using torveld::platform::terminal::GraphicsChoice;
-    switch (kind) {
-        case GraphicsKind::kitty: return GraphicsChoice::kitty;
-        case GraphicsKind::sixel: return GraphicsChoice::sixel;
-        case GraphicsKind::blocks: return GraphicsChoice::blocks;
-        case GraphicsKind::automatic: break;
-    }
-    return GraphicsChoice::automatic;
-}
-
 std::unique_ptr<torveld::platform::Platform> make_terminal(const torveld::app::Options& options,
                                                            std::string no_window_reason = {}) {
     torveld::platform::TerminalOptions terminal;
     terminal.no_window_reason = std::move(no_window_reason);
-    terminal.graphics = terminal_graphics(options.graphics);
+    terminal.graphics = options.graphics;
     terminal.warn = [](const std::string& warning) {
         torveld::host::write_all(torveld::host::standard_error_fd, "torveld: " + warning + "\n");
     };

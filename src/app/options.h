@@ -6,13 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/graphics_choice.h"
+
 namespace torveld::app {
 
 enum class DisplayKind { automatic, window, terminal, headless };
 
 // How a terminal shows the graphics pages: as its answers allow, or one kind
 // forced.
-enum class GraphicsKind { automatic, kitty, sixel, blocks };
+using GraphicsKind = platform::terminal::GraphicsChoice;
 
 struct Options {
     DisplayKind display = DisplayKind::automatic;

@@ -1,17 +1,20 @@
 // Finds the show's picture in a screenshot of a terminal window and tells
 // whether it is one of the recorded pictures.
 //
-//   picture_on_screen SCREENSHOT.png RRGGBB TOLERANCE EXPECTED.png...
+//   picture_on_screen SCREENSHOT.png RRGGBB TOLERANCE[,any] EXPECTED.png...
 //
 // The picture is the bounding box of the pixels that are not the terminal's
 // background RRGGBB (hexadecimal). It must have the 4:3 shape, and equal an
 // expected picture scaled to its size, each channel within TOLERANCE (sixel
-// colours are whole percentages): by nearest sampling where the box is at
-// least the picture's size, by area averages where it is smaller, as the
-// terminal back end scales it. Prints the box and the first expected picture
+// colours are whole percentages), by coverage as the terminal back end and
+// the window scale it: nearest along a whole scale, blended across a split
+// pixel, averaged where smaller. With ",any" the blended pixels (those of a
+// colour the recording does not hold, which a terminal of few colours shows
+// as its nearest) are not compared, only counted; every other pixel is. Prints the box and the first expected picture
 // that matches, exit status 0; 1 when none does, 2 for a bad command line or
 // a file that cannot be read.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -19,8 +22,7 @@
 #include <vector>
 #include <string>
 
-#include "pc/scaling/area_average_scale.h"
-#include "pc/scaling/nearest_scale.h"
+#include "pc/scaling/coverage_scale.h"
 #include "png_file.h"
 
 namespace {
@@ -65,10 +67,10 @@ torveld::vga::IndexedImage indexed(const RgbImage& image) {
     return out;
 }
 
-// The expected picture scaled to w x h by area averages.
-RgbImage averaged(const RgbImage& expected, int w, int h) {
+// The expected picture scaled to w x h by coverage.
+RgbImage covered(const RgbImage& expected, int w, int h) {
     std::vector<std::uint32_t> words(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    scaling::scale_area_average(indexed(expected), {w, h}, words.data(), static_cast<std::size_t>(w));
+    scaling::scale_covering(indexed(expected), {w, h}, {0, 0, w, h}, words.data(), static_cast<std::size_t>(w));
     RgbImage out{w, h, {}};
     for (const std::uint32_t c : words) {
         out.pixels.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
@@ -79,20 +81,32 @@ RgbImage averaged(const RgbImage& expected, int w, int h) {
 
 // The number of pixels of the box that differ from the expected picture
 // scaled to it by more than the tolerance in some channel.
-long differences(const RgbImage& shot, const Box& b, const RgbImage& recorded, int tolerance) {
+// The first pixel that differs: where, what the screen shows, what was expected.
+struct Difference {
+    int x = 0, y = 0;
+    Rgb seen, expected;
+};
+
+long differences(const RgbImage& shot, const Box& b, const RgbImage& recorded, int tolerance, bool any_blend,
+                 Difference& first, long& blended) {
     const int w = b.x1 - b.x0;
     const int h = b.y1 - b.y0;
-    const bool smaller = w < recorded.width_px || h < recorded.height_px;
-    const RgbImage expected = smaller ? averaged(recorded, w, h) : recorded;
-    const auto columns = scaling::nearest_sources(expected.width_px, w);
-    const auto rows = scaling::nearest_sources(expected.height_px, h);
+    const RgbImage expected = covered(recorded, w, h);
+    const torveld::vga::IndexedImage as_indexed = indexed(recorded);
+    const std::vector<Rgb> own(as_indexed.palette.begin(), as_indexed.palette.end());
     long count = 0;
+    blended = 0;
+    first = {};
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const Rgb s = shot.pixels[static_cast<std::size_t>((b.y0 + y) * shot.width_px + b.x0 + x)];
-            const Rgb e = expected.pixels[static_cast<std::size_t>(rows[static_cast<std::size_t>(y)] * expected.width_px +
-                                                                   columns[static_cast<std::size_t>(x)])];
+            const Rgb e = expected.pixels[static_cast<std::size_t>(y * w + x)];
+            if (any_blend && std::find(own.begin(), own.end(), e) == own.end()) {
+                ++blended;
+                continue;
+            }
             if (std::abs(s.r - e.r) > tolerance || std::abs(s.g - e.g) > tolerance || std::abs(s.b - e.b) > tolerance) {
+                if (count == 0) first = {x, y, s, e};
                 ++count;
             }
         }
@@ -112,19 +126,31 @@ int main(int argc, char** argv) {
         const unsigned long hex = std::stoul(argv[2], nullptr, 16);
         const Rgb background{static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8),
                              static_cast<std::uint8_t>(hex)};
-        const int tolerance = std::stoi(argv[3]);
+        const std::string tolerance_text = argv[3];
+        const int tolerance = std::stoi(tolerance_text);
+        const bool any_blend = tolerance_text.ends_with(",any");
         const Box b = picture_box(shot, background);
         const int w = b.x1 - b.x0;
         const int h = b.y1 - b.y0;
         std::cout << "picture " << w << "x" << h << " at " << b.x0 << "," << b.y0 << "\n";
         if (w <= 0 || h <= 0 || std::abs(w * 3 - h * 4) > 4) return 1;
         for (int i = 4; i < argc; ++i) {
-            const long d = differences(shot, b, torveld::image_tool::read_png_file(argv[i]), tolerance);
+            Difference first;
+            long blended = 0;
+            const long d =
+                differences(shot, b, torveld::image_tool::read_png_file(argv[i]), tolerance, any_blend, first, blended);
             if (d == 0) {
+                if (any_blend) std::cout << blended << " blended pixels not compared\n";
                 std::cout << "matches " << argv[i] << "\n";
                 return 0;
             }
-            std::cout << d << " pixels differ from " << argv[i] << "\n";
+            const auto hex = [](Rgb c) {
+                char text[8];
+                std::snprintf(text, sizeof text, "%02x%02x%02x", c.r, c.g, c.b);
+                return std::string(text);
+            };
+            std::cout << d << " pixels differ from " << argv[i] << ", the first at " << first.x << "," << first.y
+                      << ": " << hex(first.seen) << " for " << hex(first.expected) << "\n";
         }
         return 1;
     } catch (const std::exception& e) {

@@ -15,10 +15,22 @@
 # when the terminal has ended, with what it saw; every screenshot and every
 # wait is bounded.
 #
-# Usage: real_terminal_e2e.sh TORVELD PICTURE_ON_SCREEN xterm|kitty [COLUMNSxROWS]
+# Every page's picture has the one size, the largest 4:3 the terminal holds:
+# the map's and the screenshot page's boxes on the screen must be equal.
+#
+# mlterm paints the rest of a cell row that a sixel band reaches with its
+# background: at 128 x 52 cells of 10 x 19 pixels the map is shown at twice
+# its size, exact, and every later picture of it, drawn as bands over the
+# first, must equal the recording.
+#
+# foot, a Wayland terminal, runs in weston's kiosk shell, weston itself a
+# window on the Xvfb server: the screenshot is of weston's window, which
+# foot fills.
+#
+# Usage: real_terminal_e2e.sh TORVELD PICTURE_ON_SCREEN xterm|kitty|mlterm|foot [COLUMNSxROWS]
 # The terminal's size in cells: by default 110 x 40 for xterm, 90 x 32 for
-# kitty, where the pictures are shown at their native size or larger; kitty
-# at 80 x 25 shows them smaller, averaged.
+# kitty, 128 x 52 for mlterm; kitty at 80 x 25 shows them smaller, averaged.
+# foot: whatever fills weston's 800 x 600.
 # Exits 0 when it passes, 1 when it fails, 77 (skipped) when Xvfb, xdotool,
 # xdpyinfo, ImageMagick or the terminal is not installed.
 set -euo pipefail
@@ -28,17 +40,24 @@ compare=$(realpath "$2")
 terminal=$3
 case "$terminal" in
     xterm) cells=${4:-110x40} ;;
+    mlterm) cells=${4:-128x52} ;;
     *) cells=${4:-90x32} ;;
 esac
 bin=$(dirname "$torveld")
 background=123456
+# Sixel colours are whole percentages: a few units per channel. Where the
+# picture is not at a whole scale its blended pixels are more colours than a
+# sixel picture has registers, shown as the nearest: only the others are
+# compared there (kitty takes every colour, and is compared whole).
 tolerance=3
+[ "$terminal" = kitty ] || tolerance=3,any
 # The most seconds the whole test may take once the terminal runs: a bound
 # for a show that stops drawing, far above the show's 17 seconds.
 deadline_s=150
 
 source "$(dirname "$0")/../support/require_tools.sh"
 require_tools Xvfb xdotool xdpyinfo import timeout "$terminal"
+[ "$terminal" = foot ] && require_tools weston xwininfo
 
 work=$(mktemp -d)
 pids=()
@@ -86,6 +105,21 @@ case "$terminal" in
             -o remember_window_size=no -o initial_window_width="${cells%x*}c" -o initial_window_height="${cells#*x}c" \
             --title torveld-e2e sh -c "$show" >"$work/terminal.log" 2>&1 &
         ;;
+    foot)
+        export XDG_RUNTIME_DIR="$work/xdg"
+        mkdir -m 700 "$XDG_RUNTIME_DIR"
+        weston --backend=x11-backend.so --shell=kiosk-shell.so --socket=torveld-e2e --width=800 --height=600 \
+            --use-pixman >"$work/weston.log" 2>&1 &
+        pids+=($!)
+        for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/torveld-e2e" ] && break; sleep 0.1; done
+        [ -S "$XDG_RUNTIME_DIR/torveld-e2e" ] || fail "weston did not start: $(tail -3 "$work/weston.log")"
+        WAYLAND_DISPLAY=torveld-e2e foot -o colors.background=$background -o colors.foreground=ffffff \
+            -o pad=0x0 -o mouse.hide-when-typing=yes -e sh -c "$show" >"$work/terminal.log" 2>&1 &
+        ;;
+    mlterm)
+        mlterm --border=0 --sb=false --bg "#$background" --fg white -g "$cells+0+0" -T torveld-e2e \
+            -e sh -c "$show" >"$work/terminal.log" 2>&1 &
+        ;;
     *) echo "unknown terminal $terminal"; exit 2 ;;
 esac
 term=$!
@@ -98,7 +132,12 @@ in_time() { ((SECONDS - started < deadline_s)); }
 window=""
 for _ in $(seq 200); do
     running || fail "the terminal ended before its window appeared"
-    window=$(timeout 5 xdotool search --name '^torveld-e2e$' 2>/dev/null | head -1 || true)
+    if [ "$terminal" = foot ]; then
+        # xdotool does not find weston's window by its name; xwininfo does.
+        window=$(timeout 5 xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p' | head -1 || true)
+    else
+        window=$(timeout 5 xdotool search --name '^torveld-e2e$' 2>/dev/null | head -1 || true)
+    fi
     [ -n "$window" ] && break
     sleep 0.1
 done
@@ -130,8 +169,8 @@ while running && in_time; do
         if [ "$terminal" = xterm ] && grep -q "^picture 480x325 at " "$work/compared"; then
             seen_notice=true
         fi
-        # kitty: its own font; only that something other than a picture shows.
-        if [ "$terminal" = kitty ] && grep -q "^picture [1-9]" "$work/compared"; then
+        # kitty, mlterm: their own fonts; only that something other than a picture shows.
+        if [ "$terminal" != xterm ] && grep -q "^picture [1-9]" "$work/compared"; then
             seen_notice=true
         fi
         $seen_notice && { saw notice; break; }
@@ -147,6 +186,7 @@ $seen_notice || fail "the notice page did not appear as 80 x 25 characters withi
 timeout 5 xdotool mousemove --window "$window" 20 20 || fail "cannot move the pointer over the terminal"
 timeout 5 xdotool key space || fail "cannot type a key"
 seen_map=false
+map_box=""
 seen_screenshots=false
 while ! $seen_screenshots; do
     running || fail "the terminal ended before the pages were seen as recorded"
@@ -158,11 +198,14 @@ while ! $seen_screenshots; do
         case "$shown" in
             pause-0[3-7].png)
                 $seen_map || echo "map page: $shown ($(head -1 "$work/compared"))"
+                map_box=$(head -1 "$work/compared")
                 seen_map=true ;;
             pause-08.png) $seen_map || fail "the show reached the screenshot page; no later picture of the map page was seen as recorded" ;;
             pause-09.png | pause-1[0-4].png)
                 $seen_map || fail "the show reached the screenshot page; no later picture of the map page was seen as recorded"
                 echo "screenshot page: $shown ($(head -1 "$work/compared"))"
+                [ "$(head -1 "$work/compared")" = "$map_box" ] ||
+                    fail "the screenshot page is $(head -1 "$work/compared"), the map page $map_box: not one size"
                 seen_screenshots=true ;;
         esac
     elif grep -q "^picture [1-9]" "$work/compared"; then

@@ -33,9 +33,9 @@
 #                started in the background (&) from an interactive shell, the
 #                show stops at once, the terminal untouched; kill -TERM then
 #                kill -CONT end it by SIGTERM (143), still untouched
-#   forced_sixel --graphics=sixel inside tmux, which answers that it has no
-#                sixels: one warning on standard error before the show, which
-#                then runs as usual
+#   forced_sixel --graphics=sixel inside tmux, which passes no pictures on:
+#                one warning on standard error before the show, which then
+#                runs as usual, in text cells
 #   ignored_usr1 ignored_hup ignored_term ignored_segv
 #                a signal ignored when the show started (trap '' SIG, nohup)
 #                stays ignored: sent from outside, it does not end the show
@@ -240,7 +240,22 @@ expect_notice_page_colours() {
     styled "Iron Meridian" 93 41 || fail "the title is not yellow (93) on red (41)"
     styled " is offered as SHAREWARE" 96 44 || fail "the box is not light cyan (96) on blue (44)"
     styled "Grand Column Tactician" 30 41 || fail "a game's name is not black (30) on red (41)"
-    styled "BONUS!" 5 97 || fail "\"BONUS!\" does not blink (5) in white (97)"
+    # The show blinks the words itself, every 229 ms: they are looked for in
+    # white for at most 2 s (a capture may fall in the hidden phase), the
+    # terminal is never asked to blink (SGR 5, which tmux would keep), and
+    # within 2 s more the words are seen hidden.
+    local seen_white=no seen_hidden=no
+    for _ in $(seq 40); do
+        if styled "BONUS!" 97; then seen_white=yes; break; fi
+        sleep 0.05
+    done
+    [ "$seen_white" = yes ] || fail "\"BONUS!\" is not white (97)"
+    ! capture -e | grep -qE $'\e\\[([0-9]*;)*5(;[0-9]*)*m' || fail "the page is sent with SGR 5, the terminal's own blink"
+    for _ in $(seq 40); do
+        if ! capture | grep -q "BONUS! Register IMR"; then seen_hidden=yes; break; fi
+        sleep 0.05
+    done
+    [ "$seen_hidden" = yes ] || fail "\"BONUS!\" was shown in every capture for 2 s: it does not blink"
     # Code page 437 as Unicode: the shaded block and the check mark.
     screen_has "▒▒▒▒" || fail "no shaded blocks"
     screen_has "√ Grand Column Tactician" || fail "no check mark"
@@ -395,7 +410,7 @@ case "$scenario" in
         arguments=--graphics=sixel
         start 80 25 "" /dev/tty
         wait_for_notice_page
-        expected="torveld: --graphics=sixel: tmux or screen, which the show runs in, answers that it has no sixels, so"
+        expected="torveld: --graphics=sixel: tmux, which the show runs in, passes no pictures on (\"set -g allow-passthrough on\" in ~/.tmux.conf lets it), so the map and the screenshot page are drawn in text cells"
         [ "$(grep -c . "$work/stderr")" = 1 ] && grep -qF "$expected" "$work/stderr" ||
             fail "not the one warning on standard error"
         press_until_ended Space

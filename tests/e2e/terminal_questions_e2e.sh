@@ -4,18 +4,29 @@
 # whole show runs in the terminal under script(1), which logs every byte each
 # way in order; a key is typed until the show ends. Then:
 #   - the show ended with status 0;
-#   - the questions went out once, and the sixel questions only after the
-#     terminal's device attributes listed sixels (xterm: once; kitty: never);
+#   - the first questions (what the terminal is, its sizes, DA1) went out
+#     once, before anything a terminal could show (no string at all until
+#     the first DA1 answer); the sixel questions only after the terminal's
+#     device attributes listed sixels (xterm: once; kitty: never); the kitty
+#     query only after the terminal named itself kitty (kitty: once; xterm:
+#     never);
 #   - every synchronized update that was ended had been begun;
 #   - kitty logged no parse error and no update ended that was not begun.
 #
-# Usage: terminal_questions_e2e.sh TORVELD xterm|kitty
+# With a third word, sixel, kitty runs the show with --graphics=sixel, which
+# its answers rule out: a warning says so, and no sixel is ever sent (kitty
+# would print it as text).
+#
+# Usage: terminal_questions_e2e.sh TORVELD xterm|kitty [sixel]
 # Exits 0 when it passes, 1 when it fails, 77 (skipped) when Xvfb, xdotool,
 # script, python3 or the terminal is not installed.
 set -euo pipefail
 
 torveld=$(realpath "$1")
 terminal=$2
+forced=${3:-}
+graphics=""
+[ "$forced" = sixel ] && graphics=--graphics=sixel
 bin=$(dirname "$torveld")
 
 source "$(dirname "$0")/../support/require_tools.sh"
@@ -45,7 +56,7 @@ pids+=("$private_xvfb_pid")
 # script logs both ways (-B) with the direction and size of each piece
 # (-T, advanced format), and ends with the show's status (-e).
 show="cd '$bin' && script -q -f -e -E never -B '$work/io' -T '$work/timing' -m advanced \
--c 'env -u TMUX -u STY $torveld --display=terminal 2>$work/stderr'; echo \$? > '$work/status'"
+-c 'env -u TMUX -u STY $torveld --display=terminal $graphics 2>$work/stderr'; echo \$? > '$work/status'"
 case "$terminal" in
     xterm)
         xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
@@ -79,7 +90,7 @@ done
 # The log in order: each piece of input (the terminal's answers and keys) and
 # output (what the show wrote), as script's timing file tells them apart.
 problems=()
-python3 - "$work/io" "$work/timing" "$terminal" <<'PYTHON' || problems+=("what the show asked or left begun")
+python3 - "$work/io" "$work/timing" "$terminal" "$forced" <<'PYTHON' || problems+=("what the show asked or left begun")
 import re, sys
 data = open(sys.argv[1], 'rb').read()
 data = data[data.index(b'\n') + 1:]  # script's own first line
@@ -90,12 +101,38 @@ for line in open(sys.argv[2]):
         pieces.append((kind, data[at:at + int(size)]))
         at += int(size)
 terminal = sys.argv[3]
-questions = b'\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[16t\x1b[c'
-sixel_questions = b'\x1b[?1;1;0S\x1b[?2;1;0S\x1b[c'
+forced = sys.argv[4]
+questions = b'\x1b[>0q\x1b[14t\x1b[16t\x1b[c'
+sixel_questions = b'\x1b[?1;1;0S\x1b[?2;1;0S'
+kitty_query = b'\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\'
 output = b''.join(p for k, p in pieces if k == 'O')
 problems = []
 if output.count(questions) != 1:
-    problems.append('the questions went out %d times' % output.count(questions))
+    problems.append('the first questions went out %d times' % output.count(questions))
+# Nothing a terminal could show (a DCS or APC string) before its first DA1 answer.
+answers_so_far, written = b'', b''
+for kind, piece in pieces:
+    if kind == 'I':
+        answers_so_far += piece
+        if re.search(rb'\x1b\[\?[0-9;]*c', answers_so_far):
+            break
+    else:
+        written += piece
+if b'\x1b_' in written or b'\x1bP' in written:
+    problems.append('a string went out before the terminal told what it is')
+# The kitty query: where it went out, after the terminal named itself kitty.
+answers_so_far, named_kitty, kitty_asked = b'', False, 0
+for kind, piece in pieces:
+    if kind == 'I':
+        answers_so_far += piece
+        named_kitty = named_kitty or b'\x1bP>|kitty' in answers_so_far
+    elif kitty_query in piece:
+        kitty_asked += 1
+        if not named_kitty:
+            problems.append('the kitty query went out before the terminal named itself kitty')
+expected_kitty = 1 if terminal == 'kitty' else 0
+if kitty_asked != expected_kitty:
+    problems.append('the kitty query went out %d times, expected %d' % (kitty_asked, expected_kitty))
 # The sixel questions: where they went out, after an answer that lists sixels.
 answers_so_far, sixels_listed, asked = b'', False, 0
 for kind, piece in pieces:
@@ -116,6 +153,9 @@ for mode in re.findall(rb'\x1b\[\?2026([hl])', output):
     if depth < 0:
         problems.append('a synchronized update was ended that was not begun')
         break
+# A sixel picture's string (DCS ... q) only where the terminal has sixels.
+if terminal != 'xterm' and re.search(rb'\x1bP[0-9;]*q', output):
+    problems.append('sixels were sent to a terminal whose answers rule them out')
 for problem in problems:
     print(problem)
 sys.exit(1 if problems else 0)
@@ -124,6 +164,10 @@ PYTHON
 if [ "$terminal" = kitty ]; then
     ! grep -q "PARSE ERROR" "$work/terminal.log" || problems+=("kitty logged a parse error")
     ! grep -q "Pending mode stop" "$work/terminal.log" || problems+=("kitty logged an update ended that was not begun")
+fi
+if [ "$forced" = sixel ]; then
+    grep -q -- "--graphics=sixel: the terminal answers that it has no sixels" "$work/stderr" ||
+        problems+=("no warning that the sixels asked for are ruled out")
 fi
 [ "${#problems[@]}" = 0 ] || fail "$(printf '%s; ' "${problems[@]}")"
 echo "PASS ($terminal): asked only what it can parse, ended only what was begun"

@@ -351,11 +351,12 @@ TEST(TerminalRun, TheLinuxConsoleGetsItsOwnColours) {
     const std::vector<int> parameters = sgr_parameters(run.written);
     ASSERT_FALSE(parameters.empty());
     for (const int p : parameters) {
-        const bool allowed = p == 0 || p == 5 || (p >= 30 && p <= 37) || (p >= 40 && p <= 47) || (p >= 90 && p <= 97);
+        const bool allowed = p == 0 || (p >= 30 && p <= 37) || (p >= 40 && p <= 47) || (p >= 90 && p <= 97);
         EXPECT_TRUE(allowed) << "SGR parameter " << p;
     }
-    // The notice page's blinking words blink as the console shows SGR 5.
-    EXPECT_NE(std::find(parameters.begin(), parameters.end(), 5), parameters.end());
+    // The notice page's blinking words are blinked by the show, never by
+    // SGR 5, which the console would show as a bright background.
+    EXPECT_EQ(std::find(parameters.begin(), parameters.end(), 5), parameters.end());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace torveld::platform::terminal {
 struct CellStyle {
     Rgb foreground;
     Rgb background;
+    // A blinking character: the back end blinks it itself (compose.h's
+    // CellDrawing), so the writer sends no attribute for it.
     bool blink = false;
     // The terminal's own colours (used around the picture and for notes);
     // the colours above are then unused.

@@ -1,6 +1,7 @@
 #include "platform/terminal/compose.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "pc/charset/cp437.h"
@@ -53,7 +54,7 @@ CellGrid compose_too_small_note(int terminal_columns, int terminal_rows) {
     return grid;
 }
 
-CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int terminal_rows) {
+CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int terminal_rows, bool blink_visible) {
     CellGrid grid(terminal_columns, terminal_rows);
     if (frame.cells.size() != static_cast<std::size_t>(frame.columns * frame.rows)) return grid;
     // At 24 rows the last text row, which the pages leave blank, is not shown.
@@ -65,36 +66,43 @@ CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int termina
         for (int column = 1; column <= shown_columns; ++column) {
             const TextCell& cell = frame.cell(row, column);
             TerminalCell& out = grid.at(top + row - 1, left + column - 1);
-            out.glyph = charset::cp437_to_utf8(cell.code);
-            // Colour (foreground mod 16) on (background mod 8), blinking from 16 up.
-            out.style = {frame.palette[cell.foreground % 16u], frame.palette[cell.background % 8u],
-                         cell.foreground >= 16, false};
+            // Colour (foreground mod 16) on (background mod 8), blinking from
+            // 16 up: in the hidden phase a blinking character is a blank.
+            const bool blinks = cell.foreground >= 16;
+            out.glyph = blinks && !blink_visible ? " " : charset::cp437_to_utf8(cell.code);
+            out.style = {frame.palette[cell.foreground % 16u], frame.palette[cell.background % 8u], blinks, false};
         }
     }
     return grid;
 }
 
-PictureArea picture_area(int text_columns, int terminal_columns, int terminal_rows) {
-    // A cell is about twice as high as it is wide, so the PC's 4:3 screen is
-    // 3/8 as many cells high as it is wide: 80 columns want 30 rows.
-    const int wanted_rows_per_scale = text_columns * 3 / 8;
-    const int scale = std::clamp(std::min(terminal_columns / text_columns, terminal_rows / wanted_rows_per_scale), 1,
-                                 max_block_scale);
+PictureArea picture_area(int text_columns, int terminal_columns, int terminal_rows, scaling::Size cell_px) {
+    // A 4:3 picture of c columns of cells w x h pixels is c * 3w / 4h rows
+    // high: with cells of 1:2, 80 columns want 30 rows.
+    const bool told = cell_px.width_px > 0 && cell_px.height_px > 0;
+    const std::int64_t w = told ? cell_px.width_px : 1;
+    const std::int64_t h = told ? cell_px.height_px : 2;
+    const std::int64_t by_rows = std::int64_t{terminal_rows} * 4 * h / (3 * w);
+    const std::int64_t most = std::int64_t{text_columns} * max_block_scale;
+    const std::int64_t columns =
+        std::clamp(std::min({by_rows, std::int64_t{terminal_columns}, most}), std::int64_t{text_columns},
+                   std::max(std::int64_t{terminal_columns}, std::int64_t{1}));
+    const std::int64_t rows = (columns * 3 * w + 2 * h) / (4 * h);
     PictureArea area;
-    area.columns = std::min(text_columns * scale, terminal_columns);
-    area.rows = std::min(wanted_rows_per_scale * scale, terminal_rows);
+    area.columns = static_cast<int>(std::min<std::int64_t>(columns, terminal_columns));
+    area.rows = static_cast<int>(std::clamp<std::int64_t>(rows, 1, std::max(terminal_rows, 1)));
     area.left = (terminal_columns - area.columns) / 2;
     area.top = (terminal_rows - area.rows) / 2;
     return area;
 }
 
-CellGrid compose_screen(const Frame& frame, int terminal_columns, int terminal_rows) {
+CellGrid compose_screen(const Frame& frame, int terminal_columns, int terminal_rows, const CellDrawing& drawing) {
     if (!terminal_fits(terminal_columns, terminal_rows)) return compose_too_small_note(terminal_columns, terminal_rows);
     // Composed for the shown area alone, then placed: centred in it is
     // centred in the terminal, to a cell.
     const ShownArea area = shown_area(terminal_columns, terminal_rows);
-    CellGrid grid = frame.is_text() ? compose_text_mode(frame, area.columns, area.rows)
-                                    : compose_graphics(frame, area.columns, area.rows);
+    CellGrid grid = frame.is_text() ? compose_text_mode(frame, area.columns, area.rows, drawing.blink_visible)
+                                    : compose_graphics(frame, area.columns, area.rows, drawing);
     grid.top = area.top;
     grid.left = area.left;
     return grid;

@@ -9,6 +9,7 @@
 // shows a short note instead of the frame.
 #pragma once
 
+#include "pc/scaling/picture_geometry.h"
 #include "platform/frame.h"
 #include "platform/terminal/cell_grid.h"
 
@@ -16,6 +17,23 @@ namespace torveld::platform::terminal {
 
 inline constexpr int min_columns = 80;
 inline constexpr int min_rows = 24;
+
+// The shapes a picture's cell may take, from the characters the terminal
+// shows: the quadrant blocks (U+2596-U+259F) beside the halves where the set
+// has them; the upper and left half blocks of code page 437; the upper half
+// block alone.
+enum class CellShapes { quadrants, halves, upper_half };
+
+// How the frames are drawn in cells.
+struct CellDrawing {
+    // Blinking characters are in their shown phase: the back end blinks them
+    // itself, by drawing them as blanks in the other phase.
+    bool blink_visible = true;
+    CellShapes shapes = CellShapes::quadrants;
+    // A cell's size in pixels, as the terminal tells it (CSI 16 t); 0 x 0
+    // where it did not: a cell then counts as twice as high as it is wide.
+    scaling::Size cell_px;
+};
 
 // Whether a terminal of this size can show the pages.
 constexpr bool terminal_fits(int columns, int rows) { return columns >= min_columns && rows >= min_rows; }
@@ -53,17 +71,18 @@ struct PictureArea {
 };
 
 // The cells a graphics screen with text_columns text columns takes on a
-// terminal: text columns map one to one (or two, three... up to
-// max_block_scale to one where the terminal has room for a whole multiple),
-// and the height keeps the 4:3 shape of the PC's screen as far as the
-// terminal's rows allow. Centred.
-PictureArea picture_area(int text_columns, int terminal_columns, int terminal_rows);
+// terminal: the largest 4:3 picture the terminal's cells hold, with cells of
+// the shape given (1:2 where unknown), but never fewer columns than the
+// screen has text columns (so that every character keeps a cell; the
+// picture is then flatter than 4:3 on a terminal of few rows), nor more
+// than max_block_scale cells to a text column. Centred.
+PictureArea picture_area(int text_columns, int terminal_columns, int terminal_rows, scaling::Size cell_px = {});
 
 // The shown area of the terminal for a frame, or the note when the terminal
 // is too small; the grid is placed on the terminal (its top and left).
-CellGrid compose_screen(const Frame& frame, int terminal_columns, int terminal_rows);
+CellGrid compose_screen(const Frame& frame, int terminal_columns, int terminal_rows, const CellDrawing& drawing = {});
 
-CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int terminal_rows);
+CellGrid compose_text_mode(const Frame& frame, int terminal_columns, int terminal_rows, bool blink_visible = true);
 CellGrid compose_too_small_note(int terminal_columns, int terminal_rows);
 
 }  // namespace torveld::platform::terminal

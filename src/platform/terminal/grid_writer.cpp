@@ -12,8 +12,10 @@ namespace {
 
 std::string style_sequence(const CellStyle& style, ColourDepth depth) {
     std::string out = "\x1b[0";
+    // Blinking cells are blinked by the back end, which draws them as blanks
+    // in the hidden phase: the terminal's own blink (SGR 5) is not asked for,
+    // since many terminals never blink and some show it as bold or bright.
     if (!style.terminal_default) {
-        if (style.blink) out += ";5";
         out += ';';
         append_colour(out, style.foreground, depth, ColourLayer::foreground);
         out += ';';

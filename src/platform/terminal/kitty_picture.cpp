@@ -31,15 +31,18 @@ void append_transfer(std::string& out, const std::string& keys, const std::strin
 
 // The RGB bytes of a part deflated by zlib.
 std::vector<std::uint8_t> deflated_rgb(const PicturePart& part) {
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(part.colours.size() * 3);
+    std::vector<std::uint8_t> rgb(part.colours.size() * 3);
+    std::uint8_t* out = rgb.data();
     for (const std::uint32_t c : part.colours) {
-        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                               static_cast<std::uint8_t>(c)});
+        *out++ = static_cast<std::uint8_t>(c >> 16);
+        *out++ = static_cast<std::uint8_t>(c >> 8);
+        *out++ = static_cast<std::uint8_t>(c);
     }
     uLongf size = compressBound(static_cast<uLong>(rgb.size()));
     std::vector<std::uint8_t> deflated(size);
-    if (compress2(deflated.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+    // The fastest level: a blended picture of millions of pixels is mostly
+    // runs, which it packs nearly as well as the default at a third of the time.
+    if (compress2(deflated.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), Z_BEST_SPEED) != Z_OK) {
         throw PictureError("cannot deflate the picture for kitty");
     }
     deflated.resize(size);
@@ -93,6 +96,39 @@ std::string encode_kitty(const vga::IndexedImage& scaled, const PicturePlace& pl
     const scaling::Size cell{place.offset_x_px + 1, place.offset_y_px + 1};
     return kitty_delete() + encode_part(part, place, cell, 0);
 }
+
+namespace {
+
+class KittyProtocol final : public PictureProtocol {
+public:
+    [[nodiscard]] GraphicsChoice kind() const override { return GraphicsChoice::kitty; }
+
+    [[nodiscard]] PictureLimits limits(const TerminalPixels& /*terminal*/) const override {
+        PictureLimits l;
+        l.max_parts = max_kitty_patches;
+        return l;
+    }
+
+    // The picture and its patches off first; a picture of another place was
+    // taken off already.
+    std::string whole(const ScaledPicture& picture, const PicturePlace& place, const TerminalPixels& terminal,
+                      int parts_shown) override {
+        const scaling::Rect all{0, 0, place.size.width_px, place.size.height_px};
+        return kitty_delete(parts_shown) + encode_kitty_part(picture, all, place, terminal.cell, 0);
+    }
+
+    std::string part(const ScaledPicture& picture, scaling::Rect rect, const PicturePlace& place,
+                     const TerminalPixels& terminal, int part) override {
+        return encode_kitty_part(picture, rect, place, terminal.cell, part);
+    }
+
+    [[nodiscard]] std::string hide(int parts) const override { return kitty_delete(parts); }
+    [[nodiscard]] std::string_view give_back() const override { return kitty_delete_all; }
+};
+
+}  // namespace
+
+std::unique_ptr<PictureProtocol> make_kitty_protocol() { return std::make_unique<KittyProtocol>(); }
 
 std::string kitty_delete(int patches) {
     std::string out = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";

@@ -5,13 +5,23 @@
 // ones as zlib-deflated RGB, since kitty takes any colour.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "pc/scaling/picture_geometry.h"
 #include "platform/terminal/picture.h"
+#include "platform/terminal/picture_protocol.h"
 
 namespace torveld::platform::terminal {
+
+// At most this many patches lie over one picture; the next change sends the
+// whole picture again, which takes them off.
+inline constexpr int max_kitty_patches = 64;
+
+// The kitty graphics protocol (picture_protocol.h): a picture may start
+// anywhere inside a cell, its parts are patches over it.
+std::unique_ptr<PictureProtocol> make_kitty_protocol();
 
 // The bytes that show `scaled` at `place`: the cursor moved to the place's
 // cell, then the picture as image 1, replacing the one shown before.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "pc/scaling/area_average_scale.h"
 #include "pc/scaling/nearest_scale.h"
+#include "platform/terminal/picture_protocol.h"
 #include "platform/terminal/sixel_encoder.h"
 
 namespace torveld::platform::terminal {
@@ -15,8 +15,6 @@ bool cell_believed(scaling::Size cell) {
     return cell.width_px > 0 && cell.height_px > 0 && cell.width_px <= max_cell.width_px &&
            cell.height_px <= max_cell.height_px;
 }
-
-int round_up_to_sixels(int height_px) { return (height_px + sixel_rows - 1) / sixel_rows * sixel_rows; }
 
 }  // namespace
 
@@ -34,22 +32,22 @@ TerminalPixels terminal_pixels(int columns, int rows, scaling::Size window, cons
     return t;
 }
 
-PicturePlace place_picture(scaling::Size picture, const TerminalPixels& t, PictureProtocol protocol) {
-    if (!cell_believed(t.cell) || t.columns <= 0 || t.rows <= 0 || picture.width_px <= 0 || picture.height_px <= 0) {
-        return {};
-    }
-    const bool sixel = protocol == PictureProtocol::sixel;
+PicturePlace place_picture(const TerminalPixels& t, const PictureLimits& limits) {
+    if (!cell_believed(t.cell) || t.columns <= 0 || t.rows <= 0) return {};
     // In 64 bits: a terminal of 65535 x 65535 cells has more pixels than an int counts.
     const std::int64_t area_width = std::int64_t{t.columns} * t.cell.width_px;
-    const std::int64_t area_height = std::int64_t{sixel ? t.rows - 1 : t.rows} * t.cell.height_px;
-    std::int64_t width = std::min<std::int64_t>(area_width, std::int64_t{max_picture_scale} * picture.width_px);
-    std::int64_t height = std::min<std::int64_t>(area_height, std::int64_t{max_picture_scale} * picture.height_px);
-    if (sixel && t.sixel_max.width_px > 0) width = std::min<std::int64_t>(width, t.sixel_max.width_px);
-    if (sixel && t.sixel_max.height_px > 0) height = std::min<std::int64_t>(height, t.sixel_max.height_px);
-    if (sixel) height = height / sixel_rows * sixel_rows;
+    const std::int64_t area_height = std::int64_t{limits.last_row_free ? t.rows - 1 : t.rows} * t.cell.height_px;
+    std::int64_t width = std::min<std::int64_t>(area_width, largest_picture_size.width_px);
+    std::int64_t height = std::min<std::int64_t>(area_height, largest_picture_size.height_px);
+    if (limits.largest.width_px > 0) width = std::min<std::int64_t>(width, limits.largest.width_px);
+    if (limits.largest.height_px > 0) height = std::min<std::int64_t>(height, limits.largest.height_px);
+    const int step = std::max(limits.height_step_px, 1);
+    height = height / step * step;
     if (width <= 0 || height <= 0) return {};
+    // The largest 4:3, as the window's page with the aspect kept; every page
+    // (640 x 480 or 640 x 350 alike) has this size.
     const scaling::Rect r =
-        scaling::picture_rect({static_cast<int>(width), static_cast<int>(height)}, picture, true);
+        scaling::page_rect({static_cast<int>(width), static_cast<int>(height)}, scaling::mode_pictures[1], true);
     if (r.width_px <= 0 || r.height_px <= 0) return {};
     // Centred in the whole text area (the bounds above only limit the size).
     const std::int64_t x = (area_width - r.width_px) / 2;
@@ -58,11 +56,11 @@ PicturePlace place_picture(scaling::Size picture, const TerminalPixels& t, Pictu
     place.size = {r.width_px, r.height_px};
     place.column = static_cast<int>(x / t.cell.width_px);
     place.row = static_cast<int>(y / t.cell.height_px);
-    if (sixel) {
-        // The sixels' last row ends above the text area's end, even where the
-        // centred place starts a cell lower than their height leaves room for.
-        const std::int64_t room = area_height - round_up_to_sixels(r.height_px);
-        place.row = std::min(place.row, static_cast<int>(room / t.cell.height_px));
+    if (limits.starts_on_cell) {
+        // The last step ends above the text area's end, even where the
+        // centred place starts a cell lower than its height leaves room for.
+        const std::int64_t rounded = (std::int64_t{r.height_px} + step - 1) / step * step;
+        place.row = std::min(place.row, static_cast<int>((area_height - rounded) / t.cell.height_px));
     } else {
         place.offset_x_px = static_cast<int>(x % t.cell.width_px);
         place.offset_y_px = static_cast<int>(y % t.cell.height_px);
@@ -87,13 +85,56 @@ vga::IndexedImage scale_picture(const vga::IndexedImage& image, scaling::Size si
     return out;
 }
 
+namespace {
+
+// The source pixel under each destination pixel of an axis, or empty when
+// some destination pixel takes more than one.
+std::vector<int> single_sources(const scaling::CoverageAxis& axis) {
+    std::vector<int> sources(static_cast<std::size_t>(axis.destination_px()));
+    for (int i = 0; i < axis.destination_px(); ++i) {
+        if (axis.span(i).count != 1) return {};
+        sources[static_cast<std::size_t>(i)] = axis.span(i).first;
+    }
+    return sources;
+}
+
+}  // namespace
+
 ScaledPicture::ScaledPicture(vga::IndexedImage native, scaling::Size size)
     : native_(std::move(native)),
       size_(size),
-      exact_(scaling::keeps_exact_pixels({native_.width_px, native_.height_px}, size)) {
-    if (!exact_) return;
-    columns_ = scaling::nearest_sources(native_.width_px, size_.width_px);
-    rows_ = scaling::nearest_sources(native_.height_px, size_.height_px);
+      across_(native_.width_px, size.width_px),
+      down_(native_.height_px, size.height_px),
+      columns_(single_sources(across_)),
+      rows_(single_sources(down_)) {
+    exact_ = (!columns_.empty() || size_.width_px <= 0) && (!rows_.empty() || size_.height_px <= 0);
+    if (exact_) return;
+    colours_.resize(static_cast<std::size_t>(std::max(size_.width_px, 0)) * static_cast<std::size_t>(std::max(size_.height_px, 0)));
+    scale_colours({0, 0, size_.width_px, size_.height_px});
+}
+
+void ScaledPicture::scale_colours(scaling::Rect rect) {
+    if (rect.width_px <= 0 || rect.height_px <= 0) return;
+    const auto width = static_cast<std::size_t>(size_.width_px);
+    std::uint32_t* corner = colours_.data() + static_cast<std::size_t>(rect.y) * width + static_cast<std::size_t>(rect.x);
+    scaling::scale_covering(native_, size_, rect, corner, width);
+    for (int y = 0; y < rect.height_px; ++y) {
+        std::uint32_t* row = corner + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < rect.width_px; ++x) row[x] &= 0xFFFFFFu;
+    }
+}
+
+scaling::Rect ScaledPicture::reached_by(scaling::Rect source) const {
+    const auto [x0, x1] = across_.reached_by(source.x, source.x + source.width_px);
+    const auto [y0, y1] = down_.reached_by(source.y, source.y + source.height_px);
+    if (x0 >= x1 || y0 >= y1) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void ScaledPicture::redo(vga::IndexedImage native, std::span<const scaling::Rect> changed) {
+    native_ = std::move(native);
+    if (exact_) return;
+    for (const scaling::Rect& c : changed) scale_colours(reached_by(c));
 }
 
 PicturePart ScaledPicture::part(scaling::Rect rect) const {
@@ -105,7 +146,12 @@ PicturePart ScaledPicture::part(scaling::Rect rect) const {
     const auto height = static_cast<std::size_t>(std::max(rect.height_px, 0));
     if (!exact_) {
         p.colours.resize(width * height);
-        scaling::scale_area_average(native_, size_, rect, p.colours.data(), width);
+        for (std::size_t y = 0; y < height; ++y) {
+            const std::uint32_t* source =
+                colours_.data() + (static_cast<std::size_t>(rect.y) + y) * static_cast<std::size_t>(size_.width_px) +
+                static_cast<std::size_t>(rect.x);
+            std::copy(source, source + width, p.colours.begin() + static_cast<std::ptrdiff_t>(y * width));
+        }
         return p;
     }
     p.indexed.width_px = rect.width_px;

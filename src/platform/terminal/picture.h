@@ -1,22 +1,25 @@
 // The graphics modes as a real picture on terminals that draw pixels: the
-// frame rendered as for the PNG export, scaled to the largest size that fits
-// the terminal's pixel area at 4:3, centred, and sent with the kitty
-// graphics protocol or as sixels (kitty_picture.h, sixel_picture.h).
+// frame rendered as for the PNG export, shown at one size for every page, the
+// largest 4:3 that the terminal's text area holds, centred, and sent with a
+// picture protocol (picture_protocol.h).
 //
-// Where the picture is shown at a whole number of terminal pixels per screen
-// pixel, or larger than its native size, its pixels are exact (nearest
-// sampling, the frame's sixteen colours). Where it must be smaller, each
-// terminal pixel is the average of the screen pixels under it, so that no
-// row or column of the screen is lost; the protocol then shows the averages
-// with the colours it allows.
+// It is scaled as the window scales (coverage_scale.h): along an axis of a
+// whole scale each terminal pixel is one screen pixel's colour, so where both
+// are whole the picture's pixels are exact (the frame's sixteen colours);
+// only the pixels across a screen pixel's edge that a fractional scale splits
+// are blended, and a picture smaller than its native size is an area
+// average, so that no row or column of the screen is lost. The protocol
+// shows blended colours with the colours it allows.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "pc/scaling/picture_geometry.h"
 #include "pc/vga/image.h"
+#include "pc/scaling/coverage_scale.h"
 #include "platform/terminal/capabilities.h"
 
 namespace torveld::platform::terminal {
@@ -40,11 +43,12 @@ struct TerminalPixels {
 // by the cells; 0 x 0 when none tells.
 TerminalPixels terminal_pixels(int columns, int rows, scaling::Size window, const TerminalCapabilities& capabilities);
 
-// The picture is at most this many terminal pixels per screen pixel each
-// way (sixteen times the screen's pixels): enough for the largest common
-// screens, and a bound on what a terminal that reports absurd sizes can make
-// the show allocate and send.
+// The picture is at most this many times 640 x 480 each way (sixteen times
+// the screen's pixels): enough for the largest common screens, and a bound on
+// what a terminal that reports absurd sizes can make the show allocate and
+// send.
 inline constexpr int max_picture_scale = 4;
+inline constexpr scaling::Size largest_picture_size{max_picture_scale * 640, max_picture_scale * 480};
 // A cell larger than this is not believed (a terminal that answers
 // `CSI 6;10000;10000 t`): the graphics modes are then half blocks.
 inline constexpr scaling::Size max_cell{64, 128};
@@ -60,13 +64,16 @@ struct PicturePlace {
     friend bool operator==(const PicturePlace&, const PicturePlace&) = default;
 };
 
-// The place of a picture of native size `picture`. A sixel picture starts on
-// a cell's corner (sixels cannot start inside one) and ends, its height
-// rounded up to whole sixels of six pixel rows, above the last row, since
-// terminals scroll the screen after a picture that reaches it; it also keeps
-// to the terminal's largest sixel picture. An empty size when nothing fits,
-// when the cell's size is unknown, or when it is larger than max_cell.
-PicturePlace place_picture(scaling::Size picture, const TerminalPixels& terminal, PictureProtocol protocol);
+struct PictureLimits;
+
+// The place of every page's picture: the largest 4:3 the text area holds
+// (whole cells of it), centred, within the protocol's limits. Where they say
+// so (sixels) it starts on a cell's corner and ends, its height rounded up to
+// whole steps, above the last row, since terminals scroll the screen after a
+// picture that reaches it. The same for every native size, so each page
+// shows at the one size; an empty size when nothing fits, when the cell's
+// size is unknown, or when it is larger than max_cell.
+PicturePlace place_picture(const TerminalPixels& terminal, const PictureLimits& limits);
 
 // The picture scaled to `size` by nearest sampling, its palette kept.
 vga::IndexedImage scale_picture(const vga::IndexedImage& image, scaling::Size size);
@@ -91,29 +98,44 @@ struct NarrowPart {
     std::vector<int> counts;    // each at least 1; they sum to the rectangle's width
 };
 
-// The frame's picture at its native size, and the size it is shown at.
+// The frame's picture at its native size, and the size it is shown at. A
+// picture that is not exact keeps its scaled colours, so that a later frame
+// of the same page redoes only the parts that changed (redo).
 class ScaledPicture {
 public:
     ScaledPicture(vga::IndexedImage native, scaling::Size size);
 
     [[nodiscard]] scaling::Size size() const { return size_; }
     [[nodiscard]] const vga::IndexedImage& native() const { return native_; }
-    // Whether the picture keeps exact pixels: it is not shown smaller than
-    // its native size along either axis.
+    // Whether the picture keeps exact pixels: every terminal pixel shows
+    // one screen pixel (the scale is whole both ways, or the picture is not
+    // scaled).
     [[nodiscard]] bool exact() const { return exact_; }
     // `rect` of the scaled picture; it must lie within size().
     [[nodiscard]] PicturePart part(scaling::Rect rect) const;
     [[nodiscard]] PicturePart whole() const { return part({0, 0, size_.width_px, size_.height_px}); }
     // `rect` of an exact picture, at the native width.
     [[nodiscard]] NarrowPart narrow(scaling::Rect rect) const;
+    // The same page's next picture, of the same size and palette, which
+    // differs from this one only within `changed` (native rectangles): only
+    // what they reach is scaled again.
+    void redo(vga::IndexedImage native, std::span<const scaling::Rect> changed);
+    // The part of the scaled picture that shows the native rectangle `source`.
+    [[nodiscard]] scaling::Rect reached_by(scaling::Rect source) const;
 
 private:
+    void scale_colours(scaling::Rect rect);
+
     vga::IndexedImage native_;
     scaling::Size size_;
+    scaling::CoverageAxis across_;
+    scaling::CoverageAxis down_;
     bool exact_;
     // Exact pictures: the native column and row under each terminal pixel.
     std::vector<int> columns_;
     std::vector<int> rows_;
+    // Other pictures: the scaled colours, 0x00RRGGBB, size_.width_px a row.
+    std::vector<std::uint32_t> colours_;
 };
 
 // Base64 (RFC 4648, with padding).

@@ -2,11 +2,13 @@
 // the cells are blank, and one picture lies over them. A frame that differs
 // from the one shown sends only the parts of the picture that changed (a
 // band of sixels, or a kitty patch over the picture); the whole picture goes
-// when its place changed, after the screen was erased (a resize), or when
-// most of it changed. A kitty picture is taken off when the page goes.
+// when its place changed, after the screen was erased (a resize), when the
+// page changed, or when most of it changed. The protocol takes its picture
+// off when the page goes, where its cells do not.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,27 +16,28 @@
 #include "platform/frame.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/picture.h"
+#include "platform/terminal/picture_protocol.h"
 #include "platform/terminal/sixel_encoder.h"
 
 namespace torveld::platform::terminal {
 
-// At most this many kitty patches lie over one picture; the next change
-// sends the whole picture again, which takes them off.
-inline constexpr int max_kitty_patches = 64;
-
 class PictureScreen {
 public:
-    // `allocate`: where libsixel's memory comes from (sixel_encoder.h).
-    explicit PictureScreen(PictureProtocol protocol, SixelAllocate allocate = nullptr)
-        : protocol_(protocol), allocate_(allocate) {}
+    // `protocol`: how the pictures are sent (picture_protocol.h).
+    explicit PictureScreen(std::unique_ptr<PictureProtocol> protocol) : protocol_(std::move(protocol)) {}
+    // The protocol of a kind (kitty or sixel); `allocate`: where libsixel's
+    // memory comes from (sixel_encoder.h).
+    explicit PictureScreen(GraphicsChoice kind, SixelAllocate allocate = nullptr)
+        : PictureScreen(make_picture_protocol(kind, allocate)) {}
 
-    [[nodiscard]] PictureProtocol protocol() const { return protocol_; }
+    [[nodiscard]] GraphicsChoice protocol() const { return protocol_->kind(); }
+    // What takes every picture off when the terminal is given back.
+    [[nodiscard]] std::string_view give_back() const { return protocol_->give_back(); }
 
     // The bytes that make the terminal show the graphics frame as a picture;
-    // nullopt when no picture fits (the caller shows half blocks instead).
-    // Throws PictureError when the picture cannot be encoded: nothing is
-    // then changed, neither here nor in the writer, so hide() and the
-    // writer's next update bring the terminal to half blocks.
+    // nullopt when no picture fits (the caller shows text cells instead).
+    // Throws PictureError when the picture cannot be encoded; hide() and the
+    // writer's next update then bring the terminal to text cells.
     std::optional<std::string> show(const Frame& frame, const TerminalPixels& terminal, GridWriter& writer);
 
     // The bytes that take the picture off the screen, if one is shown; the
@@ -49,17 +52,18 @@ private:
         std::uint64_t generation = 0;
         int mode = 0;
         PicturePlace place;
-        vga::IndexedImage native;  // the frame's picture as it is on the screen
-        int patches = 0;           // kitty patches over it
+        // The frame's picture as it is on the screen, scaled; kept while
+        // the page's later frames change parts of it.
+        ScaledPicture picture;
+        int patches = 0;  // parts over it that the protocol counts
     };
-    // The bytes of the whole picture, or of the parts that changed since
-    // `shown_`; the number of kitty patches over it after them.
-    std::string changes(const ScaledPicture& picture, const PicturePlace& place, const TerminalPixels& terminal,
-                        int& patches) const;
-    std::string whole(const ScaledPicture& picture, const PicturePlace& place, const TerminalPixels& terminal) const;
+    // The bytes of the parts of `native` that changed since `shown_`, its
+    // picture brought up to date (`native` moved into it); nullopt, `native`
+    // untouched, when the whole picture is to go.
+    std::optional<std::string> changes(vga::IndexedImage& native, const TerminalPixels& terminal,
+                                       const PictureLimits& limits);
 
-    PictureProtocol protocol_;
-    SixelAllocate allocate_;
+    std::unique_ptr<PictureProtocol> protocol_;
     std::optional<Shown> shown_;
 };
 

@@ -4,13 +4,23 @@
 // registers as the terminal has (sixel_registers.h).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "pc/scaling/picture_geometry.h"
 #include "platform/terminal/picture.h"
+#include "platform/terminal/picture_protocol.h"
 #include "platform/terminal/sixel_encoder.h"
 
 namespace torveld::platform::terminal {
+
+// The sixel protocol (picture_protocol.h): pictures start on a cell's corner
+// and leave the last row free; a part over a picture covers whole cell rows
+// as well as whole sixels, since some terminals (mlterm) paint the rest of a
+// cell row a sixel band reaches with their background. A picture that is
+// not exact has its registers chosen once, with the whole picture, and its
+// parts drawn with the same ones.
+std::unique_ptr<PictureProtocol> make_sixel_protocol(SixelAllocate allocate = nullptr);
 
 // Sixteen registers where the terminal does not say how many it has.
 inline constexpr int default_sixel_registers = 16;

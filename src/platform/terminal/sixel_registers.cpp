@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 
 namespace torveld::platform::terminal {
@@ -52,6 +53,17 @@ public:
         boxes_.fill(-1);
     }
 
+    // Pictures come in runs of one colour: the last colour looked up is
+    // kept, so a run costs one lookup.
+    [[nodiscard]] std::optional<std::uint8_t> exact(Rgb c) {
+        const std::uint32_t word = word_of(c);
+        if (word == last_word_) return last_exact_;
+        const auto hit = exact_.find(word);
+        last_word_ = word;
+        last_exact_ = hit == exact_.end() ? std::nullopt : std::optional<std::uint8_t>(hit->second);
+        return last_exact_;
+    }
+
     std::uint8_t operator()(int r, int g, int b) {
         if (const auto hit = exact_.find(word_of({static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
                                                   static_cast<std::uint8_t>(b)}));
@@ -79,11 +91,14 @@ private:
 
     const std::vector<Rgb>& registers_;
     std::unordered_map<std::uint32_t, std::uint8_t> exact_;
+    std::uint32_t last_word_ = 0xFFFFFFFFu;  // no colour
+    std::optional<std::uint8_t> last_exact_;
     std::array<std::int16_t, 32 * 32 * 32> boxes_{};
 };
 
 // Each pixel the nearest register, the difference spread over the pixels
 // not yet done: 7/16 to the right, 3/16, 5/16 and 1/16 to the row below.
+// A pixel whose colour a register holds takes it exactly.
 std::vector<std::uint8_t> diffused(std::span<const std::uint32_t> colours, int width_px, const std::vector<Rgb>& registers) {
     const auto width = static_cast<std::size_t>(width_px);
     std::vector<std::uint8_t> pixels(colours.size());
@@ -95,6 +110,13 @@ std::vector<std::uint8_t> diffused(std::span<const std::uint32_t> colours, int w
     for (std::size_t start = 0; start < colours.size(); start += width) {
         for (std::size_t x = 0; x < width; ++x) {
             const Rgb c = rgb_of(colours[start + x]);
+            // A colour a register holds is that register, and passes no
+            // difference on: the picture's exact pixels stay exact beside
+            // the blends around them.
+            if (const std::optional<std::uint8_t> own = nearest.exact(c)) {
+                pixels[start + x] = *own;
+                continue;
+            }
             const std::array<int, 3> wanted{std::clamp(c.r + here[x + 1][0] / 16, 0, 255),
                                             std::clamp(c.g + here[x + 1][1] / 16, 0, 255),
                                             std::clamp(c.b + here[x + 1][2] / 16, 0, 255)};
@@ -122,8 +144,15 @@ RegisterPicture to_registers(std::span<const std::uint32_t> colours, int width_p
     RegisterPicture out;
     if (width_px <= 0 || colours.empty()) return out;
     const auto limit = static_cast<std::size_t>(std::clamp(max_registers, 1, 256));
+    // Counted by runs of one colour, which scaled pictures are made of.
     std::unordered_map<std::uint32_t, std::size_t> counts;
-    for (const std::uint32_t c : colours) ++counts[c & 0xFFFFFFu];
+    for (std::size_t i = 0; i < colours.size();) {
+        const std::uint32_t c = colours[i] & 0xFFFFFFu;
+        std::size_t run = 1;
+        while (i + run < colours.size() && (colours[i + run] & 0xFFFFFFu) == c) ++run;
+        counts[c] += run;
+        i += run;
+    }
     if (counts.size() <= limit) {
         // A register for every colour, in the order of the colours.
         std::vector<std::uint32_t> words;
@@ -136,10 +165,26 @@ RegisterPicture to_registers(std::span<const std::uint32_t> colours, int width_p
             out.registers.push_back(rgb_of(words[i]));
         }
         out.pixels.reserve(colours.size());
-        for (const std::uint32_t c : colours) out.pixels.push_back(index.at(c & 0xFFFFFFu));
+        std::uint32_t last = 0xFFFFFFFFu;
+        std::uint8_t last_index = 0;
+        for (const std::uint32_t c : colours) {
+            if ((c & 0xFFFFFFu) != last) {
+                last = c & 0xFFFFFFu;
+                last_index = index.at(last);
+            }
+            out.pixels.push_back(last_index);
+        }
         return out;
     }
     out.registers = chosen_registers(counts, preferred, limit);
+    out.pixels = diffused(colours, width_px, out.registers);
+    return out;
+}
+
+RegisterPicture to_given_registers(std::span<const std::uint32_t> colours, int width_px, std::span<const Rgb> registers) {
+    RegisterPicture out;
+    if (width_px <= 0 || colours.empty() || registers.empty()) return out;
+    out.registers.assign(registers.begin(), registers.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(registers.size(), 256)));
     out.pixels = diffused(colours, width_px, out.registers);
     return out;
 }

@@ -20,9 +20,16 @@ struct RegisterPicture {
 // registers hold the `preferred` colours (the frame's own) and then the most
 // common others, and each pixel takes the register nearest to it, its
 // difference carried on to the pixels right of and below it (Floyd and
-// Steinberg's diffusion): a thin line that is a blend of colours no register
-// holds still shows, as some of its pixels in the nearest colours.
+// Steinberg's diffusion) among the pixels of colours no register holds: a
+// thin line that is a blend of such colours still shows, as some of its
+// pixels in the nearest colours, and every pixel of a register's colour
+// keeps it exactly.
 RegisterPicture to_registers(std::span<const std::uint32_t> colours, int width_px, std::span<const Rgb> preferred,
                              int max_registers);
+
+// `colours` as numbers of the registers given (1 to 256), chosen before for
+// the whole picture this is a part of: colours a register holds take it
+// exactly, the others the nearest, diffused as above.
+RegisterPicture to_given_registers(std::span<const std::uint32_t> colours, int width_px, std::span<const Rgb> registers);
 
 }  // namespace torveld::platform::terminal

@@ -18,6 +18,9 @@ namespace {
 using charset::full_block_code;
 using charset::lower_half_block_code;
 using charset::upper_half_block_code;
+// The left and right half blocks, beside the upper and lower ones.
+constexpr std::uint8_t left_half_block_code = 0xDD;
+constexpr std::uint8_t right_half_block_code = 0xDE;
 constexpr char unknown_character = '?';
 
 std::string_view environment(const char* name) {
@@ -177,6 +180,11 @@ TerminalCharset::TerminalCharset(std::string codeset) : codeset_(std::move(codes
     for (const std::uint8_t block : {full_block_code, lower_half_block_code, upper_half_block_code}) {
         if (!one_column_form(*to_terminal_, charset::cp437_to_unicode(block))) has_blocks_ = false;
     }
+    bool side_halves = has_blocks_;
+    for (const std::uint8_t block : {left_half_block_code, right_half_block_code}) {
+        if (!one_column_form(*to_terminal_, charset::cp437_to_unicode(block))) side_halves = false;
+    }
+    cell_shapes_ = side_halves ? CellShapes::halves : CellShapes::upper_half;
     key_set_ = key_character_set(codeset_);
 }
 

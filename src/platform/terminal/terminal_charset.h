@@ -31,6 +31,7 @@
 
 #include "pc/charset/charset_converter.h"
 #include "platform/terminal/cell_grid.h"
+#include "platform/terminal/compose.h"
 #include "platform/terminal/key_parser.h"
 
 namespace torveld::platform::terminal {
@@ -65,6 +66,12 @@ public:
     // which the pictures are drawn with.
     [[nodiscard]] bool has_blocks() const { return has_blocks_; }
 
+    // The shapes a picture's cells can take in this set: the quadrant
+    // blocks in UTF-8; the upper and left half blocks (with their inverses)
+    // where the set has those four and the full block; else the upper half
+    // alone.
+    [[nodiscard]] CellShapes cell_shapes() const { return cell_shapes_; }
+
     // A glyph (one character as UTF-8) as the terminal's set writes it: the
     // character itself where the set has it in one byte, else its plain stand-in
     // (charset::cp437_plain_form), else '?'. The bytes live as long as this object.
@@ -91,6 +98,7 @@ private:
     std::string codeset_;
     bool utf8_ = false;
     bool has_blocks_ = true;
+    CellShapes cell_shapes_ = CellShapes::quadrants;
     std::optional<charset::CharsetConverter> to_terminal_;
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> encoded_;
     KeyCharacterSet key_set_;

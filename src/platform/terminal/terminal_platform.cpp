@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <ctime>
@@ -19,13 +20,16 @@
 #include "host/retry_interrupted.h"
 #include "host/write_all.h"
 #include "pc/charset/cp437.h"
+#include "pc/vga/blink_clock.h"
+#include "pc/vga/rasterise.h"
 #include "platform/open_or_give_back.h"
 #include "platform/platform_error.h"
+#include "platform/terminal/colour_answers.h"
 #include "platform/terminal/compose.h"
 #include "platform/terminal/eight_backgrounds.h"
 #include "platform/terminal/grid_writer.h"
 #include "platform/terminal/key_parser.h"
-#include "platform/terminal/kitty_picture.h"
+#include "platform/terminal/picture_protocol.h"
 #include "platform/terminal/picture_screen.h"
 #include "platform/terminal/pump_wait.h"
 #include "platform/terminal/signal_guard.h"
@@ -117,6 +121,15 @@ struct TerminalPlatform::Impl {
     // Inside tmux or screen, or on the Linux console: no pictures by default.
     bool text_only = false;
     bool pictures_chosen = false;
+    // The colours from COLORTERM and TERM, and what the terminal said of its
+    // own: the writer takes the depth the two give (colour_answers.h).
+    terminal::ColourDepth environment_depth = terminal::ColourDepth::sixteen;
+    terminal::ColourAnswers colour_answers;
+    // The blink: its clock starts at open(); the phase last drawn, and
+    // whether the frame shown has blinking characters at all.
+    Clock::time_point opened_at{};
+    bool shown_blink_visible = true;
+    bool frame_blinks = false;
     // What the terminal has not taken yet of what was sent: written as it
     // takes it, never waited for (the descriptor is O_NONBLOCK).
     std::string unsent;
@@ -150,8 +163,8 @@ struct TerminalPlatform::Impl {
     // goes on (the notice page is text and needs none of them); they are
     // awaited only where they are needed, at most query_timeout_ms after the
     // question.
-    void ask_capabilities() {
-        send(terminal::capability_query);
+    void ask_capabilities(const terminal::TerminalHints& hints) {
+        send(terminal::first_round(capabilities, hints));
         const Clock::time_point now = Clock::now();
         answers_owed_until = now + late_answer_window;
         answers_due_by = now + std::chrono::milliseconds(options.query_timeout_ms);
@@ -173,16 +186,19 @@ struct TerminalPlatform::Impl {
             read_bytes(early_keys);
         }
         answers_due_by.reset();
+        // Inside tmux with its passthrough off the terminal outside never
+        // answers: nothing more is owed, and keys are read as at any time.
+        if (capabilities.round == terminal::TerminalCapabilities::Round::outer_first) answers_owed_until.reset();
     }
 
-    // Tells the user, before the alternate screen, when the kind of picture
-    // asked for is one the terminal's answers say it cannot show. The
-    // terminal is in its own modes meanwhile, so that the message reads as
-    // any other on it.
+    // Tells the user, on the terminal's own screen, when the kind of picture
+    // asked for is one the terminal's answers rule out. The terminal is in
+    // its own modes meanwhile, so that the message reads as any other on it.
     void warn_about_forced_choice() {
         if (!options.warn) return;
-        const std::string warning = terminal::forced_choice_warning(options.graphics, capabilities, text_only);
+        const std::string warning = terminal::forced_choice_warning(options.graphics, capabilities);
         if (warning.empty()) return;
+        send(terminal::codes::alternate_screen_off);
         tcsetattr(fd, TCSADRAIN, &saved_modes);
         options.warn(warning);
         if (host::retry_interrupted([&] { return tcsetattr(fd, TCSADRAIN, &show_modes); }) != 0) {
@@ -197,15 +213,20 @@ struct TerminalPlatform::Impl {
         if (pictures_chosen) return;
         pictures_chosen = true;
         await_answers();
-        terminal::PictureProtocol protocol = terminal::pick_protocol(options.graphics, capabilities, text_only);
+        if (text_only) return;
+        terminal::GraphicsChoice protocol = terminal::pick_protocol(options.graphics, capabilities);
         // A picture needs the cell's size: when the terminal tells none, the
-        // automatic choice is half blocks, and a chosen protocol takes the
+        // automatic choice is text cells, and a chosen protocol takes the
         // common 8 x 16.
         if (terminal_pixels().cell.width_px <= 0) {
-            if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::PictureProtocol::blocks;
+            if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::GraphicsChoice::blocks;
             capabilities.cell = {8, 16};
         }
-        if (protocol != terminal::PictureProtocol::blocks) pictures.emplace(protocol, options.sixel_allocate);
+        std::unique_ptr<terminal::PictureProtocol> chosen =
+            terminal::make_picture_protocol(protocol, options.sixel_allocate);
+        if (!chosen) return;
+        if (capabilities.passthrough) chosen = terminal::passed_through_tmux(std::move(chosen));
+        pictures.emplace(std::move(chosen));
     }
 
     // The graphics frame as a picture; false when none fits.
@@ -315,6 +336,7 @@ struct TerminalPlatform::Impl {
     }
 
     void redraw() {
+        take_answered_depth();
         if (!terminal::terminal_fits(columns, rows)) {
             hide_picture();
             show(terminal::compose_too_small_note(columns, rows));
@@ -322,8 +344,41 @@ struct TerminalPlatform::Impl {
             if (!last_frame->is_text()) choose_pictures();
             if (pictures && !last_frame->is_text() && show_picture(*last_frame)) return;
             hide_picture();
-            show(terminal::compose_screen(*last_frame, columns, rows));
+            show(terminal::compose_screen(*last_frame, columns, rows, cell_drawing()));
         }
+    }
+
+    [[nodiscard]] std::uint64_t blink_clock_ms() const {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opened_at).count());
+    }
+
+    // How the cells are drawn now: the blink's phase, the shapes the
+    // terminal's characters have (the Linux console's fonts have no
+    // quadrants), the cell's shape where the terminal told it (in its size
+    // record or its answer).
+    terminal::CellDrawing cell_drawing() {
+        shown_blink_visible = !frame_blinks || vga::blink_visible(blink_clock_ms());
+        terminal::CellDrawing drawing;
+        drawing.blink_visible = shown_blink_visible;
+        drawing.shapes = charset->cell_shapes();
+        if (eight_backgrounds && drawing.shapes == terminal::CellShapes::quadrants) {
+            drawing.shapes = terminal::CellShapes::halves;
+        }
+        drawing.cell_px = terminal_pixels().cell;
+        return drawing;
+    }
+
+    // When the blink turns next, for a screen that blinks.
+    [[nodiscard]] std::optional<Clock::time_point> next_blink_turn() const {
+        if (!frame_blinks) return std::nullopt;
+        return Clock::now() + std::chrono::milliseconds(vga::ms_to_next_blink(blink_clock_ms()));
+    }
+
+    // Draws the other phase when the blink has turned: only the blinking
+    // cells change, so only they are sent.
+    void show_blink_turn() {
+        if (frame_blinks && vga::blink_visible(blink_clock_ms()) != shown_blink_visible) draw();
     }
 
     void take_resize() {
@@ -375,7 +430,21 @@ struct TerminalPlatform::Impl {
 
     // Takes the terminal's answers in, and asks at once what they call for.
     void take_answers(const std::vector<std::string>& answers) {
-        for (const std::string& a : answers) send(terminal::take_answer(a, capabilities));
+        for (const std::string& a : answers) {
+            terminal::take_colour_answer(a, colour_answers);
+            send(terminal::take_answer(a, capabilities));
+        }
+    }
+
+    // Whether the terminal's answers change the colours: the writer then
+    // takes the new depth, and the screen is drawn whole again by the caller.
+    bool take_answered_depth() {
+        if (options.colour_depth || !writer) return false;
+        const terminal::ColourDepth depth = terminal::answered_colour_depth(environment_depth, colour_answers);
+        if (depth == writer->depth()) return false;
+        writer.emplace(depth);
+        if (pictures) pictures->forget();
+        return true;
     }
 
     // Reads every byte waiting on the terminal. Returns the number of key
@@ -440,32 +509,53 @@ struct TerminalPlatform::Impl {
             throw PlatformError(system_error("cannot put the terminal into raw mode"));
         }
         taken = true;
+        opened_at = Clock::now();
         if (!size_recorded) find_size();
 
         const char* colorterm = std::getenv("COLORTERM");
-        const terminal::ColourDepth depth =
-            options.colour_depth.value_or(terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term));
+        environment_depth = terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term);
+        const terminal::ColourDepth depth = options.colour_depth.value_or(environment_depth);
         eight_backgrounds = depth == terminal::ColourDepth::linux_console;
         parser = terminal::KeySequenceParser(charset->key_set());
         writer.emplace(depth);
-        // The Linux console draws no pixels either, and would print the kitty query.
-        text_only = eight_backgrounds ||
-                    terminal::inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), term.c_str());
-        if (!terminal::needs_query(options.graphics, text_only)) {
+        // The Linux console draws no pixels, and is asked nothing.
+        text_only = eight_backgrounds;
+        const terminal::TerminalHints hints =
+            terminal::terminal_hints(std::getenv("TMUX"), std::getenv("STY"), term.c_str(), options.graphics);
+        if (text_only || !terminal::needs_query(options.graphics)) {
             send(terminal::codes::take_over);
+            // Text cells chosen: only the colours and the cell's size are
+            // asked, and taken whenever they come (no Alt key waits longer
+            // for them); of a multiplexer only the cell's size.
+            if (!text_only && hints.multiplexer == terminal::Multiplexer::none) send(terminal::colour_query);
+            if (!text_only) send(terminal::cell_size_query);
         } else if (options.graphics == terminal::GraphicsChoice::automatic) {
             // Asked on the alternate screen, which takes anything a terminal
             // might show of a question it does not know.
             send(terminal::codes::take_over);
-            ask_capabilities();
+            ask_capabilities(hints);
         } else {
             // Whether a kind of picture asked for can be shown is known only
-            // from the answers, and a warning goes before the alternate screen.
-            ask_capabilities();
+            // from the answers, and a warning goes on the terminal's own
+            // screen; the questions are asked on the alternate one all the same.
+            send(terminal::codes::alternate_screen_on);
+            ask_capabilities(hints);
             await_answers();
             warn_about_forced_choice();
             send(terminal::codes::take_over);
         }
+    }
+
+    // The cursor at the start of a fresh line below every row the show drew:
+    // where the terminal (GNU screen as Debian sets it up) keeps no
+    // alternate screen, the shell's next line goes there, not into the show's
+    // last frame. On an alternate screen it is undone as it is left. Made
+    // without memory, as the rest of giving the terminal back.
+    void write_below_everything() const {
+        if (rows <= 0) return;
+        char move[32];
+        const int n = std::snprintf(move, sizeof move, "\x1b[%d;1H\r\n", rows);
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof move) host::write_all(fd, std::string_view(move, static_cast<std::size_t>(n)));
     }
 
     void refuse_too_small() const {
@@ -546,9 +636,8 @@ struct TerminalPlatform::Impl {
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             // Errors are of no use here: a terminal that is gone cannot be restored.
             if (cut) host::write_all(fd, terminal::codes::end_cut_write);
-            if (pictures && pictures->protocol() == terminal::PictureProtocol::kitty) {
-                host::write_all(fd, terminal::kitty_delete_all);
-            }
+            if (pictures) host::write_all(fd, pictures->give_back());
+            write_below_everything();
             host::write_all(fd, terminal::codes::give_back);
             tcsetattr(fd, TCSADRAIN, &saved_modes);
             // Keys typed for the show and never read are not the shell's.
@@ -576,6 +665,7 @@ void TerminalPlatform::present(const Frame& frame) {
     Impl& m = *impl_;
     if (!m.taken) return;
     m.last_frame = frame;
+    m.frame_blinks = vga::frame_blinks(frame);
     m.take_back();
     m.draw();
 }
@@ -592,7 +682,10 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
     for (;;) {
         m.take_back();
         m.catch_up();
-        if (m.read_keys(keys) > 0) return;
+        m.show_blink_turn();
+        const int read = m.read_keys(keys);
+        if (m.take_answered_depth()) m.draw();
+        if (read > 0) return;
 
         // Wait for the deadline, or for the rest of a held sequence. The last
         // pass (and the only one without a timeout) still looks for a resize.
@@ -605,6 +698,11 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
             std::optional<Clock::duration> held;
             if (m.parser.pending()) held = m.held_since + m.hold_limit() - now;
             wait = terminal::pump_pass_wait(forever ? std::nullopt : std::optional(deadline - now), held);
+            // Blinking goes on while the show waits.
+            if (const std::optional<Clock::time_point> turn = m.next_blink_turn()) {
+                const Clock::duration until_turn = std::max(Clock::duration::zero(), *turn - now);
+                wait = wait ? std::min(*wait, until_turn) : until_turn;
+            }
         }
 
         // Output under way is written as the terminal takes it.

@@ -55,17 +55,18 @@ TEST_F(GraphicsCompose, PixelsBecomeHalfBlocksAtEightByEightPerHalf) {
     EXPECT_EQ(grid.at(1, 0), (TerminalCell{" ", {standard(0), standard(0), false, false}}));
 }
 
-TEST_F(GraphicsCompose, ABoxOfMixedColoursShowsTheColourThatCoversMostOfIt) {
-    struct Case {
-        int white_columns;  // of the upper box's eight, the rest black
-        std::uint8_t shown;
-    };
-    for (const Case& c : {Case{3, 0}, Case{4, 0}, Case{5, 15}, Case{8, 15}}) {
-        fill(0, 0, 8, 8, 0);
-        fill(0, 0, c.white_columns, 8, 15);
-        const CellGrid grid = compose_screen(frame(), 80, 30);
-        EXPECT_EQ(grid.at(0, 0).style.foreground, standard(c.shown)) << c.white_columns;  // a tie: the lower number
+// A one-pixel line keeps the quarters it crosses, in its own colour, where
+// the colour that covers most of a cell would drop it.
+TEST_F(GraphicsCompose, AOnePixelLineKeepsTheQuartersItCrosses) {
+    fill(0, 0, 640, 480, 2);
+    fill(0, 3, 640, 4, 10);    // across the upper halves of row 0
+    fill(13, 16, 14, 32, 10);  // down the right half of cell (1, 1)
+    const CellGrid grid = compose_screen(frame(), 80, 30);
+    for (int column = 0; column < 80; ++column) {
+        ASSERT_EQ(grid.at(0, column), (TerminalCell{upper_half, {standard(10), standard(2), false, false}})) << column;
     }
+    EXPECT_EQ(grid.at(1, 1), (TerminalCell{"▌", {standard(2), standard(10), false, false}}));
+    EXPECT_EQ(grid.at(1, 2), (TerminalCell{" ", {standard(2), standard(2), false, false}}));
 }
 
 TEST_F(GraphicsCompose, HalfBlocksAroundAReportOnAScaledPageHoldOnlyTheSixteenColours) {
@@ -97,7 +98,9 @@ TEST_F(GraphicsCompose, TheWholeScreenIsSampledAtEverySize) {
     // Mode 9 too: the bottom-right pixel reaches the bottom-right cell.
     screen.set_screen_mode(9);
     fill(632, 336, 640, 350, 12);
-    for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{80, 25}, std::pair{120, 40}, std::pair{160, 60}}) {
+    // 640 x 240 and 400 x 200: more half cells than the screen has pixels.
+    for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{80, 25}, std::pair{120, 40}, std::pair{160, 60},
+                                        std::pair{400, 200}, std::pair{640, 240}}) {
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
         const CellGrid grid = compose_screen(frame(), columns, rows);
         const PictureArea area = picture_area(80, columns, rows);
@@ -147,20 +150,58 @@ TEST_F(GraphicsCompose, TextOnFewerRowsGoesToTheCellThatHoldsItsMiddle) {
     EXPECT_EQ(row_text(grid, 24).substr(0, 10), "row thirty");
 }
 
-TEST_F(GraphicsCompose, TextOnAScaledPictureKeepsBlanksBesideItsCharacters) {
+// Text on a picture larger than the screen's text is still text: its
+// letters side by side, its lines one under the other, and the rest of the
+// cells its text cells cover blanks of colour 0.
+TEST_F(GraphicsCompose, TextOnAScaledPictureKeepsItsLettersAndLinesTogether) {
     fill(0, 0, 640, 480, 2);
     screen.set_color(15);
     screen.locate(1, 1);
     screen.print_text("ok", false);
+    screen.locate(2, 1);
+    screen.print_text("go", false);
     // At 160 x 60 a text cell takes 2 x 2 terminal cells.
     const CellGrid grid = compose_screen(frame(), 160, 60);
     const TerminalCell blank{" ", {standard(0), standard(0), false, false}};
-    EXPECT_EQ(grid.at(0, 0).glyph, "o");
-    EXPECT_EQ(grid.at(0, 1), blank);
-    EXPECT_EQ(grid.at(1, 0), blank);
-    EXPECT_EQ(grid.at(1, 1), blank);
-    EXPECT_EQ(grid.at(0, 2).glyph, "k");
+    EXPECT_EQ(row_text(grid, 0).substr(0, 4), "ok  ");
+    EXPECT_EQ(row_text(grid, 1).substr(0, 4), "go  ");
+    EXPECT_EQ(grid.at(0, 2), blank);
+    EXPECT_EQ(grid.at(2, 0), blank);
+    EXPECT_EQ(grid.at(3, 3), blank);
     EXPECT_EQ(grid.at(0, 4).style.background, standard(2));
+    EXPECT_EQ(grid.at(4, 0).style.background, standard(2));
+}
+
+}  // namespace
+}  // namespace torveld::platform::terminal
+
+namespace torveld::platform::terminal {
+namespace {
+
+class GraphicsText : public GraphicsCompose {};
+
+// Where a text row meets two terminal rows (16-pixel rows on 37 terminal
+// rows of 13), the cells around the characters show the band behind the
+// text, never bits of its glyphs: thin lines are kept, glyphs are not lines.
+TEST_F(GraphicsText, LeavesNoFragmentsOfItsGlyphsAroundIt) {
+    fill(0, 0, 640, 480, 2);
+    screen.set_color(14);
+    screen.locate(5, 10);
+    screen.print_text("User Comments on the Map", false);
+    const CellGrid grid = compose_screen(frame(), 100, 37);
+    int characters = 0;
+    for (const TerminalCell& cell : grid.cells) {
+        if (cell.glyph.size() == 1 && cell.glyph != " ") {
+            ++characters;
+            continue;
+        }
+        // A blank shows its background alone.
+        if (cell.glyph != " ") {
+            ASSERT_NE(cell.style.foreground, standard(14)) << "a block of the text's colour";
+        }
+        ASSERT_NE(cell.style.background, standard(14)) << "a block of the text's colour";
+    }
+    EXPECT_EQ(characters, 20);  // the text less its four spaces
 }
 
 }  // namespace

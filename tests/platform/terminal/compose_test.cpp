@@ -99,22 +99,42 @@ TEST(Compose, ATerminalTooSmallShowsTheNote) {
     EXPECT_EQ(compose_too_small_note(0, 0).cells.size(), 0u);
 }
 
-TEST(Compose, PictureAreaKeepsTextColumnsOneToOne) {
-    struct Case {
-        int columns;
-        int rows;
-        PictureArea area;
-    };
-    const Case cases[] = {
-        {80, 24, {0, 0, 80, 24}},    {80, 25, {0, 0, 80, 25}},     {80, 30, {0, 0, 80, 30}},
-        {80, 50, {0, 10, 80, 30}},   {100, 40, {10, 5, 80, 30}},   {200, 50, {60, 10, 80, 30}},
-        {160, 60, {0, 0, 160, 60}},  {170, 65, {5, 2, 160, 60}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
-        EXPECT_EQ(picture_area(80, c.columns, c.rows), c.area);
-    }
+struct AreaCase {
+    const char* name;
+    int columns;
+    int rows;
+    scaling::Size cell_px;  // 0 x 0: the terminal did not tell
+    PictureArea area;
+};
+
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureAreaOfCells : public ::testing::TestWithParam<AreaCase> {};
+
+// The largest 4:3 the cells hold, in cells of the shape the terminal told
+// (1:2 where it did not), never fewer columns than the text's 80.
+TEST_P(PictureAreaOfCells, IsTheLargestFourByThreeThatFits) {
+    const AreaCase& c = GetParam();
+    EXPECT_EQ(picture_area(80, c.columns, c.rows, c.cell_px), c.area);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureAreaOfCells,
+    ::testing::ValuesIn(std::vector<AreaCase>{
+        {"at_80x24_every_column_and_row", 80, 24, {}, {0, 0, 80, 24}},
+        {"at_80x25", 80, 25, {}, {0, 0, 80, 25}},
+        {"at_80x30_exact", 80, 30, {}, {0, 0, 80, 30}},
+        {"at_80x50_centred_down", 80, 50, {}, {0, 10, 80, 30}},
+        {"at_100x37", 100, 37, {}, {1, 0, 98, 37}},
+        {"at_100x40_all_columns", 100, 40, {}, {0, 1, 100, 38}},
+        {"at_200x50", 200, 50, {}, {33, 0, 133, 50}},
+        {"at_160x60_exact", 160, 60, {}, {0, 0, 160, 60}},
+        {"at_250x80", 250, 80, {}, {18, 0, 213, 80}},
+        {"at_100x37_cells_10x22", 100, 37, {10, 22}, {0, 1, 100, 34}},
+        {"at_250x80_cells_9x20", 250, 80, {9, 20}, {6, 0, 237, 80}},
+        {"at_250x80_square_cells", 250, 80, {10, 10}, {72, 0, 106, 80}},
+    }),
+    [](const ::testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace torveld::platform::terminal

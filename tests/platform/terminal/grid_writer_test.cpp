@@ -41,7 +41,7 @@ TEST(GridWriter, SendsOnlyTheChangedCells) {
     grid.at(2, 1) = {"z", {{0, 0, 0}, {0, 0, 170}, true, false}};
     EXPECT_EQ(writer.update(grid), wrapped("\x1b[2;3H\x1b[0;38;2;255;255;85;48;2;170;0;0mx"
                                            "\x1b[3;1Hy"
-                                           "\x1b[0;5;38;2;0;0;0;48;2;0;0;170mz"));
+                                           "\x1b[0;38;2;0;0;0;48;2;0;0;170mz"));  // blinking: no SGR 5
     // Back to a blank in the terminal's colours.
     grid.at(1, 2) = TerminalCell{};
     EXPECT_EQ(writer.update(grid), wrapped("\x1b[2;3H\x1b[0m "));

@@ -4,6 +4,7 @@
 // draws over the picture into the frame's own picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -27,10 +28,11 @@ TEST(PictureScreen, PrintedTextIsPartOfThePictureNotCharacters) {
     // pixels, as in the window, and nowhere as text.
     test::RecordingFailure failure;
     Screen screen(failure);
-    screen.set_screen_mode(9);
+    // Mode 12 at 640 x 480: exact pixels, sent as a PNG.
+    screen.set_screen_mode(12);
     screen.locate(3, 1);
     screen.print_text("Hit any key to return to system", false);
-    PictureScreen pictures(PictureProtocol::kitty);
+    PictureScreen pictures(GraphicsChoice::kitty);
     GridWriter writer(ColourDepth::true_colour);
     const TerminalPixels terminal{80, 30, {8, 16}, {}};  // 640 x 480: the picture at 640 x 480
     const std::optional<std::string> bytes = pictures.show(screen.state().contents, terminal, writer);
@@ -44,10 +46,10 @@ TEST(PictureScreen, PrintedTextIsPartOfThePictureNotCharacters) {
     const vga::RgbImage sent = codecs::decode_png(test::from_base64(data));
     ASSERT_EQ(sent.width_px, 640);
     ASSERT_EQ(sent.height_px, 480);
-    // The "H" of row 3 in white: somewhere in its cell (rows 28 to 41 of 350,
-    // 38 to 56 of 480) a white pixel.
+    // The "H" of row 3 in white: somewhere in its cell (rows 32 to 47) a
+    // white pixel.
     int white = 0;
-    for (int y = 38; y < 57; ++y) {
+    for (int y = 32; y < 48; ++y) {
         for (int x = 0; x < 8; ++x) white += sent.pixels[static_cast<std::size_t>(y * 640 + x)] == Rgb{255, 255, 255};
     }
     EXPECT_GT(white, 10);
@@ -110,9 +112,12 @@ const std::vector<Step> steps = {
 
 struct ShowCase {
     const char* name;
-    PictureProtocol protocol;
+    GraphicsChoice protocol;
     TerminalPixels terminal;
     int tolerance;  // per channel: sixel colours are whole percentages
+    // Blended pixels (of no colour of the frame) not compared: sixels of
+    // more colours than registers show them as the nearest.
+    bool blends_approximate = false;
 };
 
 void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
@@ -137,10 +142,15 @@ vga::RgbImage expected_picture(const Frame& frame, const PicturePlace& place) {
 
 // The first pixel where the screen differs from the picture by more than
 // the tolerance, or -1.
-long first_difference(const vga::RgbImage& screen, const vga::RgbImage& expected, int tolerance) {
+long first_difference(const vga::RgbImage& screen, const vga::RgbImage& expected, int tolerance,
+                      const Frame* only_colours_of = nullptr) {
     for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
         const Rgb a = screen.pixels[i];
         const Rgb b = expected.pixels[i];
+        if (only_colours_of != nullptr &&
+            std::find(only_colours_of->palette.begin(), only_colours_of->palette.end(), b) == only_colours_of->palette.end()) {
+            continue;
+        }
         if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance || std::abs(a.b - b.b) > tolerance) {
             return static_cast<long>(i);
         }
@@ -162,17 +172,18 @@ TEST_P(ShowsOnlyWhatChanged, EachFrameOnTheScreenIsTheFrameScaled) {
         const std::optional<std::string> bytes = pictures.show(frame, t, writer);
         ASSERT_TRUE(bytes) << step.what;
         screen.take(*bytes);
-        const PicturePlace place = place_picture({640, 480}, t, c.protocol);
+        const PicturePlace place = place_picture(t, make_picture_protocol(c.protocol)->limits(t));
         const vga::RgbImage shown = screen.pixels(place.column * t.cell.width_px + place.offset_x_px,
                                                   place.row * t.cell.height_px + place.offset_y_px,
                                                   place.size.width_px, place.size.height_px);
-        const long at = first_difference(shown, expected_picture(frame, place), c.tolerance);
+        const long at =
+            first_difference(shown, expected_picture(frame, place), c.tolerance, c.blends_approximate ? &frame : nullptr);
         EXPECT_EQ(at, -1) << step.what << ": first wrong pixel at " << at % place.size.width_px << ", "
                           << at / place.size.width_px;
         if (step.whole) {
             whole_bytes = bytes->size();
             // The whole picture goes as one image; a kitty one replaces the patches.
-            if (c.protocol == PictureProtocol::kitty) {
+            if (c.protocol == GraphicsChoice::kitty) {
                 EXPECT_EQ(screen.kitty_images(), 1u) << step.what;
             }
         } else {
@@ -188,16 +199,21 @@ TEST_P(ShowsOnlyWhatChanged, EachFrameOnTheScreenIsTheFrameScaled) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShowsOnlyWhatChanged,
     ::testing::ValuesIn(std::vector<ShowCase>{
-        {"kitty_once", PictureProtocol::kitty, {100, 37, {8, 16}, {}}, 0},
-        {"kitty_twice", PictureProtocol::kitty, {170, 62, {8, 16}, {}}, 0},
+        {"kitty_once", GraphicsChoice::kitty, {100, 37, {8, 16}, {}}, 0},
+        {"kitty_twice", GraphicsChoice::kitty, {170, 62, {8, 16}, {}}, 0},
         // Odd cells: the picture and its patches start inside a cell.
-        {"kitty_odd_cells", PictureProtocol::kitty, {110, 40, {7, 15}, {}}, 0},
+        {"kitty_odd_cells", GraphicsChoice::kitty, {110, 40, {7, 15}, {}}, 0},
         // Smaller than the screen: averaged, every colour as it is.
-        {"kitty_smaller", PictureProtocol::kitty, {100, 37, {6, 13}, {}}, 0},
-        {"sixel_once", PictureProtocol::sixel, {100, 37, {8, 16}, {}}, 2},
-        {"sixel_three_times", PictureProtocol::sixel, {300, 100, {8, 16}, {}}, 2},
-        // Cells of 6 x 13: bands start on a cell and are whole sixels high.
-        {"sixel_odd_cells", PictureProtocol::sixel, {110, 40, {6, 13}, {}}, 2},
+        {"kitty_smaller", GraphicsChoice::kitty, {100, 37, {6, 13}, {}}, 0},
+        // Sixels where a whole scale is the largest 4:3 (the last row free):
+        // exact pixels.
+        {"sixel_once", GraphicsChoice::sixel, {80, 31, {8, 16}, {}}, 2},
+        {"sixel_three_times", GraphicsChoice::sixel, {240, 91, {8, 16}, {}}, 2},
+        // Cells of 6 x 13: bands start on a cell and cover whole cell rows
+        // of whole sixels.
+        {"sixel_odd_cells", GraphicsChoice::sixel, {214, 75, {6, 13}, {}}, 2},
+        // Not at a whole scale: the frame's own colours exact, among blends.
+        {"sixel_blended", GraphicsChoice::sixel, {110, 40, {6, 13}, {}, 256}, 2, true},
     }),
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
@@ -206,12 +222,12 @@ bool fail_now = false;
 void* failing_malloc(std::size_t size) { return fail_now ? nullptr : std::malloc(size); }
 
 TEST(PictureScreen, APictureThatCannotBeEncodedChangesNothing) {
-    const TerminalPixels t{100, 37, {8, 16}, {}};
+    const TerminalPixels t{80, 31, {8, 16}, {}};
     GridWriter writer(ColourDepth::true_colour);
-    CellGrid text(100, 37);
+    CellGrid text(80, 31);
     text.at(3, 4).glyph = "A";
     writer.update(text);
-    PictureScreen pictures(PictureProtocol::sixel, failing_malloc);
+    PictureScreen pictures(GraphicsChoice::sixel, failing_malloc);
     Frame frame = busy_frame();
     // The first picture fails: the writer still knows the text is shown,
     // and no picture is.
@@ -222,7 +238,7 @@ TEST(PictureScreen, APictureThatCannotBeEncodedChangesNothing) {
     // Shown, then a change that fails, then the same change: only the change
     // goes, and the screen is the changed frame.
     fail_now = false;
-    test::PictureCanvas screen(800, 592, 8, 16);
+    test::PictureCanvas screen(640, 496, 8, 16);
     screen.take(pictures.show(frame, t, writer).value());
     fill(frame, 40, 100, 300, 116, 14);
     fail_now = true;
@@ -231,7 +247,7 @@ TEST(PictureScreen, APictureThatCannotBeEncodedChangesNothing) {
     const std::string change = pictures.show(frame, t, writer).value();
     EXPECT_EQ(change.find("\x1b[2J"), std::string::npos) << "the screen is not erased";
     screen.take(change);
-    const PicturePlace place = place_picture({640, 480}, t, PictureProtocol::sixel);
+    const PicturePlace place = place_picture(t, make_picture_protocol(GraphicsChoice::sixel)->limits(t));
     const vga::RgbImage shown = screen.pixels(place.column * 8, place.row * 16, 640, 480);
     EXPECT_EQ(first_difference(shown, expected_picture(frame, place), 2), -1);
 }

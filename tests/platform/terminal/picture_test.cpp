@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "pc/scaling/area_average_scale.h"
+#include "pc/scaling/coverage_scale.h"
 #include "pc/vga/colours.h"
 #include "platform/terminal/picture.h"
+#include "platform/terminal/picture_protocol.h"
 
 namespace torveld::platform::terminal {
 namespace {
@@ -15,7 +17,7 @@ struct PlaceCase {
     const char* name;
     scaling::Size picture;
     TerminalPixels terminal;
-    PictureProtocol protocol;
+    GraphicsChoice protocol;
     PicturePlace place;
 };
 
@@ -34,9 +36,9 @@ class PlacePicture : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlacePicture, FitsAtFourToThreeCentred) {
     const PlaceCase& c = GetParam();
-    const PicturePlace place = place_picture(c.picture, c.terminal, c.protocol);
+    const PicturePlace place = place_picture(c.terminal, make_picture_protocol(c.protocol)->limits(c.terminal));
     EXPECT_EQ(place, c.place);
-    if (c.protocol != PictureProtocol::sixel || place.size.height_px == 0) return;
+    if (c.protocol != GraphicsChoice::sixel || place.size.height_px == 0) return;
     // Terminals scroll after sixels that reach the last row; the last row
     // of six is drawn whole.
     const int sixels_bottom = place.row * c.terminal.cell.height_px + (place.size.height_px + 5) / 6 * 6;
@@ -46,45 +48,48 @@ TEST_P(PlacePicture, FitsAtFourToThreeCentred) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlacePicture,
     ::testing::ValuesIn(std::vector<PlaceCase>{
-        // 800 x 640 pixels: mode 12 at one pixel per pixel, 80 pixels of border each side.
-        {"mode12_kitty", {640, 480}, {100, 40, {8, 16}, {}}, PictureProtocol::kitty, {10, 5, 0, 0, {640, 480}}},
+        // 800 x 640 pixels: the largest 4:3 is 800 x 600, 20 pixels of border
+        // above and below; every page the same (640 x 350 too).
+        {"mode12_kitty", {640, 480}, {100, 40, {8, 16}, {}}, GraphicsChoice::kitty, {0, 1, 0, 4, {800, 600}}},
+        {"mode9_kitty", {640, 350}, {100, 40, {8, 16}, {}}, GraphicsChoice::kitty, {0, 1, 0, 4, {800, 600}}},
         // The last row stays free for sixels: 800 x 624, the picture starts on a cell.
-        {"mode12_sixel", {640, 480}, {100, 40, {8, 16}, {}}, PictureProtocol::sixel, {10, 4, 0, 0, {640, 480}}},
-        // 640 x 350 at 4:3 fills the width.
-        {"mode9_kitty", {640, 350}, {100, 40, {8, 16}, {}}, PictureProtocol::kitty, {0, 1, 0, 4, {800, 600}}},
-        // Twice the pixels: two terminal pixels per screen pixel.
-        {"mode12_scale_2", {640, 480}, {170, 62, {8, 16}, {}}, PictureProtocol::kitty, {5, 1, 0, 0, {1280, 960}}},
+        {"mode12_sixel", {640, 480}, {100, 40, {8, 16}, {}}, GraphicsChoice::sixel, {0, 0, 0, 0, {800, 600}}},
+        // 1280 x 960 fits whole: two terminal pixels per screen pixel.
+        {"mode12_scale_2", {640, 480}, {160, 61, {8, 16}, {}}, GraphicsChoice::kitty, {0, 0, 0, 8, {1280, 960}}},
+        // A little more room: the picture grows with it, not by whole scales.
+        {"mode12_beyond_scale_2", {640, 480}, {170, 62, {8, 16}, {}}, GraphicsChoice::kitty, {2, 0, 2, 0, {1323, 992}}},
         // Odd cells: the kitty picture is centred to the pixel inside its cell.
-        {"offset_inside_cell", {640, 480}, {110, 40, {7, 15}, {}}, PictureProtocol::kitty, {9, 4, 2, 0, {640, 480}}},
-        {"sixel_scale_2", {640, 480}, {170, 62, {8, 16}, {}}, PictureProtocol::sixel, {5, 0, 0, 0, {1280, 960}}},
-        {"unknown_cell_size", {640, 480}, {100, 40, {0, 0}, {}}, PictureProtocol::kitty, {}},
+        {"offset_inside_cell", {640, 480}, {110, 40, {7, 15}, {}}, GraphicsChoice::kitty, {0, 0, 0, 11, {770, 578}}},
+        // 61 rows above the last: 976 pixels, 972 of them whole sixels.
+        {"sixel_whole_sixels", {640, 480}, {170, 62, {8, 16}, {}}, GraphicsChoice::sixel, {4, 0, 0, 0, {1296, 972}}},
+        {"unknown_cell_size", {640, 480}, {100, 40, {0, 0}, {}}, GraphicsChoice::kitty, {}},
         // 31 rows: 30 for the picture, the last one free.
-        {"sixel_leaves_the_last_row", {640, 480}, {80, 31, {8, 16}, {}}, PictureProtocol::sixel, {0, 0, 0, 0, {640, 480}}},
+        {"sixel_leaves_the_last_row", {640, 480}, {80, 31, {8, 16}, {}}, GraphicsChoice::sixel, {0, 0, 0, 0, {640, 480}}},
         // 30 rows: 464 pixels above the last, 462 of them whole sixels.
-        {"sixel_above_the_last_row", {640, 480}, {80, 30, {8, 16}, {}}, PictureProtocol::sixel, {1, 0, 0, 0, {616, 462}}},
+        {"sixel_above_the_last_row", {640, 480}, {80, 30, {8, 16}, {}}, GraphicsChoice::sixel, {1, 0, 0, 0, {616, 462}}},
         // Centred, the sixels would start in row 1 and their last row of six
         // would reach the last row of cells (2 + 72 > 72): one row up.
-        {"sixel_moved_up_to_stay_above", {640, 350}, {90, 37, {1, 2}, {}}, PictureProtocol::sixel, {0, 0, 0, 0, {90, 68}}},
+        {"sixel_moved_up_to_stay_above", {640, 350}, {90, 37, {1, 2}, {}}, GraphicsChoice::sixel, {0, 0, 0, 0, {90, 68}}},
         // Sizes a hostile or odd terminal reports: the picture at most four
         // times the screen each way, no cell of absurd size believed.
-        {"cell_of_10000_pixels", {640, 480}, {100, 37, {10000, 10000}, {}}, PictureProtocol::kitty, {}},
-        {"window_of_65535_pixels", {640, 480}, {200, 60, {327, 1092}, {}}, PictureProtocol::sixel, {}},
-        {"at_most_four_times", {640, 480}, {1000, 300, {8, 16}, {}}, PictureProtocol::kitty, {340, 90, 0, 0, {2560, 1920}}},
-        {"65535_cells_of_one_pixel", {640, 480}, {65535, 65535, {1, 1}, {}}, PictureProtocol::kitty,
+        {"cell_of_10000_pixels", {640, 480}, {100, 37, {10000, 10000}, {}}, GraphicsChoice::kitty, {}},
+        {"window_of_65535_pixels", {640, 480}, {200, 60, {327, 1092}, {}}, GraphicsChoice::sixel, {}},
+        {"at_most_four_times", {640, 480}, {1000, 300, {8, 16}, {}}, GraphicsChoice::kitty, {340, 90, 0, 0, {2560, 1920}}},
+        {"65535_cells_of_one_pixel", {640, 480}, {65535, 65535, {1, 1}, {}}, GraphicsChoice::kitty,
          {31487, 31807, 0, 0, {2560, 1920}}},
         // 30000 columns of 64 pixels overflowed an int.
-        {"30000_columns_of_large_cells", {640, 480}, {30000, 24, {64, 128}, {}}, PictureProtocol::sixel,
+        {"30000_columns_of_large_cells", {640, 480}, {30000, 24, {64, 128}, {}}, GraphicsChoice::sixel,
          {14980, 4, 0, 0, {2560, 1920}}},
-        {"largest_cell", {640, 480}, {80, 24, {64, 128}, {}}, PictureProtocol::kitty, {20, 4, 0, 64, {2560, 1920}}},
-        {"one_pixel_beyond", {640, 480}, {80, 24, {65, 128}, {}}, PictureProtocol::kitty, {}},
+        {"largest_cell", {640, 480}, {80, 24, {64, 128}, {}}, GraphicsChoice::kitty, {20, 4, 0, 64, {2560, 1920}}},
+        {"one_pixel_beyond", {640, 480}, {80, 24, {65, 128}, {}}, GraphicsChoice::kitty, {}},
     }),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 TEST(PlacePicture, KeepsToTheSixelLimit) {
-    // Twice the pixels would be 1280 x 960: over the limit, so once, centred
-    // in the whole text area.
+    // 1360 x 976 would hold 1301 x 976: over the limit, so the largest 4:3
+    // within it, centred in the whole text area.
     TerminalPixels t{170, 62, {8, 16}, {1000, 1000}};
-    EXPECT_EQ(place_picture({640, 480}, t, PictureProtocol::sixel), (PicturePlace{45, 15, 0, 0, {640, 480}}));
+    EXPECT_EQ(place_picture(t, make_picture_protocol(GraphicsChoice::sixel)->limits(t)), (PicturePlace{22, 7, 0, 0, {1000, 750}}));
 }
 
 TEST(TerminalPixels, TheCellFromTheWindowsPixelsElseTheAnswers) {
@@ -131,10 +136,10 @@ vga::IndexedImage varied(int width_px, int height_px) {
 }
 
 TEST(ScaledPicture, ANarrowPartWithItsColumnsRepeatedIsThePart) {
-    // Once, twice, three times, and 4:3 of 640 x 350 at two rows a row.
+    // Once, twice, three times, and twice across only.
     for (const scaling::Size size : {scaling::Size{64, 48}, scaling::Size{128, 96}, scaling::Size{192, 144},
-                                     scaling::Size{93, 70}}) {
-        const ScaledPicture picture(varied(64, size.width_px == 93 ? 35 : 48), size);
+                                     scaling::Size{128, 48}}) {
+        const ScaledPicture picture(varied(64, 48), size);
         ASSERT_TRUE(picture.exact());
         for (const scaling::Rect rect : {scaling::Rect{0, 0, size.width_px, size.height_px}, scaling::Rect{5, 7, 31, 13},
                                          scaling::Rect{size.width_px - 1, size.height_px - 1, 1, 1}}) {
@@ -152,18 +157,33 @@ TEST(ScaledPicture, ANarrowPartWithItsColumnsRepeatedIsThePart) {
     }
 }
 
-TEST(ScaledPicture, SmallerThanTheScreenIsAveragedElseExactPixels) {
+// As the window scales: whole scales exact, any other size by coverage
+// (blended across split pixels, averaged where smaller).
+TEST(ScaledPicture, WholeScalesAreExactPixelsElseCoverage) {
     const vga::IndexedImage image = varied(64, 48);
     const ScaledPicture same(image, {64, 48});
     EXPECT_TRUE(same.exact());
     EXPECT_EQ(same.whole().indexed.pixels, image.pixels);
     EXPECT_EQ(ScaledPicture(image, {128, 96}).whole().indexed.pixels, scale_picture(image, {128, 96}).pixels);
-    for (const scaling::Size size : {scaling::Size{60, 45}, scaling::Size{64, 47}, scaling::Size{63, 96}}) {
-        const ScaledPicture smaller(image, size);
-        EXPECT_FALSE(smaller.exact()) << size.width_px << " x " << size.height_px;
-        std::vector<std::uint32_t> averaged(static_cast<std::size_t>(size.width_px * size.height_px));
-        scaling::scale_area_average(image, size, averaged.data(), static_cast<std::size_t>(size.width_px));
-        EXPECT_EQ(smaller.whole().colours, averaged);
+    for (const scaling::Size size : {scaling::Size{60, 45}, scaling::Size{64, 47}, scaling::Size{63, 96},
+                                     scaling::Size{96, 72}, scaling::Size{85, 64}}) {
+        ScaledPicture other(image, size);
+        EXPECT_FALSE(other.exact()) << size.width_px << " x " << size.height_px;
+        std::vector<std::uint32_t> covered(static_cast<std::size_t>(size.width_px * size.height_px));
+        scaling::scale_covering(image, size, {0, 0, size.width_px, size.height_px}, covered.data(),
+                                static_cast<std::size_t>(size.width_px));
+        for (std::uint32_t& c : covered) c &= 0xFFFFFFu;
+        EXPECT_EQ(other.whole().colours, covered) << size.width_px << " x " << size.height_px;
+        // A later picture of the same page: only its changed part is scaled
+        // again, and the colours are those of the new picture scaled whole.
+        vga::IndexedImage next = image;
+        for (int y = 10; y < 14; ++y) {
+            for (int x = 20; x < 33; ++x) next.pixels[static_cast<std::size_t>(y * 64 + x)] = 15;
+        }
+        const std::vector<scaling::Rect> changed{{19, 9, 15, 6}};
+        other.redo(next, changed);
+        const ScaledPicture fresh(next, size);
+        EXPECT_EQ(other.whole().colours, fresh.whole().colours) << size.width_px << " x " << size.height_px;
     }
 }
 

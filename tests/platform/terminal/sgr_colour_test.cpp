@@ -126,16 +126,19 @@ TEST(SgrColour, TheLinuxConsoleGetsSixteenForegroundsAndEightBackgrounds) {
     }
 }
 
-TEST(SgrColour, TheLinuxConsoleBlinksBySgr5) {
+// Blinking is the back end's own (it redraws the blinking cells), so not
+// even the console, which would show SGR 5 as a bright background, is asked
+// for it.
+TEST(SgrColour, TheLinuxConsoleIsNeverAskedToBlink) {
     struct Case {
         CellStyle style;
         const char* sgr;
     };
     const Case cases[] = {
-        {{standard(15), standard(4), true, false}, "\x1b[0;5;97;41m"},   // blinking white on red
+        {{standard(15), standard(4), true, false}, "\x1b[0;97;41m"},     // blinking white on red
         {{standard(14), standard(12), false, false}, "\x1b[0;93;41m"},   // yellow on light red: on red
         {{standard(7), standard(0), false, false}, "\x1b[0;37;40m"},
-        {{standard(9), standard(1), true, false}, "\x1b[0;5;94;44m"},
+        {{standard(9), standard(1), true, false}, "\x1b[0;94;44m"},
         {terminal_default_style, "\x1b[0m"},
     };
     for (const Case& c : cases) EXPECT_EQ(style_sequence(c.style, ColourDepth::linux_console), c.sgr);

@@ -28,6 +28,8 @@
 #include "host/write_all.h"
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
+#include "platform/terminal/colour_answers.h"
+#include "platform/terminal/grid_writer.h"
 #include "platform/terminal/terminal_codes.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/terminal/terminal_size.h"
@@ -427,7 +429,7 @@ protected:
                     if (before_answering) before_answering();
                     write_pieces(pieces);
                 }
-                if (!answered_sixels && seen.find(terminal::sixel_query) != std::string::npos) {
+                if (!answered_sixels && seen.find(terminal::sixel_questions) != std::string::npos) {
                     answered_sixels = true;
                     write_pieces(sixel_pieces);
                 }
@@ -473,7 +475,10 @@ TEST_F(AskingTerminal, ATerminalThatAnswersNothingIsAskedOnceAndShownHalfBlocks)
     platform.open();
     const std::string taken = written();
     EXPECT_TRUE(taken.ends_with("\x1b[c")) << "DA1 is asked last";
-    EXPECT_NE(taken.find("\x1b_Gi=31,"), std::string::npos);
+    // Only what no terminal shows: a terminal that names nothing is not
+    // sent the kitty query.
+    EXPECT_TRUE(taken.ends_with(terminal::first_questions));
+    EXPECT_EQ(taken.find("\x1b_G"), std::string::npos);
     platform.present(graphics_frame());
     const std::string drawn = written();
     EXPECT_NE(drawn.find("\xe2\x96\x80"), std::string::npos);  // upper half blocks
@@ -537,10 +542,13 @@ TEST_F(AskingTerminal, AKittyPictureIsSentAgainAfterAResizeAndTakenOffWhenThePag
     KeyQueue keys;
     platform.pump(keys, 200);
     const std::string redrawn = written();
-    // 1600 x 800 pixels: 640 x 480 at (480, 160), cell (49, 11).
-    EXPECT_NE(redrawn.find("\x1b[11;49H\x1b_Ga=T,f=100,q=2,C=1,i=1,p=1,X=0,Y=0"), std::string::npos);
-    // Text mode: the picture goes, the notice page is characters.
+    // 1600 x 800 pixels: the largest 4:3, 1067 x 800, at (266, 0): cell 26 and 6 pixels.
+    EXPECT_NE(redrawn.find("\x1b[1;27H\x1b_Ga=T,f=24,o=z,s=1067,v=800,q=2,C=1,i=1,p=1,X=6,Y=0"), std::string::npos)
+        << redrawn.substr(0, 200);
+    // Text mode: the picture goes, the notice page is characters. The wait
+    // writes what the terminal has not taken yet (a large picture), then the page.
     platform.present(text_frame());
+    for (int i = 0; i < 5; ++i) platform.pump(keys, 20);
     const std::string text = written();
     EXPECT_NE(text.find("\x1b_Ga=d,d=I,i=1"), std::string::npos);
     EXPECT_EQ(text.find("\x1b_Ga=T"), std::string::npos);
@@ -560,14 +568,14 @@ TEST_F(AskingTerminal, ASixelPictureThatCannotBeEncodedFallsBackToHalfBlocks) {
     platform.present(frame);
     const std::string drawn = written();
     EXPECT_NE(drawn.find("\xe2\x96\x80"), std::string::npos) << "upper half blocks";
-    EXPECT_EQ(drawn.find("\x1bP"), std::string::npos) << "no sixels";
+    EXPECT_EQ(drawn.find("\x1bPq"), std::string::npos) << "no sixels";
     // And so for the rest of the show.
     std::fill(frame.pixels.begin(), frame.pixels.begin() + 640 * 16, std::uint8_t{15});
     ++frame.generation;
     platform.present(frame);
     const std::string again = written();
     EXPECT_FALSE(again.empty());
-    EXPECT_EQ(again.find("\x1bP"), std::string::npos);
+    EXPECT_EQ(again.find("\x1bPq"), std::string::npos);
 }
 
 struct HostileCase {
@@ -707,13 +715,14 @@ TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose
     answer_with({"\x1b[?62;1;22c"});
     TerminalPlatform platform(options());
     platform.open();
-    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::capability_query));
+    // The first round; the next goes once its answers are read.
+    EXPECT_EQ(written(), std::string(terminal::codes::take_over) + std::string(terminal::first_questions));
     platform.present(graphics_frame());
     platform.close();
     const std::string rest = written();
     EXPECT_EQ(rest.find("\x1b[?1;1;0S"), std::string::npos);
     EXPECT_EQ(rest.find("\x1b[?2;1;0S"), std::string::npos);
-    EXPECT_EQ(rest.find(terminal::capability_query), std::string::npos) << "asked twice";
+    EXPECT_EQ(rest.find(terminal::first_questions), std::string::npos) << "asked twice";
 }
 
 // The sixel questions only after a device attributes answer that lists
@@ -734,12 +743,12 @@ TEST_P(SixelQuestions, AreAskedOnlyOfATerminalThatListsSixels) {
     platform.open();
     platform.present(graphics_frame());
     const std::string all = written();
-    EXPECT_EQ(all.find(terminal::sixel_query) != std::string::npos, GetParam().sixel_questions);
+    EXPECT_EQ(all.find(terminal::sixel_questions) != std::string::npos, GetParam().sixel_questions);
     EXPECT_NE(all.find(GetParam().expected), std::string::npos);
     // Asked once.
-    const std::size_t first = all.find(terminal::sixel_query);
+    const std::size_t first = all.find(terminal::sixel_questions);
     if (first != std::string::npos) {
-        EXPECT_EQ(all.find(terminal::sixel_query, first + 1), std::string::npos);
+        EXPECT_EQ(all.find(terminal::sixel_questions, first + 1), std::string::npos);
     }
 }
 
@@ -791,27 +800,32 @@ TEST_P(ForcedGraphics, WarnOnceBeforeTheShowWhenTheTerminalSaysItCannot) {
     }
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings.front(), c.warning);
-    EXPECT_TRUE(written_before_warning.ends_with(terminal::capability_query)) << "the questions, and nothing after";
-    EXPECT_EQ(written_before_warning.find(terminal::codes::alternate_screen_on), std::string::npos);
+    // Asked on the alternate screen, told on the terminal's own.
+    EXPECT_TRUE(written_before_warning.starts_with(std::string(terminal::codes::alternate_screen_on) +
+                                                   std::string(terminal::first_questions)))
+        << written_before_warning;
+    EXPECT_TRUE(written_before_warning.ends_with(terminal::codes::alternate_screen_off)) << "the questions, and nothing after";
     EXPECT_TRUE(modes_were_given_back);
 }
 
 const std::string no_kitty_warning =
-    "--graphics=kitty: the terminal answers that it has no kitty graphics, so the map and the screenshot page may "
-    "stay blank (--graphics=auto shows what the terminal can)";
+    "--graphics=kitty: the terminal answers that it has no kitty graphics, so the map and the screenshot page are "
+    "drawn in text cells";
 const std::string no_sixel_warning =
-    "--graphics=sixel: the terminal answers that it has no sixels, so the map and the screenshot page may stay "
-    "blank (--graphics=auto shows what the terminal can)";
+    "--graphics=sixel: the terminal answers that it has no sixels, so the map and the screenshot page are drawn in "
+    "text cells";
 const std::string no_sixel_in_tmux_warning =
-    "--graphics=sixel: tmux or screen, which the show runs in, answers that it has no sixels, so the map and the "
-    "screenshot page may stay blank (--graphics=auto shows what the terminal can)";
+    "--graphics=sixel: tmux, which the show runs in, passes no pictures on (\"set -g allow-passthrough on\" in "
+    "~/.tmux.conf lets it), so the map and the screenshot page are drawn in text cells";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ForcedGraphics,
     ::testing::ValuesIn(std::vector<WarningCase>{
-        {"kitty_on_a_vt220", terminal::GraphicsChoice::kitty, false, {"\x1b[?62;22c"}, no_kitty_warning},
+        // The kitty query follows the first round's DA1; a second DA1 ends its round.
+        {"kitty_on_a_vt220", terminal::GraphicsChoice::kitty, false, {"\x1b[?62;22c\x1b[?62;22c"}, no_kitty_warning},
         {"kitty_on_kitty", terminal::GraphicsChoice::kitty, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, ""},
-        {"sixel_on_kitty", terminal::GraphicsChoice::sixel, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"},
+        // The colours follow the first round's DA1; a second DA1 ends their round.
+        {"sixel_on_kitty", terminal::GraphicsChoice::sixel, false, {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c\x1b[?62;c"},
          no_sixel_warning},
         {"sixel_on_a_vt340", terminal::GraphicsChoice::sixel, false, {"\x1b[?63;4;22c", "\x1b[?63;4c"}, ""},
         {"sixel_in_tmux", terminal::GraphicsChoice::sixel, true, {"\x1b[?1;2c"}, no_sixel_in_tmux_warning},
@@ -885,18 +899,26 @@ TEST_F(AnswersAfterASignal, StillWarnOfAForcedChoiceTheyRuleOut) {
     TerminalOptions o = options();
     o.graphics = terminal::GraphicsChoice::kitty;
     o.warn = [&](const std::string& warning) { warnings.push_back(warning); };
-    interrupt_then_answer({"\x1b[?62;22c"});
+    // The kitty query follows the first round's DA1; a second DA1 ends its round.
+    interrupt_then_answer({"\x1b[?62;22c\x1b[?62;22c"});
     TerminalPlatform platform(o);
     platform.open();
     EXPECT_EQ(warnings, std::vector<std::string>{no_kitty_warning});
 }
 
-TEST_F(AskingTerminal, InsideTmuxHalfBlocksWithoutAsking) {
+// Inside tmux without its passthrough: tmux is asked what it is, the terminal
+// outside it through the passthrough, which answers nothing; no string tmux
+// could show is sent bare, and the graphics pages are text cells.
+TEST_F(AskingTerminal, InsideTmuxWithoutPassthroughTextCellsAndNoStringAsked) {
     setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
-    answer_with({});
+    answer_with({"\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c"});
     TerminalPlatform platform(options());
     platform.open();
-    EXPECT_EQ(written().find("\x1b[c"), std::string::npos);
+    platform.present(graphics_frame());
+    const std::string all = written();
+    EXPECT_NE(all.find(terminal::tmux_passthrough(terminal::first_questions)), std::string::npos);
+    EXPECT_EQ(all.find("\x1b_G"), std::string::npos) << "a kitty string sent";
+    EXPECT_NE(all.find("\xe2\x96\x80"), std::string::npos) << "no text cells";
 }
 
 TEST_F(PseudoTerminal, ConsoleFlagsAreFalseForAnotherTerminal) {
@@ -1227,6 +1249,100 @@ INSTANTIATE_TEST_SUITE_P(
         {"columns_without_lines", {}, "80", nullptr, "cannot tell the size of the terminal"},
     }),
     [](const ::testing::TestParamInfo<SizelessCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+class BlinkingTerminal : public PseudoTerminal {};
+
+// The show blinks the notice page's words itself, on the blink clock: each
+// turn redraws the blinking cells alone, as blanks and then as themselves,
+// and asks the terminal for no blink of its own (SGR 5).
+TEST_F(BlinkingTerminal, EachTurnRedrawsOnlyTheBlinkingCells) {
+    TerminalPlatform platform(options());
+    platform.open();
+    Frame page = text_frame();
+    const std::string word = "WAIT";
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        page.cells[80 * 2 + 10 + i] = {static_cast<std::uint8_t>(word[i]), 16 + 14, 1};  // blinking yellow on blue
+    }
+    page.cells[0] = {'x', 7, 0};
+    platform.present(page);
+    const std::string first = output();
+    ASSERT_NE(first.find(word), std::string::npos) << "the page starts with its words shown";
+    EXPECT_EQ(first.find("\x1b[0;5;"), std::string::npos);
+    const std::string style = terminal::style_sequence(
+        {vga::default_palette(0)[14], vga::default_palette(0)[1], true, false}, terminal::ColourDepth::sixteen);
+    const auto turn = [&](const std::string& shown) {
+        return std::string(terminal::codes::synchronized_begin) + "\x1b[3;11H" + style + shown +
+               std::string(terminal::codes::synchronized_end);
+    };
+    // Two turns, waited for by what the terminal is sent (at most 2 s).
+    std::string sent;
+    KeyQueue keys;
+    for (int i = 0; i < 40 && sent.size() < turn("    ").size() + turn(word).size(); ++i) {
+        platform.pump(keys, 50);
+        sent += output();
+    }
+    EXPECT_EQ(sent, turn("    ") + turn(word)) << "bytes per turn: " << turn("    ").size();
+    EXPECT_TRUE(keys.empty());
+}
+
+}  // namespace
+}  // namespace torveld::platform
+
+namespace torveld::platform {
+namespace {
+
+// COLORTERM unset, and neither tmux nor screen named (they are asked nothing).
+class ColoursAsked : public PseudoTerminal {
+protected:
+    void SetUp() override {
+        PseudoTerminal::SetUp();
+        for (const char* name : unset_names) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+        }
+        PseudoTerminal::TearDown();
+    }
+    static constexpr const char* unset_names[] = {"COLORTERM", "TMUX", "STY"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// TERM=xterm and no COLORTERM: the show asks, and a terminal that keeps the
+// direct colour it was given gets 24-bit colours from then on, the page
+// drawn again whole; the notice page's blue is then exactly the PC's.
+TEST_F(ColoursAsked, ADirectColourAnsweredGivesTwentyFourBits) {
+    TerminalOptions o = options();
+    o.colour_depth.reset();
+    TerminalPlatform platform(o);
+    platform.open();
+    const std::string asked = output();
+    EXPECT_NE(asked.find(terminal::colour_query), std::string::npos);
+    EXPECT_NE(asked.find(terminal::cell_size_query), std::string::npos);
+    Frame page = text_frame();
+    page.cells[0] = {'X', 15, 1};
+    platform.present(page);
+    EXPECT_NE(output().find("\x1b[0;97;44mX"), std::string::npos) << "sixteen colours before the answer";
+    type("\x1bP1$r0;48:2::1:2:3m\x1b\\");
+    KeyQueue keys;
+    std::string redrawn;
+    for (int i = 0; i < 20 && redrawn.find("X") == std::string::npos; ++i) {
+        platform.pump(keys, 50);
+        redrawn += output();
+    }
+    EXPECT_NE(redrawn.find("\x1b[0;38;2;255;255;255;48;2;0;0;170mX"), std::string::npos) << redrawn;
+    EXPECT_TRUE(keys.empty());
+}
 
 }  // namespace
 }  // namespace torveld::platform
