@@ -9,8 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "pc/scaling/coverage_scale.h"
-#include "pc/scaling/nearest_scale.h"
+#include "nearest_reference.h"
+#include "scaling/coverage_scale.h"
+#include "scaling/nearest_scale.h"
 
 namespace torveld::scaling {
 namespace {
@@ -60,7 +61,7 @@ void BM_page_by_nearest_sampling(benchmark::State& state) {
     const Size size = window_of(state);
     std::vector<std::uint32_t> words(static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px));
     for (auto _ : state) {
-        scale_nearest(picture, size, words.data(), static_cast<std::size_t>(size.width_px));
+        test::scale_nearest(picture, size, words.data(), static_cast<std::size_t>(size.width_px));
         benchmark::DoNotOptimize(words.data());
     }
     report_pixels(state, size);

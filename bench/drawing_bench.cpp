@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "presentation/presentation.h"
 #include "services/drawing.h"
 #include "services/screen.h"

@@ -13,10 +13,11 @@
 #include <unistd.h>
 
 #include "host/output_file.h"
-#include "pc/codecs/gif.h"
-#include "pc/codecs/png.h"
+#include "codecs/gif.h"
+#include "codecs/png.h"
 #include "pc/vga/colours.h"
 #include "pc/vga/rasterise.h"
+#include "recording/gif_animation.h"
 #include "recording/show_animation.h"
 
 namespace {
@@ -100,7 +101,7 @@ void BM_AnimateBlinkingPage(benchmark::State& state) {
     const vga::IndexedImage hidden = vga::render_frame(f, false);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        torveld::recording::ShowAnimation animation(720, 480, vga::default_palette(0));
+        torveld::recording::ShowAnimation animation(720, 480, vga::default_palette(0), torveld::recording::make_gif_animation);
         const auto shown = std::make_shared<const torveld::recording::PackedPicture>(visible);
         animation.add_blinking(shown, std::make_shared<const torveld::recording::PackedPicture>(hidden), 9'900);
         bytes = animation.finish(shown, 0).size();

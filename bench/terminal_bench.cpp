@@ -2,10 +2,11 @@
 // of a full redraw or of an update with nothing changed.
 #include <benchmark/benchmark.h>
 
-#include "platform/terminal/compose.h"
-#include "platform/terminal/compose_graphics.h"
-#include "platform/terminal/grid_writer.h"
-#include "platform/terminal/terminal_charset.h"
+#include "backends/terminal/compose.h"
+#include "backends/terminal/compose_graphics.h"
+#include "backends/terminal/grid_writer.h"
+#include "backends/terminal/grid_charset.h"
+#include "tty/terminal_charset.h"
 #include "services/failure.h"
 #include "services/screen.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using namespace torveld;
 using namespace torveld::platform::terminal;
+using namespace torveld::tty;
 
 class NoFailure : public Failure {
 public:
@@ -83,7 +85,7 @@ void encode_and_write(benchmark::State& state, const char* codeset, bool text_pa
     std::size_t bytes = 0;
     for (auto _ : state) {
         CellGrid grid = composed;
-        charset.encode_grid(grid);
+        encode_grid(charset, grid);
         GridWriter writer(ColourDepth::sixteen);
         const std::string out = writer.update(grid);
         bytes = out.size();

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/run_show.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/terminal/compose.h"
-#include "platform/terminal/picture_screen.h"
+#include "backends/headless/headless_platform.h"
+#include "backends/terminal/compose.h"
+#include "backends/terminal/picture_screen.h"
 
 namespace {
 

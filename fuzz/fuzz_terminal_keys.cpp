@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/terminal/capabilities.h"
-#include "platform/terminal/key_parser.h"
-#include "platform/terminal/terminal_charset.h"
+#include "backends/terminal/capabilities.h"
+#include "tty/key_parser.h"
+#include "tty/terminal_charset.h"
 
 namespace {
 
 using namespace torveld;
 
-void parse(const std::uint8_t* data, std::size_t size, const platform::terminal::KeyCharacterSet& set) {
+void parse(const std::uint8_t* data, std::size_t size, const tty::KeyCharacterSet& set) {
     fuzz::InputReader in(data, size);
-    platform::terminal::KeySequenceParser parser(set);
+    tty::KeySequenceParser parser(set);
     std::vector<platform::KeyPress> keys;
     std::vector<std::string> answers;
     platform::terminal::TerminalCapabilities capabilities;
@@ -43,7 +43,7 @@ void parse(const std::uint8_t* data, std::size_t size, const platform::terminal:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const platform::terminal::TerminalCharset multi_byte("GB18030");
+    static const tty::TerminalCharset multi_byte("GB18030");
     parse(data, size, {});
     parse(data, size, multi_byte.key_set());
     return 0;

@@ -10,18 +10,19 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
 #include "pc/vga/colours.h"
-#include "platform/terminal/capabilities.h"
-#include "platform/terminal/grid_writer.h"
-#include "platform/terminal/key_parser.h"
-#include "platform/terminal/picture_protocol.h"
-#include "platform/terminal/picture_screen.h"
+#include "backends/terminal/capabilities.h"
+#include "backends/terminal/grid_writer.h"
+#include "backends/terminal/picture_protocol.h"
+#include "backends/terminal/picture_screen.h"
+#include "tty/key_parser.h"
 
 namespace {
 
 using namespace torveld;
 using namespace torveld::platform::terminal;
+using namespace torveld::tty;
 
 std::uint16_t uint16(fuzz::InputReader& in) { return static_cast<std::uint16_t>(in.int16()); }
 

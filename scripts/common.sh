@@ -8,7 +8,9 @@
 #     -- ends the options), through util-linux's getopt, which is
 #     getopt_long;
 #   - read_only_help: the same, for a script whose only option is --help;
-#   - say: one line on standard error that tells what is happening;
+#   - say: one line on standard error that tells what is happening, with
+#     control characters shown as \xHH (visible);
+#   - lock_build_folder: one script at a time builds in a build folder;
 #   - quietly: a step whose output is shown only when it fails;
 #   - build_jobs: how many jobs a build and a test run take.
 
@@ -30,7 +32,12 @@ script_help() {
 read_options() {
     local short=$1 long=$2 parsed
     shift 2
-    if ! parsed=$(getopt --name "$script_name" --options "$short" --longoptions "$long" -- "$@"); then
+    if ! parsed=$(getopt --quiet --name "$script_name" --options "$short" --longoptions "$long" -- "$@"); then
+        # getopt's own message again, its words from the command line made
+        # visible.
+        local message
+        message=$(getopt --name "$script_name" --options "$short" --longoptions "$long" -- "$@" 2>&1 >/dev/null || true)
+        while IFS= read -r line; do { visible "$line"; echo; } >&2; done <<<"$message"
         echo "$script_name: try '$script_name --help'" >&2
         exit 2
     fi
@@ -51,10 +58,51 @@ read_only_help() {
     done
 }
 
+# visible TEXT: TEXT with its control characters (C0, DEL, and C1 as UTF-8
+# writes them) as \xHH, so that a word from the command line shown in a
+# message cannot drive the terminal it is shown on.
+visible() {
+    local LC_ALL=C text=$1 out='' c i
+    for ((i = 0; i < ${#text}; i++)); do
+        c=${text:i:1}
+        if [[ $c == [[:cntrl:]] ]]; then
+            printf -v c '\\x%02x' "'$c"
+        elif [[ $c == $'\xc2' && ${text:i+1:1} == [$'\x80'-$'\x9f'] ]]; then
+            printf -v c '\\xc2\\x%02x' "'${text:i+1:1}"
+            i=$((i + 1))
+        fi
+        out+=$c
+    done
+    printf '%s' "$out"
+}
+
 # say TEXT...: one line on standard error, after the script's name, so that
-# standard output stays the program's own.
+# standard output stays the program's own; control characters made visible.
 say() {
-    echo "$script_name: $*" >&2
+    echo "$script_name: $(visible "$*")" >&2
+}
+
+# lock_build_folder FOLDER: waits until no other script builds in FOLDER
+# (under the source tree), then holds it until unlock_build_folder or the
+# script's end: two builds in one folder at once race in the archiver and the
+# linker. The lock is the descriptor build_lock_fd, on FOLDER/.build-lock,
+# which every program started meanwhile inherits: a script unlocks before it
+# starts what is not the build (the show, the tests), so that nothing left
+# running holds the folder.
+lock_build_folder() {
+    local folder="$root/$1"
+    mkdir -p "$folder" || exit 1
+    exec {build_lock_fd}>"$folder/.build-lock" || exit 1
+    if ! flock --nonblock "$build_lock_fd"; then
+        say "waiting for another script that builds in $1/"
+        flock "$build_lock_fd" || exit 1
+    fi
+}
+
+unlock_build_folder() {
+    [ -n "${build_lock_fd:-}" ] || return 0
+    exec {build_lock_fd}>&-
+    build_lock_fd=
 }
 
 # quietly COMMAND...: runs the command with its output kept aside in

@@ -19,7 +19,7 @@ read_only_help "$@"
 set -- "${arguments[@]}"
 seconds=${1:-600}
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-  echo "$script_name: SECONDS is a whole number of seconds, not '$seconds' (try '$script_name --help')" >&2
+  echo "$script_name: SECONDS is a whole number of seconds, not '$(visible "$seconds")' (try '$script_name --help')" >&2
   exit 2
 fi
 shift || true
@@ -28,7 +28,7 @@ targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=("${known_targets[@]}")
 for what in "${targets[@]}"; do
   if [[ " ${known_targets[*]} " != *" $what "* ]]; then
-    echo "$script_name: no fuzz target '$what' (choose from ${known_targets[*]})" >&2
+    echo "$script_name: no fuzz target '$(visible "$what")' (choose from ${known_targets[*]})" >&2
     exit 2
   fi
 done

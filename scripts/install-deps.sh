@@ -83,7 +83,7 @@ while [ "$1" != -- ]; do
         bench) wanted+=("${bench_packages[@]}") ;;
         fuzz) wanted+=("${fuzz_packages[@]}") ;;
         *)
-          echo "$script_name: unknown --for '$2' (choose run, package, test, web, web-test, bench or fuzz)" >&2
+          echo "$script_name: unknown --for '$(visible "$2")' (choose run, package, test, web, web-test, bench or fuzz)" >&2
           exit 2
           ;;
       esac

@@ -17,7 +17,7 @@ source "$(dirname "$0")/common.sh"
 read_only_help "$@"
 set -- "${arguments[@]}"
 if [ "$#" -gt 0 ]; then
-  echo "$script_name: unexpected argument '$1' (try '$script_name --help')" >&2
+  echo "$script_name: unexpected argument '$(visible "$1")' (try '$script_name --help')" >&2
   exit 2
 fi
 

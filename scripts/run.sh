@@ -11,7 +11,8 @@
 #
 # It says in one line what it does: installing the packages that are missing
 # (scripts/install-deps.sh, through sudo), building (a few minutes the first
-# time; the build's output is shown only when it fails), starting the show.
+# time; the build's output is shown only when it fails; another script that
+# builds in build/ at the time is waited for), starting the show.
 # In the show each key skips to the next step; closing the window ends it,
 # and so does "kill PID" from another shell. The status is the show's own
 # (man torveld), or 1 when installing or building failed.
@@ -36,9 +37,11 @@ jobs=$(build_jobs)
 # user's.
 here=$(pwd)
 cd "$root"
+lock_build_folder build
 say "building the show in build/ (the first time takes a few minutes)"
 quietly cmake --preset normal
 quietly cmake --build --preset normal -j "$jobs" --target torveld torveld-image screenshots man_pages
 say "starting the show: build/bin/torveld${show_options[*]:+ ${show_options[*]}}"
 cd "$here"
+unlock_build_folder
 exec "$root/build/bin/torveld" "${show_options[@]}"

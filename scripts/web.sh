@@ -42,7 +42,7 @@ while [ "$1" != -- ]; do
 done
 shift
 if [ "$#" -gt 0 ]; then
-  echo "$script_name: unexpected argument '$1' (try '$script_name --help')" >&2
+  echo "$script_name: unexpected argument '$(visible "$1")' (try '$script_name --help')" >&2
   exit 2
 fi
 

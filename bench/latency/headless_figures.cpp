@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "back_end_figures.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "presentation/presentation.h"
 #include "time_base.h"
 

@@ -9,7 +9,7 @@
 
 #include "back_end_figures.h"
 #include "measured_side.h"
-#include "platform/terminal/terminal_platform.h"
+#include "backends/terminal/terminal_platform.h"
 #include "pty_session.h"
 
 namespace torveld::latency {

@@ -10,7 +10,7 @@
 
 #include "back_end_figures.h"
 #include "measured_side.h"
-#include "platform/window/module_loader.h"
+#include "backends/window/module_loader.h"
 #include "x_typist.h"
 
 namespace torveld::latency {

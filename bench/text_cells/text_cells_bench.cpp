@@ -18,9 +18,9 @@
 #include "app/run_show.h"
 #include "cell_readback.h"
 #include "pc/vga/rasterise.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/terminal/compose.h"
-#include "platform/terminal/grid_writer.h"
+#include "backends/headless/headless_platform.h"
+#include "backends/terminal/compose.h"
+#include "backends/terminal/grid_writer.h"
 
 namespace {
 

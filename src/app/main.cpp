@@ -19,11 +19,11 @@
 #include "host/standard_descriptors.h"
 #include "host/write_all.h"
 #include "pc/charset/printable_text.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "platform/platform_error.h"
-#include "platform/terminal/terminal_platform.h"
-#include "platform/window/display_server.h"
-#include "platform/window/module_loader.h"
+#include "backends/terminal/terminal_platform.h"
+#include "backends/window/display_server.h"
+#include "backends/window/module_loader.h"
 #include "services/exit_status.h"
 
 namespace {

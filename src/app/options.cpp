@@ -2,13 +2,15 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "pc/charset/printable_text.h"
-#include "pc/scaling/picture_geometry.h"
+#include "scaling/picture_geometry.h"
+#include "recording/recording_files.h"
 
 namespace torveld::app {
 
@@ -212,6 +214,21 @@ ParseResult parse_options(const std::vector<std::string>& arguments) {
     return result;
 }
 
+namespace {
+
+// The files of a recording as --help lists them, one a line under --record.
+std::string recording_files_help() {
+    std::string text;
+    for (const recording::RecordingFile& file : recording::recording_files) {
+        std::string line = "                    " + std::string(file.name);
+        line.resize(std::max<std::size_t>(line.size() + 2, 36), ' ');
+        text += line + std::string(file.holds) + '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string usage_text() {
     return "Usage: torveld [OPTION]...\n"
            "Runs the torveld show: the notice page, the map with its flags and comments,\n"
@@ -221,9 +238,8 @@ std::string usage_text() {
            "                  (default: a window where a display server is reachable,\n"
            "                  else the terminal); headless shows and prints nothing\n"
            "                  and ends in well under a second\n"
-           "  --record=DIR    also write each pause's screen as a PNG into DIR, with\n"
-           "                  final.png, frames.txt (an ffmpeg concat timeline) and\n"
-           "                  show.gif (the whole show as an animated GIF)\n"
+           "  --record=DIR    also write the show into the folder DIR:\n" +
+           recording_files_help() +
            "  --aspect=on|off in the window, show every mode as 4:3 like a monitor\n"
            "                  (on, the default) or with square pixels (off)\n"
            "  --scale=N       in the window, at least N window pixels per screen pixel\n"

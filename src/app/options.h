@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/graphics_choice.h"
+#include "backends/terminal/graphics_choice.h"
 
 namespace torveld::app {
 

@@ -11,7 +11,7 @@
 #include "app/options.h"
 #include "app/run_observed_show.h"
 #include "host/write_all.h"
-#include "platform/web/web_platform.h"
+#include "backends/web/web_platform.h"
 
 namespace {
 

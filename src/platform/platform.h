@@ -1,4 +1,4 @@
-// The narrow interface between the services and the host: our stand-in for the
+// The narrow interface between the services and a back end: our stand-in for the
 // PC's display, keyboard, clock and console. The services reach the outside
 // only through this; no back end's own headers appear above it.
 //

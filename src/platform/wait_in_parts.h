@@ -1,6 +1,7 @@
-// The wait of a pump() that has nothing to take yet, shared by the back ends
-// that wait for their host's events a millisecond at a time (the window's SDL,
-// the web page's timers): up to a deadline, split as long_wait.h says so that
+// The wait of a pump() that has nothing to take yet, for a back end that waits
+// for its host's events a millisecond at a time (the web page's timers; the
+// window waits on its display's descriptor instead, event_wait.h): up to a
+// deadline, split as long_wait.h says so that
 // it ends on time, and cut short by the back end's own next turn (a blink),
 // after which it goes on to the same deadline.
 #pragma once

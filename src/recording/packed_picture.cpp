@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/scaling/nearest_scale.h"
+#include "scaling/nearest_scale.h"
 #include "pc/vga/rasterise.h"
 
 namespace torveld::recording {

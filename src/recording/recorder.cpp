@@ -13,20 +13,20 @@
 
 #include "host/folder_entries.h"
 #include "host/output_file.h"
-#include "pc/codecs/gif.h"
-#include "pc/codecs/png.h"
+#include "codecs/png.h"
 #include "pc/vga/colours.h"
 #include "pc/vga/rasterise.h"
 #include "platform/time_of_day.h"
+#include "recording/animation_formats.h"
+#include "recording/recording_files.h"
 #include "services/screen_state.h"
 
 namespace torveld::recording {
 
 namespace {
 
-constexpr const char* timeline_name = "frames.txt";
-constexpr const char* final_name = "final.png";
-constexpr const char* animation_name = "show.gif";
+constexpr std::string_view timeline_name = recording_file("frames.txt");
+constexpr std::string_view final_name = recording_file("final.png");
 // What the recording says when memory runs out, in place of the C++ run-time's
 // own words for it.
 constexpr const char* out_of_memory = "out of memory";
@@ -45,9 +45,9 @@ int animation_height_px(AnimationAspect aspect) {
 std::int64_t to_hundredths(double seconds) { return std::llround(seconds * 100.0); }
 
 std::string pause_file_name(std::size_t number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "pause-%02zu.png", number);
-    return name;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%02zu", number);
+    return std::string(pause_picture_prefix) + digits + std::string(pause_picture_suffix);
 }
 
 // Writes what encode() gives into the file at path, whole or not at all; an
@@ -78,8 +78,8 @@ SharedPicture take_picture(const platform::Frame& frame, bool blink_visible) {
 // The number in a picture's name as pause_file_name writes it, or none for
 // any other name ("pause-1.png", "pause-007.png", "notes.txt").
 std::optional<std::size_t> pause_number(std::string_view name) {
-    constexpr std::string_view prefix = "pause-";
-    constexpr std::string_view suffix = ".png";
+    constexpr std::string_view prefix = pause_picture_prefix;
+    constexpr std::string_view suffix = pause_picture_suffix;
     if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;
     const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     // More digits than any recording has pauses for are no number of its.
@@ -148,7 +148,7 @@ std::vector<std::string> listed_files(const std::filesystem::path& timeline) {
 Recorder::Recorder(std::filesystem::path directory, AnimationAspect aspect)
     : directory_(std::move(directory)),
       aspect_(aspect),
-      animation_(animation_width_px, animation_height_px(aspect), vga::default_palette(platform::text_mode)) {
+      animations_(make_animations(aspect)) {
     const std::string where = "cannot record into '" + directory_.string() + "': ";
     if (directory_.empty()) throw RecordError("cannot record: no directory given");
     std::error_code ec;
@@ -213,13 +213,22 @@ void Recorder::take_earlier_recording(const std::vector<std::string>& names) {
     }
 }
 
-bool Recorder::is_recording_name(std::string_view name) {
-    if (name == timeline_name || name == final_name || name == animation_name || name == Transcript::transcript_name ||
-        name == Transcript::captions_name) {
-        return true;
+std::vector<Recorder::Animation> Recorder::make_animations(AnimationAspect aspect) {
+    std::vector<Animation> animations;
+    for (const AnimationFormat& format : animation_formats()) {
+        animations.push_back({format.file, ShowAnimation(animation_width_px, animation_height_px(aspect),
+                                                         vga::default_palette(platform::text_mode),
+                                                         format.make_encoder)});
     }
-    constexpr std::string_view prefix = "pause-";
-    constexpr std::string_view suffix = ".png";
+    return animations;
+}
+
+bool Recorder::is_recording_name(std::string_view name) {
+    for (const RecordingFile& file : recording_files) {
+        if (name == file.name) return true;
+    }
+    constexpr std::string_view prefix = pause_picture_prefix;
+    constexpr std::string_view suffix = pause_picture_suffix;
     if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
     const std::string_view number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     return number.size() >= 2 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -303,13 +312,23 @@ void Recorder::final_screen(const platform::Frame& frame) {
     try {
         write_pending();
         const SharedPicture final_picture = take_picture(frame, true);
-        // The animation ends first, so that the picture before is let go
+        // The animations end first, so that the picture before is let go
         // before the last one is written.
-        std::vector<std::uint8_t> animation;
-        naming_animation([&] { animation = animation_.finish(animated(final_picture), final_hold_hundredths); });
+        std::vector<std::vector<std::uint8_t>> finished(animations_.size());
+        {
+            const SharedPicture final_shown = animated(final_picture);
+            for (std::size_t i = 0; i < animations_.size(); ++i) {
+                naming_animation(animations_[i], [&](ShowAnimation& a) {
+                    finished[i] = a.finish(final_shown, final_hold_hundredths);
+                });
+            }
+        }
         write_picture(directory_ / final_name, *final_picture);
         write_timeline();
-        write_animation(std::move(animation));
+        for (std::size_t i = 0; i < animations_.size(); ++i) {
+            host::write_output_file(directory_ / animations_[i].name, std::as_bytes(std::span(finished[i])));
+            finished[i] = {};
+        }
         transcript_.write(directory_, final_hold_hundredths);
         remove_earlier_pictures();
     } catch (const std::bad_alloc&) {
@@ -331,18 +350,23 @@ void Recorder::write_pending() {
     pending_hidden_.reset();
     // A pause that never ended was shown for no time.
     const std::int64_t duration = pauses_.back().duration_hundredths.value_or(0);
-    // Into the animation first, which then lets the picture before go: only
+    // Into the animations first, which then let the picture before go: only
     // this one is kept while its file is compressed. The hidden phase is
-    // scaled first and let go at once: it lives on in the animation alone.
-    naming_animation([&] {
-        if (hidden) {
-            SharedPicture hidden_shown = animated(hidden);
-            hidden.reset();
-            animation_.add_blinking(animated(picture), std::move(hidden_shown), duration);
-        } else {
-            animation_.add(animated(picture), duration);
+    // scaled first and let go at once: it lives on in the animations alone.
+    {
+        SharedPicture hidden_shown = hidden ? animated(hidden) : nullptr;
+        hidden.reset();
+        const SharedPicture shown = animated(picture);
+        for (Animation& animation : animations_) {
+            naming_animation(animation, [&](ShowAnimation& a) {
+                if (hidden_shown) {
+                    a.add_blinking(shown, hidden_shown, duration);
+                } else {
+                    a.add(shown, duration);
+                }
+            });
         }
-    });
+    }
     write_picture(directory_ / pauses_.back().file, *picture);
 }
 
@@ -352,16 +376,12 @@ SharedPicture Recorder::animated(const SharedPicture& picture) const {
         PackedPicture::scaled(*picture, animation_width_px, animation_height_px_4_3));
 }
 
-void Recorder::write_animation(std::vector<std::uint8_t> bytes) {
-    host::write_output_file(directory_ / animation_name, std::as_bytes(std::span(bytes)));
-}
-
 template <typename F>
-void Recorder::naming_animation(F&& f) {
+void Recorder::naming_animation(Animation& animation, F&& f) {
     try {
-        f();
+        f(animation.animation);
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error((directory_ / animation_name).string() + ": " + e.what());
+        throw std::runtime_error((directory_ / animation.name).string() + ": " + e.what());
     }
 }
 

@@ -1,12 +1,8 @@
 // Records the show as pictures: the screen as each pause begins, the last
-// screen before the display is given back, and a timeline that ffmpeg's concat
-// demuxer turns into a video:
-//
-//   DIR/pause-01.png, pause-02.png, ...   one per pause, in order
-//   DIR/final.png                         the last screen
-//   DIR/frames.txt                        file 'pause-01.png' / duration 99 / ...
-//   DIR/show.gif                          the whole show as one animated GIF
-//   DIR/transcript.txt, DIR/show.vtt      its words as text (transcript.h)
+// screen before the display is given back, a timeline that ffmpeg's concat
+// demuxer turns into a video (file 'pause-01.png' / duration 99 / ...), the
+// whole show as an animation and its words as text (transcript.h). The files
+// and their names are listed once, in recording_files.h.
 //
 //   ffmpeg -f concat -i DIR/frames.txt -vf scale=960:720,setsar=1,format=yuv420p
 //          -movflags +faststart show.mp4
@@ -14,7 +10,7 @@
 // (one command: every page scaled to one 4:3 frame, in the 4:2:0 pixels
 // every player takes).
 //
-// The GIF holds each pause's screen, every page scaled to fill one 4:3
+// The animation holds each pause's screen, every page scaled to fill one 4:3
 // picture of 720 x 540 by nearest sampling (or, with square pixels, in the
 // middle of a 720 x 480 one), for the pause's measured length, a text
 // screen with blinking characters turning between its two blink phases
@@ -65,9 +61,8 @@ public:
     // Creates the directory if needed, holds it for this recording alone
     // (a lock for the recorder's whole life: a second recording into it
     // meanwhile is refused), and checks, before the show starts, what can be
-    // checked then: that none of the names the recording writes (frames.txt,
-    // final.png, pause-NN.png, show.gif, transcript.txt, show.vtt) is taken by
-    // anything but a regular file, such as a symbolic link or a FIFO; that the
+    // checked then: that none of the names the recording writes
+    // (recording_files.h) is taken by anything but a regular file, such as a symbolic link or a FIFO; that the
     // directory is empty or holds an earlier recording (its frames.txt), so
     // that no file of the user's is written over; and that a file can be made
     // in it. Throws RecordError naming the directory or the file, and the
@@ -100,20 +95,27 @@ private:
         std::optional<std::int64_t> duration_hundredths;  // unset until the pause ends
     };
 
-    // Whether the recording may write a file of this name: frames.txt,
-    // final.png, or pause- with two or more digits and .png.
+    // Whether the recording may write a file of this name: one of
+    // recording_files, or pause- with two or more digits and .png.
     static bool is_recording_name(std::string_view name);
     // Throws OutputFileError for the first such name that is not a regular
     // file; returns every name in the directory.
     std::vector<std::string> check_names_in_use() const;
+    // An animation of the whole show and the file it is written to.
+    struct Animation {
+        std::string_view name;
+        ShowAnimation animation;
+    };
+    // One for each row of animation_formats.
+    static std::vector<Animation> make_animations(AnimationAspect aspect);
+
     void write_pending();
-    // The picture as the animation shows it: scaled to its 4:3 screen, or as
-    // it is.
+    // The picture as the animations show it: scaled to their 4:3 screen, or
+    // as it is.
     [[nodiscard]] SharedPicture animated(const SharedPicture& picture) const;
-    void write_animation(std::vector<std::uint8_t> bytes);
-    // Runs f, a step of the animation, with its error naming show.gif.
+    // Runs f, a step of an animation, with its error naming the animation's file.
     template <typename F>
-    void naming_animation(F&& f);
+    void naming_animation(Animation& animation, F&& f);
     void write_timeline();
     // Refuses a directory that is neither empty nor holds an earlier
     // recording, and keeps the pictures the earlier one's frames.txt lists.
@@ -138,7 +140,7 @@ private:
     SharedPicture pending_;  // the picture of the pause under way
     // Its blinking characters hidden, when it has any.
     SharedPicture pending_hidden_;
-    ShowAnimation animation_;
+    std::vector<Animation> animations_;
     Transcript transcript_;
     bool finished_ = false;
     std::string error_;

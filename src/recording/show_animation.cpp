@@ -1,16 +1,14 @@
 #include "recording/show_animation.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "pc/vga/blink_clock.h"
+#include "pc/vga/picture_diff.h"
 
 namespace torveld::recording {
 
-using codecs::GifDisposal;
-using codecs::GifImage;
 
 // A picture as it lies on the logical screen, in the middle, on colour 0,
 // its colour numbers turned into the palette's, read a row at a time: the
@@ -108,11 +106,12 @@ std::int64_t ms_to_hundredths(std::uint64_t ms) { return static_cast<std::int64_
 
 }  // namespace
 
-ShowAnimation::ShowAnimation(int width_px, int height_px, const std::array<platform::Rgb, 16>& palette)
+ShowAnimation::ShowAnimation(int width_px, int height_px, const std::array<platform::Rgb, 16>& palette,
+                             MakeAnimationEncoder make_encoder)
     : width_px_(width_px),
       height_px_(height_px),
       palette_(palette),
-      encoder_(codecs::GifHeader{width_px, height_px, palette, true}) {}
+      encoder_(make_encoder(AnimationScreen{width_px, height_px, palette})) {}
 
 std::shared_ptr<const ShowAnimation::Placed> ShowAnimation::place(SharedPicture picture) const {
     return std::make_shared<const Placed>(std::move(picture), width_px_, height_px_, palette_);
@@ -130,112 +129,51 @@ vga::Rect ShowAnimation::changed_rectangle(const Placed& screen) const {
         // The same place and colours (a blink phase, a page drawn on): only
         // the picture's rows can differ, compared two pixels a byte.
         for (int y = screen.top(); y < screen.top() + screen.height_px(); ++y) {
-            const std::span<const std::uint8_t> after = screen.packed_row(y);
-            const std::span<const std::uint8_t> before = shown_->packed_row(y);
-            if (std::memcmp(after.data(), before.data(), after.size()) == 0) continue;
-            std::size_t first = 0;
-            while (after[first] == before[first]) ++first;
-            std::size_t last = after.size() - 1;
-            while (after[last] == before[last]) --last;
-            // The left pixel of a byte is its high half.
-            const bool first_is_left = (after[first] & 0xF0) != (before[first] & 0xF0);
-            const bool last_is_right = (after[last] & 0x0F) != (before[last] & 0x0F);
-            widen(y, screen.left() + static_cast<int>(2 * first) + (first_is_left ? 0 : 1),
-                  screen.left() + static_cast<int>(2 * last) + (last_is_right ? 1 : 0));
+            const vga::ChangedSpan span = vga::changed_packed_span(shown_->packed_row(y), screen.packed_row(y));
+            if (!span.empty()) widen(y, screen.left() + span.first, screen.left() + span.last - 1);
         }
     } else {
-        const auto width = static_cast<std::size_t>(width_px_);
         for_each_row_pair(screen, *shown_, width_px_, 0, height_px_,
                           [&](int y, const std::uint8_t* after, const std::uint8_t* before) {
-                              if (std::memcmp(before, after, width) == 0) return;
-                              int first = 0;
-                              while (before[first] == after[first]) ++first;
-                              int last = width_px_ - 1;
-                              while (before[last] == after[last]) --last;
-                              widen(y, first, last);
+                              const vga::ChangedSpan span = vga::changed_span(before, after, width_px_);
+                              if (!span.empty()) widen(y, span.first, span.last - 1);
                           });
     }
     if (bottom < 0) return {};
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-GifImage ShowAnimation::smallest_frame(const Placed& screen, vga::Rect changed, bool first) const {
-    const auto left = static_cast<std::size_t>(changed.x);
-    const auto width = static_cast<std::size_t>(changed.width_px);
-    std::vector<std::uint8_t> screen_row(static_cast<std::size_t>(width_px_));
-    std::vector<std::uint8_t> shown_row(static_cast<std::size_t>(width_px_));
-    GifImage best = encoder_.compress(changed, std::nullopt, [&](int y, std::span<std::uint8_t> row) {
-        screen.row(changed.y + y, screen_row.data());
-        std::copy_n(screen_row.begin() + static_cast<std::ptrdiff_t>(left), width, row.begin());
-    });
-    // The first frame covers the whole screen: outside it, players show
-    // nothing at all rather than the background colour.
-    if (first) return best;
-
-    // A colour number that no pixel that changes takes can stand for "as it
-    // was"; none is free when all sixteen are taken.
-    unsigned taken = 0;
-    for_each_row_pair(screen, *shown_, width_px_, changed.y, changed.y + changed.height_px,
-                      [&](int, const std::uint8_t* after, const std::uint8_t* before) {
-                          for (std::size_t x = left; x < left + width; ++x) {
-                              if (before[x] != after[x]) taken |= 1u << after[x];
-                          }
-                      });
-    std::uint8_t as_it_was = 0;
-    while (as_it_was < 16 && (taken & 1u << as_it_was) != 0) ++as_it_was;
-    if (as_it_was == 16) return best;
-
-    // The other ways, each tried in turn: every pixel that stays as it was
-    // left transparent, which makes long runs of one number where little
-    // changes; or a pixel that stays goes on the run of the pixel before it
-    // where it has that run's colour, and is transparent elsewhere, so that a
-    // glyph's background beside the glyph's pixels that turn to it is one run.
-    for (const bool extend_runs : {false, true}) {
-        std::uint8_t before = as_it_was;
-        GifImage trial = encoder_.compress(changed, as_it_was, [&](int y, std::span<std::uint8_t> row) {
-            screen.row(changed.y + y, screen_row.data());
-            shown_->row(changed.y + y, shown_row.data());
-            for (std::size_t x = 0; x < width; ++x) {
-                const std::uint8_t now = screen_row[left + x];
-                const bool stays = shown_row[left + x] == now;
-                before = !stays || (extend_runs && now == before) ? now : as_it_was;
-                row[x] = before;
-            }
-        });
-        if (trial.bytes.size() < best.bytes.size()) best = std::move(trial);
-    }
-    return best;
+EncodedFrame ShowAnimation::frame_to(const Placed& screen, vga::Rect changed, bool first) const {
+    const ScreenRows after = [&](int y, std::uint8_t* out) { screen.row(y, out); };
+    const ScreenRows before = [&](int y, std::uint8_t* out) { shown_->row(y, out); };
+    return encoder_->encode(after, first ? nullptr : &before, changed);
 }
 
 bool ShowAnimation::returns_to_before_held(const Placed& screen) const {
     if (!held_ || !held_->before) return false;
     // A frame split into several for its length is put back by its last
     // piece only, which covers one pixel: such a frame is never put back.
-    if (held_->duration_hundredths > codecs::gif_max_delay_hundredths) return false;
+    if (held_->duration_hundredths > encoder_->max_delay_hundredths()) return false;
     const Placed& before = *held_->before;
     // A blink phase turning back is the very screen shown before.
     if (&before == &screen) return true;
     if (screen.lies_like(before)) {
         for (int y = screen.top(); y < screen.top() + screen.height_px(); ++y) {
-            const std::span<const std::uint8_t> a = screen.packed_row(y);
-            if (std::memcmp(a.data(), before.packed_row(y).data(), a.size()) != 0) return false;
+            if (!vga::changed_packed_span(before.packed_row(y), screen.packed_row(y)).empty()) return false;
         }
         return true;
     }
-    const auto width = static_cast<std::size_t>(width_px_);
     bool same = true;
     for_each_row_pair(screen, before, width_px_, 0, height_px_,
                       [&](int, const std::uint8_t* a, const std::uint8_t* b) {
-                          same = same && std::memcmp(a, b, width) == 0;
+                          same = same && vga::changed_span(b, a, width_px_).empty();
                       });
     return same;
 }
 
-GifImage ShowAnimation::unchanged_pixel(int x, int y) const {
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width_px_));
-    shown_->row(y, row.data());
-    const std::uint8_t colour = row[static_cast<std::size_t>(x)];
-    return encoder_.compress({x, y, 1, 1}, std::nullopt, [&](int, std::span<std::uint8_t> out) { out[0] = colour; });
+EncodedFrame ShowAnimation::unchanged_pixel(int x, int y) const {
+    const ScreenRows shown = [&](int row_y, std::uint8_t* out) { shown_->row(row_y, out); };
+    return encoder_->encode(shown, nullptr, {x, y, 1, 1});
 }
 
 void ShowAnimation::add(SharedPicture picture, std::int64_t duration_hundredths) {
@@ -254,11 +192,11 @@ void ShowAnimation::show(const std::shared_ptr<const Placed>& screen, std::int64
     if (returns_to_before_held(*screen)) {
         // The player puts the held frame's rectangle back; what follows
         // draws one pixel in the colour it then has, to last the duration.
-        held_->disposal = GifDisposal::restore_previous;
+        held_->disposal = FrameDisposal::restore_previous;
         put_held();
         const vga::Rect area = held_->image.area;
         shown_ = screen;
-        held_ = Held{unchanged_pixel(area.x, area.y), duration_hundredths, GifDisposal::keep, nullptr};
+        held_ = Held{unchanged_pixel(area.x, area.y), duration_hundredths, FrameDisposal::keep, nullptr};
         return;
     }
     // The frame held before is encoded and let go first.
@@ -268,20 +206,20 @@ void ShowAnimation::show(const std::shared_ptr<const Placed>& screen, std::int64
         held_.reset();
         if (may_turn_back) before = shown_;
     }
-    GifImage image = smallest_frame(*screen, changed, first);
+    EncodedFrame image = frame_to(*screen, changed, first);
     shown_ = screen;
-    held_ = Held{std::move(image), duration_hundredths, GifDisposal::keep, std::move(before)};
+    held_ = Held{std::move(image), duration_hundredths, FrameDisposal::keep, std::move(before)};
 }
 
 void ShowAnimation::put_held() {
-    constexpr std::int64_t max_delay = codecs::gif_max_delay_hundredths;
+    const std::int64_t max_delay = encoder_->max_delay_hundredths();
     std::int64_t left = held_->duration_hundredths;
-    encoder_.put(held_->image, static_cast<std::uint16_t>(std::min(left, max_delay)), held_->disposal);
+    encoder_->put(held_->image, std::min(left, max_delay), held_->disposal);
     // The rest of a long frame: one pixel set to the colour it already has.
     if (left > max_delay) {
-        const GifImage rest = unchanged_pixel(held_->image.area.x, held_->image.area.y);
+        const EncodedFrame rest = unchanged_pixel(held_->image.area.x, held_->image.area.y);
         for (left -= max_delay; left > 0; left -= max_delay) {
-            encoder_.put(rest, static_cast<std::uint16_t>(std::min(left, max_delay)), GifDisposal::keep);
+            encoder_->put(rest, std::min(left, max_delay), FrameDisposal::keep);
         }
     }
 }
@@ -306,7 +244,7 @@ std::vector<std::uint8_t> ShowAnimation::finish(SharedPicture picture, std::int6
         show(screen, std::max<std::int64_t>(hold_hundredths, 1), false);
     }
     put_held();
-    return encoder_.finish();
+    return encoder_->finish();
 }
 
 }  // namespace torveld::recording

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/recording_files.h"
 #include "services/text_record.h"
 
 namespace torveld::recording {
@@ -41,8 +42,8 @@ public:
     // not at all (host/output_file.h).
     void write(const std::filesystem::path& directory, std::int64_t final_hold_hundredths) const;
 
-    static constexpr const char* transcript_name = "transcript.txt";
-    static constexpr const char* captions_name = "show.vtt";
+    static constexpr std::string_view transcript_name = recording_file("transcript.txt");
+    static constexpr std::string_view captions_name = recording_file("show.vtt");
 
 private:
     struct Moment {

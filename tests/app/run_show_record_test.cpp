@@ -18,7 +18,7 @@
 #include "child_process.h"
 #include "name_takers.h"
 #include "pc/vga/font.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "platform/platform_error.h"
 #include "recording/recorder.h"
 #include "png_file.h"

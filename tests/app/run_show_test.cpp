@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/run_show.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "platform/platform_error.h"
 #include "failing_allocation.h"
 #include "temp_dir.h"

@@ -1,8 +1,9 @@
 // The floors of src/ as docs/ARCHITECTURE.md draws them, held against the
 // code: every folder of src/ has a row in the document's floors table, every
-// row names a folder that exists, and no source file includes a header of a
-// folder its row says it never includes. The document and the code cannot
-// drift apart without this test failing.
+// row names a folder that exists, every source file includes only headers of
+// its own floor and of the floors its row allows, and every library made under
+// src/ links only libraries of those floors (the links as the build's own
+// target graph holds them). A new folder is allowed nowhere until rows name it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,17 +22,22 @@ namespace {
 namespace fs = std::filesystem;
 
 // One row of the floors table: a folder of src/ (with its trailing slash) and
-// the folders whose headers its files must never include.
+// the folders whose headers and libraries its files and libraries may use
+// besides its own.
 struct FloorRule {
     std::string folder;
-    std::vector<std::string> never;
+    std::vector<std::string> may;
 };
 
+// A file's include, or a library's link, that its row does not allow.
 struct Violation {
-    std::string file;      // relative to src/
-    std::string included;  // as written between the quotes
-    std::string rule;      // the row that forbids it
+    std::string user;  // the file relative to src/, or the library's name
+    std::string used;  // the header as written between the quotes, or the linked library
+    std::string rule;  // the row that governs the user, or "" when it has none
     friend bool operator==(const Violation&, const Violation&) = default;
+    friend void PrintTo(const Violation& v, std::ostream* out) {
+        *out << "{" << v.user << ", " << v.used << ", " << v.rule << "}";
+    }
 };
 
 std::vector<std::string> backticked(const std::string& cell) {
@@ -50,12 +56,12 @@ std::vector<std::string> cells_of(const std::string& line) {
     return cells;
 }
 
-// The rows of the table headed "| folder | holds | never includes |".
+// The rows of the table headed "| folder | holds | may include |".
 std::vector<FloorRule> read_floor_rules(std::istream& document) {
     std::vector<FloorRule> rules;
     bool in_table = false;
     for (std::string line; std::getline(document, line);) {
-        if (line.starts_with("| folder | holds | never includes |")) {
+        if (line.starts_with("| folder | holds | may include |")) {
             in_table = true;
             continue;
         }
@@ -70,15 +76,26 @@ std::vector<FloorRule> read_floor_rules(std::istream& document) {
     return rules;
 }
 
-// The row that governs a file: the longest folder that holds it.
-const FloorRule* rule_for(const std::string& file, const std::vector<FloorRule>& rules) {
-    const FloorRule* best = nullptr;
+// The row that governs a path relative to src/ (a file, or a folder with its
+// trailing slash): the row of the folder that holds it directly, or none. A
+// row governs none of its folder's sub-folders, which have rows of their own.
+const FloorRule* rule_for(const std::string& path, const std::vector<FloorRule>& rules) {
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
     for (const FloorRule& rule : rules) {
-        if (file.starts_with(rule.folder) && (best == nullptr || rule.folder.size() > best->folder.size())) {
-            best = &rule;
-        }
+        if (rule.folder == folder) return &rule;
     }
-    return best;
+    return nullptr;
+}
+
+// Whether a user governed by `rule` may use what lies in `path` (a header or
+// a library's folder, relative to src/): the row that governs the path must be
+// the user's own or one the user's row names. A path under no row is allowed
+// to nobody.
+bool allowed(const FloorRule& rule, const std::string& path, const std::vector<FloorRule>& rules) {
+    const FloorRule* owner = rule_for(path, rules);
+    if (owner == nullptr) return false;
+    if (owner->folder == rule.folder) return true;
+    return std::find(rule.may.begin(), rule.may.end(), owner->folder) != rule.may.end();
 }
 
 bool is_source(const fs::path& path) {
@@ -106,16 +123,49 @@ std::vector<fs::path> sources_under(const fs::path& src) {
     return files;
 }
 
+// Every quoted include under src/ that its file's row does not allow; a file
+// under no row has every include found.
 std::vector<Violation> check_includes(const fs::path& src, const std::vector<FloorRule>& rules) {
     std::vector<Violation> found;
     for (const fs::path& file : sources_under(src)) {
         const std::string relative = fs::relative(file, src).generic_string();
         const FloorRule* rule = rule_for(relative, rules);
-        if (rule == nullptr) continue;  // reported by the folder check
         for (const std::string& included : quoted_includes(file)) {
-            for (const std::string& never : rule->never) {
-                if (included.starts_with(never)) found.push_back({relative, included, rule->folder});
+            if (rule == nullptr || !allowed(*rule, included, rules)) {
+                found.push_back({relative, included, rule == nullptr ? "" : rule->folder});
             }
+        }
+    }
+    return found;
+}
+
+// One link of the build's target graph, as tests/architecture/CMakeLists.txt
+// writes it: each folder relative to src/ with its trailing slash, or
+// "outside:<folder>/" for a library made elsewhere in the project.
+struct TargetLink {
+    std::string target;
+    std::string folder;
+    std::string linked;
+    std::string linked_folder;
+};
+
+std::vector<TargetLink> read_target_links(std::istream& in) {
+    std::vector<TargetLink> links;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        TargetLink link;
+        if (fields >> link.target >> link.folder >> link.linked >> link.linked_folder) links.push_back(link);
+    }
+    return links;
+}
+
+// Every link whose library's row does not allow the folder of what it links.
+std::vector<Violation> check_links(const std::vector<TargetLink>& links, const std::vector<FloorRule>& rules) {
+    std::vector<Violation> found;
+    for (const TargetLink& link : links) {
+        const FloorRule* rule = rule_for(link.folder, rules);
+        if (rule == nullptr || !allowed(*rule, link.linked_folder, rules)) {
+            found.push_back({link.target, link.linked, rule == nullptr ? "" : rule->folder});
         }
     }
     return found;
@@ -131,11 +181,11 @@ std::vector<std::string> source_folders(const fs::path& src) {
     return folders;
 }
 
-std::string describe(const std::vector<Violation>& violations) {
+std::string describe(const std::vector<Violation>& violations, const std::string& verb) {
     std::string text;
     for (const Violation& v : violations) {
-        text += "  src/" + v.file + " includes \"" + v.included + "\", which the row of `" + v.rule +
-                "` forbids\n";
+        text += "  " + v.user + " " + verb + " \"" + v.used + "\", which " +
+                (v.rule.empty() ? std::string("no row governs") : "the row of `" + v.rule + "` does not allow") + "\n";
     }
     return text;
 }
@@ -145,13 +195,34 @@ std::vector<FloorRule> project_rules() {
     return read_floor_rules(document);
 }
 
+std::vector<TargetLink> project_links() {
+    std::ifstream in(TORVELD_FLOOR_LINKS);
+    return read_target_links(in);
+}
+
 const fs::path project_src = TORVELD_SOURCE_DIR "/src";
 
-TEST(IncludeRules, NoIncludeRunsTheWrongWay) {
+TEST(IncludeRules, EveryIncludeIsOneItsRowAllows) {
     const std::vector<FloorRule> rules = project_rules();
     ASSERT_GE(rules.size(), 10u) << "no floors table found in docs/ARCHITECTURE.md";
     const std::vector<Violation> violations = check_includes(project_src, rules);
-    EXPECT_TRUE(violations.empty()) << "includes against docs/ARCHITECTURE.md's floors:\n" << describe(violations);
+    EXPECT_TRUE(violations.empty()) << "includes against docs/ARCHITECTURE.md's floors:\n"
+                                    << describe(violations, "includes");
+}
+
+TEST(IncludeRules, EveryLinkOfTheBuildIsOneItsRowAllows) {
+    const std::vector<FloorRule> rules = project_rules();
+    const std::vector<TargetLink> links = project_links();
+    // The graph is the build's: the file must hold the links every build has.
+    const auto has_link = [&](const std::string& target, const std::string& linked) {
+        return std::any_of(links.begin(), links.end(),
+                           [&](const TargetLink& l) { return l.target == target && l.linked == linked; });
+    };
+    ASSERT_TRUE(has_link("torveld_presentation", "torveld_services") && has_link("torveld_vga", "torveld_platform"))
+        << TORVELD_FLOOR_LINKS << " does not hold the build's target graph";
+    const std::vector<Violation> violations = check_links(links, rules);
+    EXPECT_TRUE(violations.empty()) << "links against docs/ARCHITECTURE.md's floors:\n"
+                                    << describe(violations, "links");
 }
 
 TEST(IncludeRules, EveryFolderOfTheSourcesHasItsRowAndEveryRowItsFolder) {
@@ -164,42 +235,85 @@ TEST(IncludeRules, EveryFolderOfTheSourcesHasItsRowAndEveryRowItsFolder) {
     for (const FloorRule& rule : rules) {
         EXPECT_TRUE(fs::is_directory(project_src / rule.folder)) << "the floors table names src/" << rule.folder
                                                                  << ", which does not exist";
-        for (const std::string& never : rule.never) {
-            EXPECT_TRUE(fs::exists(project_src / never)) << "the row of `" << rule.folder << "` names `" << never
-                                                         << "`, which is not in src/";
+        for (const std::string& may : rule.may) {
+            const bool is_row =
+                std::any_of(rules.begin(), rules.end(), [&](const FloorRule& r) { return r.folder == may; });
+            EXPECT_TRUE(is_row) << "the row of `" << rule.folder << "` names `" << may
+                                << "`, which has no row of its own";
         }
     }
 }
 
-// The checker itself, on a tree of three floors with one wrong include.
-TEST(IncludeRules, AWrongIncludeIsFoundWithTheRowThatForbidsIt) {
-    std::istringstream document(
-        "Some text.\n\n"
-        "| folder | holds | never includes |\n"
-        "| --- | --- | --- |\n"
-        "| `low/` | the bottom | `mid/`, `top/` |\n"
-        "| `mid/` | the middle | `top/` |\n"
-        "| `mid/inner/` | a room of the middle | `top/`, `low/secret.h` |\n"
-        "| `top/` | the top | — |\n"
-        "\nMore text, | not a row |\n");
-    const std::vector<FloorRule> rules = read_floor_rules(document);
-    ASSERT_EQ(rules.size(), 4u);
-    EXPECT_EQ(rules[2].folder, "mid/inner/");
-    EXPECT_EQ(rules[2].never, (std::vector<std::string>{"top/", "low/secret.h"}));
-    EXPECT_TRUE(rules[3].never.empty());
+// The checker itself, on a tree of four floors (one of them without a row),
+// with the includes and links its rows do not allow.
+class IncludeRulesChecker : public ::testing::Test {
+protected:
+    std::vector<FloorRule> rules() {
+        std::istringstream document(
+            "Some text.\n\n"
+            "| folder | holds | may include |\n"
+            "| --- | --- | --- |\n"
+            "| `low/` | the bottom | — |\n"
+            "| `mid/` | the middle | `low/` |\n"
+            "| `mid/inner/` | a room of the middle | `mid/` |\n"
+            "| `top/` | the top | `low/`, `mid/`, `mid/inner/` |\n"
+            "\nMore text, | not a row |\n");
+        return read_floor_rules(document);
+    }
+};
 
+TEST_F(IncludeRulesChecker, ReadsTheRowsOfTheTableOnly) {
+    const std::vector<FloorRule> read = rules();
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[2].folder, "mid/inner/");
+    EXPECT_EQ(read[2].may, (std::vector<std::string>{"mid/"}));
+    EXPECT_EQ(read[3].may, (std::vector<std::string>{"low/", "mid/", "mid/inner/"}));
+    EXPECT_TRUE(read[0].may.empty());
+}
+
+TEST_F(IncludeRulesChecker, FindsEveryIncludeItsRowDoesNotAllow) {
     TempDir tree("torveld-include-rules");
     const auto write = [&](const std::string& name, const std::string& text) {
         fs::create_directories((tree.path() / name).parent_path());
         std::ofstream(tree.path() / name) << text;
     };
-    write("low/base.h", "#pragma once\n#include <vector>\n");
+    write("low/base.h", "#pragma once\n#include <vector>\n#include \"low/other.h\"\n");
     write("mid/service.cpp", "#include \"low/base.h\"\n#include \"top/program.h\"\n");
-    write("mid/inner/room.cpp", "#include \"low/base.h\"\n  #  include \"low/secret.h\"\n");
-    write("top/program.h", "#include \"mid/service.h\"\n#include \"low/base.h\"\n");
-    EXPECT_EQ(check_includes(tree.path(), rules),
-              (std::vector<Violation>{{"mid/inner/room.cpp", "low/secret.h", "mid/inner/"},
-                                      {"mid/service.cpp", "top/program.h", "mid/"}}));
+    // A parent's row allows none of its sub-folder: mid/inner/ is a floor of its own.
+    write("mid/other.cpp", "#include \"mid/inner/room.h\"\n");
+    write("mid/inner/room.cpp", "#include \"mid/service.h\"\n  #  include \"low/base.h\"\n");
+    write("top/program.h", "#include \"mid/service.h\"\n#include \"mid/inner/room.h\"\n#include \"new/thing.h\"\n");
+    // A folder with no row: its own includes and every include of it fail,
+    // even where its parent's row is allowed.
+    write("new/thing.cpp", "#include \"low/base.h\"\n");
+    write("low/deeper/part.h", "#pragma once\n");
+    write("mid/deep_user.cpp", "#include \"low/deeper/part.h\"\n");
+    EXPECT_EQ(check_includes(tree.path(), rules()),
+              (std::vector<Violation>{{"mid/deep_user.cpp", "low/deeper/part.h", "mid/"},
+                                      {"mid/inner/room.cpp", "low/base.h", "mid/inner/"},
+                                      {"mid/other.cpp", "mid/inner/room.h", "mid/"},
+                                      {"mid/service.cpp", "top/program.h", "mid/"},
+                                      {"new/thing.cpp", "low/base.h", ""},
+                                      {"top/program.h", "new/thing.h", "top/"}}));
+}
+
+TEST_F(IncludeRulesChecker, FindsEveryLinkItsRowDoesNotAllow) {
+    std::istringstream file(
+        "lib_mid mid/ lib_low low/\n"
+        "lib_mid mid/ lib_mid_helpers mid/\n"
+        "lib_low low/ lib_mid mid/\n"
+        "lib_room mid/inner/ lib_low low/\n"
+        "lib_top top/ lib_tool outside:tools/x/\n"
+        "lib_new new/ lib_low low/\n"
+        "lib_mid mid/ lib_deep low/deeper/\n"
+        "not a line\n");
+    const std::vector<TargetLink> links = read_target_links(file);
+    ASSERT_EQ(links.size(), 7u);
+    EXPECT_EQ(check_links(links, rules()), (std::vector<Violation>{{"lib_low", "lib_mid", "low/"},
+                                                                   {"lib_room", "lib_low", "mid/inner/"},
+                                                                   {"lib_top", "lib_tool", "top/"},
+                                                                   {"lib_new", "lib_low", ""},
+                                                                   {"lib_mid", "lib_deep", "mid/"}}));
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ struct BadFolderCase {
     const char* name;
     const char* display;  // the --display option, empty: none (the automatic choice)
 };
+void PrintTo(const BadFolderCase& c, std::ostream* os) { *os << c.name; }
 
 class ABadRecordFolder : public ::testing::TestWithParam<BadFolderCase> {};
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs the show in a terminal (a pseudo-terminal of its own, with keys typed
-# all the time) with one memory allocation failing in each run: every
-# STRIDE-th allocation of a whole show, from the first. Standard input and
+# Runs the show in a terminal (a pseudo-terminal of its own that answers the
+# show's questions, a key typed each time the show waits for one) with one
+# memory allocation failing in each run: every STRIDE-th allocation of a
+# whole show, from the first. The runs go side by side, a job a core
+# (sweep.sh). Standard input and
 # output are the terminal, so a failure's report is drawn on the screen, as
 # when a user runs the show. Every run must end soundly:
 #   status 255  the start-up report "Out of memory" on the terminal, or the
@@ -26,13 +28,24 @@ stride=${TORVELD_OOM_STRIDE:-${5:-1}}
 work=$(mktemp -d)
 if [ "$stride" = 1 ]; then stride_words="every one"; else stride_words="one in every $stride, from the first"; fi
 trap 'rm -rf "$work"' EXIT
+# A run that ends in a numbered report spends some 100 ms of its 110 in the
+# show's own waits, which no key ends: four runs a core keep the cores busy.
+sweep_jobs_per_core=4
+source "$(dirname "$0")/sweep.sh"
 # The show finds its screenshot files in the build's data folder.
 cd "$work"
 
 run_show() {
-    "$runner" --timeout-s=60 --env=TERM=xterm --env=LC_ALL=C.UTF-8 --env=LD_PRELOAD="$shim" "$@" \
+    "$runner" --timeout-s=60 --keys-when-waiting --answers="$answers" --env=TERM=xterm --env=LC_ALL=C.UTF-8 --env=LD_PRELOAD="$shim" "$@" \
         --screen=screen --stderr=err -- "$torveld" --display=terminal --graphics="$graphics"
 }
+
+# The terminal answers the show's questions as one that shows the pictures
+# asked for, so that no run waits for answers that will not come.
+case $graphics in
+    blocks) answers=text ;;
+    *) answers=$graphics ;;
+esac
 
 # How many allocations a whole show makes, none failing.
 ended=$(run_show --env=TORVELD_COUNT_ALLOCATIONS=1)
@@ -41,32 +54,48 @@ total=$(sed -n 's/^allocations: //p' err)
     { echo "FAIL: the show without a failing allocation: $ended; standard error: $(head -c 300 err)"; exit 1; }
 
 report_pattern='Out of memory in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}'
-runs=0 startup=0 numbered=0 environment=0 through=0 failures=0 in_sixel=0
-for ((n = 1; n <= total; n += stride)); do
-    runs=$((runs + 1))
-    rm -f stack
-    ended=$(run_show --env=TORVELD_FAIL_ALLOCATION="$n" --env=TORVELD_FAILED_ALLOCATION_STACK="$work/stack")
+
+# One run with allocation $1 failing, in a folder of its own; prints its
+# verdict: numbered, startup, environment, through, or FAIL with what it saw.
+one_run() {
+    local n=$1 ended screen_end objects first_object
+    ended=$(run_show --env=TORVELD_FAIL_ALLOCATION="$n" --env=TORVELD_FAILED_ALLOCATION_STACK="$PWD/stack")
     screen_end=$(tail -c 13 screen)
+    rm -f screen
     if [ "$ended" = "exit 255" ] && grep -qE "$report_pattern" err; then
-        numbered=$((numbered + 1))
+        echo numbered
     elif [ "$ended" = "exit 255" ] && [ "$screen_end" = "Out of memory" ]; then
-        startup=$((startup + 1))
+        echo startup
     elif [ "$ended" = "exit 2" ] && [ "$(wc -l <err)" = 1 ] && grep -q '^torveld: ' err; then
-        environment=$((environment + 1))
+        echo environment
     elif [ "$ended" = "exit 0" ]; then
-        through=$((through + 1))
+        echo through
     else
-        failures=$((failures + 1))
         objects=$(grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | sed 's|.*/||' | uniq | head -4 | paste -sd ' ' || true)
         # The allocation refused was libsixel's own: the first object on the
         # stack past the failing-allocation library.
-        if grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | head -n 1 | grep -q '/libsixel[^/]*$'; then
-            in_sixel=$((in_sixel + 1))
-        fi
+        first_object=$(grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | head -n 1 || true)
+        [[ $first_object =~ /libsixel[^/]*$ ]] && objects="$objects (in libsixel)"
         echo "FAIL: allocation $n: $ended (stack through: ${objects:-unknown}); standard error: $(head -c 200 err | tr '\n' ' ')"
     fi
-done
-echo "$graphics: $runs runs over $total allocations (${stride_words}):" \
+}
+run_sweep one_run 1 "$stride" "$total"
+
+runs=0 startup=0 numbered=0 environment=0 through=0 failures=0 in_sixel=0
+while read -r n verdict; do
+    runs=$((runs + 1))
+    case $verdict in
+        numbered) numbered=$((numbered + 1)) ;;
+        startup) startup=$((startup + 1)) ;;
+        environment) environment=$((environment + 1)) ;;
+        through) through=$((through + 1)) ;;
+        *)
+            failures=$((failures + 1))
+            [[ $verdict == *"(in libsixel))"* ]] && in_sixel=$((in_sixel + 1))
+            echo "$verdict" ;;
+    esac
+done < <(sweep_verdicts)
+echo "$graphics: $runs runs over $total allocations (${stride_words}, $sweep_jobs at once):" \
     "$startup start-up reports, $numbered reports of error 7, $environment messages (status 2)," \
     "$through shows that ran through, $failures failures ($in_sixel of them where libsixel's own allocation was refused)"
 [ "$failures" = 0 ] && [ "$numbered" -gt 0 ]

@@ -9,7 +9,8 @@
 #   - status 0, where the allocation was one the program can do without.
 # Never the C++ run-time's own words for it (std::bad_alloc), an internal
 # error, an abort or a crash. Every STRIDE-th allocation is tried (about 120
-# runs), from the first; STRIDE may be given.
+# runs), from the first; STRIDE may be given. The runs go side by side, a job
+# a core (tests/oom/sweep.sh).
 #
 # Usage: out_of_memory_recording.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY [STRIDE]
 set -uo pipefail
@@ -17,12 +18,14 @@ torveld=$(realpath "$1")
 shim=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../oom/sweep.sh"
 cd "$work"
 
-# The preloaded malloc for the program alone, not for the timeout around it.
+# The preloaded malloc for the program alone, not for the timeout around it;
+# the recording in the current folder.
 run() {
-  rm -rf "$work/record"
-  timeout -s KILL 60 env LD_PRELOAD="$shim" "$@" "$torveld" --display=headless --record="$work/record" </dev/null >out 2>err
+  rm -rf record
+  timeout -s KILL 60 env LD_PRELOAD="$shim" "$@" "$torveld" --display=headless --record="$PWD/record" </dev/null >out 2>err
 }
 run TORVELD_COUNT_ALLOCATIONS=1 || { echo "FAIL: the recorded show without a failing allocation did not end with 0"; cat err; exit 1; }
 total=$(sed -n 's/^allocations: //p' err)
@@ -30,30 +33,41 @@ total=$(sed -n 's/^allocations: //p' err)
 stride=${3:-$(( (total + 119) / 120 ))}
 
 report_pattern=$'^\r\nOut of memory in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$'
-failures=0 tried=0 reports=0 stopped=0 through=0
-for n in $(seq 1 "$stride" "$total"); do
-  tried=$((tried + 1))
-  status=0
+# One run with allocation $1 failing, in a folder of its own; prints its
+# verdict: report, stopped, through, or FAIL with what it saw.
+one_run() {
+  local n=$1 status=0 output
   run TORVELD_FAIL_ALLOCATION="$n" || status=$?
+  rm -rf record
   output=$(cat out; echo .)
   output=${output%.}
-  problem=
   if grep -q "bad_alloc" err; then
-    problem="the run-time's words for it"
+    problem "the run-time's words for it"
   elif [ "$status" = 255 ] && { [ "$output" = "Out of memory" ] || [[ $output =~ $report_pattern ]]; }; then
-    reports=$((reports + 1))
+    echo report
   elif [ "$status" = 2 ] && [ -z "$output" ] && grep -qE "^torveld: recording into '.*' stopped: (.*: )?out of memory$" err; then
-    stopped=$((stopped + 1))
+    echo stopped
   elif [ "$status" = 0 ] && [ -z "$output" ]; then
-    through=$((through + 1))
+    echo through
   else
-    problem="status $status"
+    problem "status $status"
   fi
-  if [ -n "$problem" ]; then
-    echo "FAIL: allocation $n of $total: $problem; standard output $(printf %q "$(head -c 120 out)"), standard error: $(head -c 300 err)"
-    failures=$((failures + 1))
-  fi
-done
-echo "$tried of $total allocations (every $stride-th): $reports reports of the show, $stopped recordings stopped," \
+}
+problem() {
+  echo "FAIL: allocation $n of $total: $1; standard output $(printf %q "$(head -c 120 out)"), standard error: $(head -c 300 err | tr '\n' ' ')"
+}
+run_sweep one_run 1 "$stride" "$total"
+
+failures=0 tried=0 reports=0 stopped=0 through=0
+while read -r n verdict; do
+  tried=$((tried + 1))
+  case $verdict in
+    report) reports=$((reports + 1)) ;;
+    stopped) stopped=$((stopped + 1)) ;;
+    through) through=$((through + 1)) ;;
+    *) echo "$verdict"; failures=$((failures + 1)) ;;
+  esac
+done < <(sweep_verdicts)
+echo "$tried of $total allocations (every $stride-th, $sweep_jobs at once): $reports reports of the show, $stopped recordings stopped," \
      "$through runs through, $failures failures"
 [ "$failures" = 0 ] && [ "$stopped" -gt 0 ]

@@ -238,6 +238,7 @@ struct FolderCase {
     std::vector<const char*> files;  // regular files put there first
     bool accepted;
 };
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.what; }
 
 class RecorderFolder : public ::testing::TestWithParam<FolderCase> {};
 

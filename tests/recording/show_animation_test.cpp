@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "gif_reader.h"
-#include "pc/codecs/gif.h"
+#include "codecs/gif.h"
 #include "pc/vga/colours.h"
+#include "recording/gif_animation.h"
 #include "recording/show_animation.h"
 
 namespace torveld::recording {
@@ -122,7 +123,7 @@ std::vector<std::uint8_t> on_screen(const IndexedImage& image) {
 }
 
 TEST(ShowAnimation, StoresTheWholeScreenFirstAndThenOnlyWhatChanged) {
-    ShowAnimation animation(8, 6, standard);
+    ShowAnimation animation(8, 6, standard, make_gif_animation);
     const std::vector<std::pair<IndexedImage, int>> shown{
         {picture(4, 2, 1), 100},             // centred: columns 2-5, rows 2-3, black around
         {picture(4, 2, 1, 3, 1, 14), 50},    // one pixel changes, at (5, 3) on the screen
@@ -169,7 +170,7 @@ TEST(ShowAnimation, LeavesWhatStaysTransparentWhereThatTakesFewerBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ShowAnimation animation(64, 48, standard);
+        ShowAnimation animation(64, 48, standard, make_gif_animation);
         animation.add(shared(c.first), 100);
         animation.add(shared(c.second), 100);
         const std::vector<std::uint8_t> bytes = animation.finish(shared(c.second), 100);
@@ -179,10 +180,10 @@ TEST(ShowAnimation, LeavesWhatStaysTransparentWhereThatTakesFewerBytes) {
         EXPECT_EQ(played[1].transparent.has_value(), c.transparent);
     }
     // What little changes takes a few dozen bytes, not the noise's 1,500.
-    ShowAnimation animation(64, 48, standard);
+    ShowAnimation animation(64, 48, standard, make_gif_animation);
     animation.add(shared(before), 100);
     const std::size_t first_bytes = animation.finish(shared(before), 100).size();
-    ShowAnimation both(64, 48, standard);
+    ShowAnimation both(64, 48, standard, make_gif_animation);
     both.add(shared(before), 100);
     both.add(shared(after), 100);
     EXPECT_LT(both.finish(shared(after), 100).size(), first_bytes + 100);
@@ -206,7 +207,7 @@ TEST(ShowAnimation, MergesWhatHasNoDurationOrDoesNotChange) {
         {"the same picture of no duration adds nothing", {{picture(8, 6, 1), 100}, {picture(8, 6, 1), 0}}, {100}},
     };
     for (const Case& c : cases) {
-        ShowAnimation animation(8, 6, standard);
+        ShowAnimation animation(8, 6, standard, make_gif_animation);
         const IndexedImage* shown_last = nullptr;
         for (const auto& [image, duration] : c.added) {
             animation.add(shared(image), duration);
@@ -217,18 +218,18 @@ TEST(ShowAnimation, MergesWhatHasNoDurationOrDoesNotChange) {
 }
 
 TEST(ShowAnimation, TheLastPictureIsHeldUnlessItIsAlreadyShown) {
-    ShowAnimation same(8, 6, standard);
+    ShowAnimation same(8, 6, standard, make_gif_animation);
     same.add(shared(picture(8, 6, 1)), 100);
     EXPECT_EQ(stored(play(same.finish(shared(picture(8, 6, 1)), 100))), (std::vector<Stored>{{0, 0, 8, 6, 100}}));
 
-    ShowAnimation other(8, 6, standard);
+    ShowAnimation other(8, 6, standard, make_gif_animation);
     other.add(shared(picture(8, 6, 1)), 100);
     const std::vector<Played> played = play(other.finish(shared(picture(8, 6, 1, 2, 3, 4)), 100));
     EXPECT_EQ(stored(played), (std::vector<Stored>{{0, 0, 8, 6, 100}, {2, 3, 1, 1, 100}}));
     EXPECT_EQ(played.back().screen, on_screen(picture(8, 6, 1, 2, 3, 4)));
 
     // With nothing shown before, the last picture is the only frame.
-    ShowAnimation alone(8, 6, standard);
+    ShowAnimation alone(8, 6, standard, make_gif_animation);
     EXPECT_EQ(stored(play(alone.finish(shared(picture(8, 6, 1)), 0))), (std::vector<Stored>{{0, 0, 8, 6, 1}}));
 
     // Nothing is added once the animation is finished.
@@ -236,7 +237,7 @@ TEST(ShowAnimation, TheLastPictureIsHeldUnlessItIsAlreadyShown) {
 }
 
 TEST(ShowAnimation, AFrameLongerThanTheGifAllowsGoesOnInFramesThatChangeNothing) {
-    ShowAnimation animation(8, 6, standard);
+    ShowAnimation animation(8, 6, standard, make_gif_animation);
     animation.add(shared(picture(8, 6, 1)), 10);
     const IndexedImage dotted = picture(8, 6, 1, 6, 4, 9);
     animation.add(shared(dotted), 2 * 65'535 + 100);
@@ -249,7 +250,7 @@ TEST(ShowAnimation, AFrameLongerThanTheGifAllowsGoesOnInFramesThatChangeNothing)
 }
 
 TEST(ShowAnimation, BlinksInPhasesOfSixteenSeventiethsOfASecond) {
-    ShowAnimation animation(8, 6, standard);
+    ShowAnimation animation(8, 6, standard, make_gif_animation);
     const IndexedImage visible = picture(8, 6, 1, 4, 2, 15);
     const IndexedImage hidden = picture(8, 6, 1);
     animation.add_blinking(shared(visible), shared(hidden), 100);
@@ -268,7 +269,7 @@ TEST(ShowAnimation, BlinksInPhasesOfSixteenSeventiethsOfASecond) {
 }
 
 TEST(ShowAnimation, MapsColoursByWhatTheyShowAndRefusesOthers) {
-    ShowAnimation animation(8, 6, standard);
+    ShowAnimation animation(8, 6, standard, make_gif_animation);
     IndexedImage swapped = picture(8, 6, 0);
     std::swap(swapped.palette[0], swapped.palette[4]);  // number 0 shows red
     animation.add(shared(swapped), 10);

@@ -14,7 +14,7 @@
 
 #include "app/run_show.h"
 #include "built_screenshots.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "recorded_show.h"
 #include "recording/transcript.h"
 #include "show_text.h"

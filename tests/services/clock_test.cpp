@@ -2,7 +2,7 @@
 // precision, and the wait until a time has elapsed.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "services/clock.h"
 
 namespace torveld {

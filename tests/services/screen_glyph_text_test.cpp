@@ -16,6 +16,7 @@ struct ModeCase {
     int mode;
     int cell_height_px;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "Mode" << c.mode; }
 
 class GlyphText : public testing::TestWithParam<ModeCase> {};
 

@@ -56,6 +56,7 @@ struct PrintCase {
     int end_row;         // the cursor afterwards
     int end_column;
 };
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
 class PrintCases : public TextScreen, public ::testing::WithParamInterface<PrintCase> {};
 
@@ -238,6 +239,7 @@ struct ErrorCase {
     std::function<void(Screen&)> call;
     bool fails;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ArgumentRanges : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/terminal/cell_chooser.h"
-#include "platform/terminal/compose.h"
+#include "backends/terminal/cell_chooser.h"
+#include "backends/terminal/compose.h"
 
 namespace torveld::test {
 

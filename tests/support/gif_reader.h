@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/codecs/gif.h"
+#include "codecs/gif.h"
 #include "pc/vga/image.h"
 #include "platform/frame.h"
 

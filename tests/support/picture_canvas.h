@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base64_decode.h"
-#include "pc/codecs/png.h"
+#include "codecs/png.h"
 #include "pc/vga/image.h"
 #include "sixel_decode.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/run_show.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "temp_dir.h"
 
 namespace torveld::test {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "services/failure.h"
 #include "services/program_exit.h"
 #include "services/services.h"

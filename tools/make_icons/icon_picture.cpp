@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "scaling/nearest_scale.h"
 #include "png_file.h"
 
 namespace torveld::tools {
@@ -39,14 +41,12 @@ IndexedImage crop(const IndexedImage& picture, Square square) {
     return out;
 }
 
-IndexedImage scale_nearest(const IndexedImage& picture, int side_px) {
+IndexedImage scaled_icon(const IndexedImage& picture, int side_px) {
     IndexedImage out = blank_like(picture, side_px, side_px);
-    // The source pixel under the centre of target pixel i: floor((2i + 1) * n / 2m).
-    auto source = [side_px](int i, int source_px) { return (2 * i + 1) * source_px / (2 * side_px); };
-    for (int y = 0; y < side_px; ++y) {
-        for (int x = 0; x < side_px; ++x) {
-            out.pixels.push_back(pixel_at(picture, source(x, picture.width_px), source(y, picture.height_px)));
-        }
+    const std::vector<int> columns = scaling::nearest_sources(picture.width_px, side_px);
+    const std::vector<int> rows = scaling::nearest_sources(picture.height_px, side_px);
+    for (const int y : rows) {
+        for (const int x : columns) out.pixels.push_back(pixel_at(picture, x, y));
     }
     return out;
 }

@@ -18,9 +18,10 @@ struct Square {
 // std::out_of_range).
 vga::IndexedImage crop(const vga::IndexedImage& picture, Square square);
 
-// The picture scaled to side_px x side_px: each target pixel takes the source
-// pixel under its centre.
-vga::IndexedImage scale_nearest(const vga::IndexedImage& picture, int side_px);
+// The picture scaled to side_px x side_px by nearest sampling
+// (scaling::nearest_sources): each icon pixel takes the picture pixel under
+// its centre.
+vga::IndexedImage scaled_icon(const vga::IndexedImage& picture, int side_px);
 
 // Writes the picture as a PNG, whole or not at all, making the folders on
 // the way.

@@ -12,7 +12,7 @@
 
 #include "icon_picture.h"
 #include "pc/vga/rasterise.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "presentation/flag_markers.h"
 #include "presentation/map_picture.h"
 #include "services/program_exit.h"
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         for (const int size_px : icon_sizes_px) {
             const std::string size = std::to_string(size_px);
             tools::write_png_in_place(out_dir / (size + "x" + size) / "apps" / "torveld.png",
-                                      tools::scale_nearest(square, size_px));
+                                      tools::scaled_icon(square, size_px));
         }
     } catch (const std::exception& e) {
         std::cerr << "make_icons: " << e.what() << '\n';

@@ -12,7 +12,7 @@
 
 #include "host/output_file.h"
 #include "host/write_all.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "scenes.h"
 #include "services/image_block.h"
 #include "services/program_exit.h"

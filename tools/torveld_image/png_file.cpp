@@ -18,8 +18,8 @@
 #include "host/output_file.h"
 #include "host/retry_interrupted.h"
 #include "host/unique_descriptor.h"
-#include "pc/codecs/png.h"
-#include "pc/codecs/png_header.h"
+#include "codecs/png.h"
+#include "codecs/png_header.h"
 
 namespace torveld::image_tool {
 

@@ -29,9 +29,19 @@ bool room_to_map() {
     return true;
 }
 
+// iconv_open, tried a second time where it says EINVAL: glibc says so too when
+// a block it allocates while it loads the conversion's module cannot be had.
+// A conversion it lacks fails again; one that ran short of a block once opens
+// the second time when the memory is back.
+iconv_t open_conversion(const char* to, const char* from) {
+    const iconv_t cd = iconv_open(to, from);
+    if (cd != no_conversion || errno != EINVAL) return cd;
+    return iconv_open(to, from);
+}
+
 }  // namespace
 
-CharsetConverter::CharsetConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+CharsetConverter::CharsetConverter(const char* to, const char* from) : cd_(open_conversion(to, from)) {
     // Memory that ran out is no missing conversion: it is told as what it is.
     if (cd_ == no_conversion && (errno == ENOMEM || !room_to_map())) throw std::bad_alloc();
     if (cd_ == no_conversion) {
