@@ -93,6 +93,30 @@ Rect clipped(Rect part, Size size) {
     return {left, top, right - left, bottom - top};
 }
 
+// The source columns [first, end) that the part's columns take shares of.
+struct SourceColumns {
+    int first = 0;
+    int end = 0;
+};
+
+SourceColumns source_columns(const CoverageAxis& columns, Rect part) {
+    SourceColumns taken{columns.span(part.x).first, 0};
+    for (int x = part.x; x < part.x + part.width_px; ++x) {
+        const CoverageAxis::Span& span = columns.span(x);
+        if (span.count > 0) taken.end = std::max(taken.end, span.first + span.count);
+    }
+    taken.end = std::max(taken.end, taken.first);
+    return taken;
+}
+
+// Whether two source rows hold the same pixels in the columns taken.
+bool same_pixels(const vga::IndexedImage& image, SourceColumns taken, int a, int b) {
+    if (a == b) return true;
+    const std::uint8_t* row_a = image.pixels.data() + static_cast<std::size_t>(a) * static_cast<std::size_t>(image.width_px);
+    const std::uint8_t* row_b = image.pixels.data() + static_cast<std::size_t>(b) * static_cast<std::size_t>(image.width_px);
+    return std::memcmp(row_a + taken.first, row_b + taken.first, static_cast<std::size_t>(taken.end - taken.first)) == 0;
+}
+
 }  // namespace
 
 CoverageAxis::CoverageAxis(int source_px, int destination_px)
@@ -163,6 +187,11 @@ void scale_covering(const vga::IndexedImage& image, Size size, Rect part, std::u
     const std::size_t row_bytes = static_cast<std::size_t>(part.width_px) * sizeof(std::uint32_t);
     // A blended row's sums, channels apart, before they are packed.
     std::vector<std::array<std::uint32_t, 3>> sums(static_cast<std::size_t>(part.width_px));
+    const SourceColumns taken = source_columns(columns, part);
+    // The last row written from one source row alone, and that row: a row
+    // whose source row holds the same pixels shows the same.
+    const std::uint32_t* plain_out = nullptr;
+    int plain_source = -1;
     for (int y = 0; y < part.height_px; ++y) {
         std::uint32_t* out = pixels + static_cast<std::size_t>(y) * pitch_px;
         // A row that takes what the row above took shows the same.
@@ -172,7 +201,16 @@ void scale_covering(const vga::IndexedImage& image, Size size, Rect part, std::u
         }
         const CoverageAxis::Span& span = rows.span(part.y + y);
         const std::uint16_t* shares = rows.shares(span);
-        if (span.count == 1) {
+        // Between two rows of the same pixels, a row shows that row alone.
+        const bool one_row =
+            span.count == 1 || (span.count == 2 && same_pixels(image, taken, span.first, span.first + 1));
+        if (one_row) {
+            if (plain_out != nullptr && same_pixels(image, taken, plain_source, span.first)) {
+                std::memcpy(out, plain_out, row_bytes);
+                continue;
+            }
+            plain_out = out;
+            plain_source = span.first;
             const Channels* row = scaled.row(span.first);
             for (int x = 0; x < part.width_px; ++x) {
                 const Channels& c = row[x];

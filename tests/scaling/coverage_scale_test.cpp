@@ -3,6 +3,7 @@
 // scales, and parts that agree with the whole.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,122 @@ TEST(ScaleCovering, PartsGiveTheWordsOfTheWhole) {
         EXPECT_EQ(differing, 0) << part.x << "," << part.y << " " << part.width_px << "x" << part.height_px;
     }
 }
+
+// A screen-like picture: bands of one colour, rows repeated, rows that
+// differ from the row above by a pixel, runs of one colour across the
+// columns and a noisy patch, so that every way a row or a column may be
+// made shows.
+vga::IndexedImage banded_picture(Size size) {
+    vga::IndexedImage image = noise_picture(size, 11);
+    for (int y = 0; y < size.height_px; ++y) {
+        for (int x = 0; x < size.width_px; ++x) {
+            std::uint8_t& p = image.pixels[static_cast<std::size_t>(y * size.width_px + x)];
+            const bool noisy = x >= size.width_px / 2 && y >= size.height_px / 2 && y < size.height_px * 3 / 4;
+            if (noisy) continue;
+            if (y % 16 < 5) p = 1;                                                // bands of one colour
+            else if (y % 16 < 11) p = static_cast<std::uint8_t>((x / 7) % 16);    // runs, rows repeated
+            else p = static_cast<std::uint8_t>(((x + y) / 3) % 16);               // each row unlike the last
+            if (y % 16 == 9 && x == size.width_px / 3) p = 15;                    // one pixel off the row above
+        }
+    }
+    return image;
+}
+
+// Each window pixel straight from its definition: the sum over both axes'
+// shares of every picture pixel it covers, rounded once.
+std::uint32_t reference_word(const vga::IndexedImage& image, const CoverageAxis& columns, const CoverageAxis& rows,
+                             int x, int y) {
+    const CoverageAxis::Span& row = rows.span(y);
+    const CoverageAxis::Span& column = columns.span(x);
+    std::uint32_t sum[3] = {0, 0, 0};
+    for (int j = 0; j < row.count; ++j) {
+        for (int i = 0; i < column.count; ++i) {
+            const std::uint32_t share = std::uint32_t{rows.shares(row)[j]} * columns.shares(column)[i];
+            const platform::Rgb c = image.palette[image.pixels[static_cast<std::size_t>(
+                (row.first + j) * image.width_px + column.first + i)]];
+            sum[0] += share * c.r;
+            sum[1] += share * c.g;
+            sum[2] += share * c.b;
+        }
+    }
+    const auto round = [](std::uint32_t v) { return (v + 32768u) >> 16; };
+    return opaque_word | round(sum[0]) << 16 | round(sum[1]) << 8 | round(sum[2]);
+}
+
+struct ScaleCase {
+    std::string name;
+    Size picture;
+    Size size;
+    Rect changed;  // picture pixels changed
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
+
+class PartialScaling : public ::testing::TestWithParam<ScaleCase> {};
+
+// The whole picture scaled is each window pixel's definition, whatever
+// shortcut a row or a column takes.
+TEST_P(PartialScaling, TheWholeIsEachPixelsSumOfShares) {
+    const ScaleCase& c = GetParam();
+    for (const vga::IndexedImage& image : {banded_picture(c.picture), noise_picture(c.picture, 3)}) {
+        const std::vector<std::uint32_t> whole = scaled_whole(image, c.size);
+        const CoverageAxis columns(c.picture.width_px, c.size.width_px);
+        const CoverageAxis rows(c.picture.height_px, c.size.height_px);
+        int differing = 0;
+        for (int y = 0; y < c.size.height_px; ++y) {
+            for (int x = 0; x < c.size.width_px; ++x) {
+                differing += whole[static_cast<std::size_t>(y * c.size.width_px + x)] !=
+                             reference_word(image, columns, rows, x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A change scaled alone, over the part covered_part names for it, gives the
+// words of the whole changed picture scaled, there; outside the part the
+// whole is as it was before the change.
+TEST_P(PartialScaling, TheChangedPartAloneEqualsTheWholeThere) {
+    const ScaleCase& c = GetParam();
+    const vga::IndexedImage before = banded_picture(c.picture);
+    vga::IndexedImage after = before;
+    for (int y = c.changed.y; y < c.changed.y + c.changed.height_px; ++y) {
+        for (int x = c.changed.x; x < c.changed.x + c.changed.width_px; ++x) {
+            std::uint8_t& p = after.pixels[static_cast<std::size_t>(y * c.picture.width_px + x)];
+            p = static_cast<std::uint8_t>((p + 5 + x % 3) % 16);
+        }
+    }
+    const std::vector<std::uint32_t> was = scaled_whole(before, c.size);
+    const std::vector<std::uint32_t> whole = scaled_whole(after, c.size);
+    const Rect part = covered_part(c.picture, c.size, c.changed);
+    ASSERT_GT(part.width_px, 0);
+    // The part with its one-pixel margin where a fractional scale blends
+    // across the change's edge, and no more: within a scaled picture pixel
+    // and one.
+    std::vector<std::uint32_t> words = was;
+    scale_covering(after, c.size, part, words.data() + part.y * c.size.width_px + part.x,
+                   static_cast<std::size_t>(c.size.width_px));
+    int differing = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) differing += words[i] != whole[i];
+    EXPECT_EQ(differing, 0) << "part " << part.x << "," << part.y << " " << part.width_px << "x" << part.height_px;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, PartialScaling,
+    ::testing::ValuesIn(std::vector<ScaleCase>{
+        {"same_size", {96, 64}, {96, 64}, {10, 20, 9, 16}},
+        {"doubled", {96, 64}, {192, 128}, {10, 20, 9, 16}},
+        {"tripled_across", {96, 64}, {288, 64}, {95, 63, 1, 1}},
+        {"text_to_1024x768", {720, 400}, {1024, 768}, {99, 30, 54, 16}},
+        {"text_to_960x720", {720, 400}, {960, 720}, {0, 384, 720, 16}},
+        {"map_to_1024x768", {640, 480}, {1024, 768}, {600, 200, 40, 16}},
+        {"map_to_960x720", {640, 480}, {960, 720}, {0, 0, 1, 1}},
+        {"screenshots_to_1024x768", {640, 350}, {1024, 768}, {8, 200, 417, 59}},
+        {"screenshots_to_1067x800", {640, 350}, {1067, 800}, {320, 100, 3, 3}},
+        {"map_shrunk_to_267x200", {640, 480}, {267, 200}, {320, 100, 30, 30}},
+        {"text_shrunk_to_300x170", {720, 400}, {300, 170}, {0, 0, 720, 1}},
+    }),
+    [](const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
 
 TEST(ScaleCovering, NothingIsWrittenForAnEmptyPictureOrPart) {
     constexpr std::uint32_t untouched = 0x12345678u;

@@ -89,6 +89,7 @@ void WindowCanvas::draw(SDL_Window* window, const Frame& frame, bool blink_visib
         draw_whole(window, surface, picture(frame, blink_visible), place);
     }
     shown_ = {true, size, place, frame.generation, blink_visible};
+    surface->userdata = mark();
 }
 
 void WindowCanvas::draw_whole(SDL_Window* window, SDL_Surface* surface, const vga::IndexedImage& picture,
@@ -171,10 +172,16 @@ void WindowCanvas::draw_blank(SDL_Window* window) {
 
 void WindowCanvas::forget() { shown_.valid = false; }
 
+bool WindowCanvas::still_drawn(SDL_Window* window) const {
+    if (!shown_.valid) return false;
+    const SDL_Surface* surface = SDL_GetWindowSurface(window);
+    return surface != nullptr && surface->userdata == mark() && Size{surface->w, surface->h} == shown_.surface;
+}
+
 bool WindowCanvas::repaint(SDL_Window* window) {
     if (!shown_.valid) return false;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr || Size{surface->w, surface->h} != shown_.surface) {
+    if (surface == nullptr || surface->userdata != mark() || Size{surface->w, surface->h} != shown_.surface) {
         shown_.valid = false;
         return false;
     }

@@ -36,6 +36,14 @@ public:
     // The window's surface changed (a new size): the next draw draws whole.
     void forget();
 
+    // Whether the window's surface is still the one last drawn into, of the
+    // size it was drawn at, and so still holds the drawing: SDL makes the
+    // surface anew after each change of size it is told of, even one to the
+    // size it had (as when the size asked for before the first drawing is
+    // told afterwards), and a surface made anew holds nothing. Marks the
+    // surfaces drawn into through their userdata, which SDL leaves empty.
+    [[nodiscard]] bool still_drawn(SDL_Window* window) const;
+
     // Puts what is drawn on the screen again, where the server lost it (the
     // window was covered), without drawing anything anew. False when there is
     // nothing of the window's present size to put: then draw.
@@ -61,6 +69,8 @@ private:
         std::array<std::vector<std::uint32_t>, 2> part_words;  // each phase's parts, one after another
     };
 
+    // What marks a surface this canvas drew into.
+    [[nodiscard]] void* mark() const { return const_cast<Shown*>(&shown_); }
     const vga::IndexedImage& picture(const Frame& frame, bool blink_visible);
     void draw_whole(SDL_Window* window, SDL_Surface* surface, const vga::IndexedImage& picture, scaling::Rect place);
     void draw_change(SDL_Window* window, SDL_Surface* surface, const vga::IndexedImage& before,

@@ -394,8 +394,9 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE: throw StopRequested{};
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // A new size has a new surface, drawn whole.
-            state_.canvas.forget();
+            // A new size has a new surface, drawn whole; one told after the
+            // surface was made for it is already drawn.
+            if (!state_.canvas.still_drawn(state_.window.get())) state_.canvas.forget();
             if (state_.refit_after_full_screen && !full_screen()) {
                 state_.refit_after_full_screen = false;
                 if (!state_.user_sized) place(state_.requested_size);

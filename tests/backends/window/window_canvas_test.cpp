@@ -243,6 +243,31 @@ TEST_F(WindowCanvasTest, ANewModeANewSizeOrAForgottenSurfaceDrawWhole) {
     EXPECT_EQ(differing_from_whole(map_frame(), true, true), 0);
 }
 
+// A size told after the surface was made for it leaves the drawing as it is;
+// a surface SDL makes anew, even of the size drawn at, holds nothing drawn.
+TEST_F(WindowCanvasTest, ASurfaceIsStillDrawnUntilSdlMakesItAnew) {
+    EXPECT_FALSE(canvas_.still_drawn(window_)) << "nothing drawn yet";
+    canvas_.draw(window_, map_frame(), true, false);
+    EXPECT_TRUE(canvas_.still_drawn(window_));
+    const int width = surface()->w;
+    const int height = surface()->h;
+
+    SDL_SetWindowSize(window_, width + 2, height);
+    SDL_SetWindowSize(window_, width, height);
+    EXPECT_FALSE(canvas_.still_drawn(window_)) << "a surface made anew at the size drawn at";
+    canvas_.forget();
+    canvas_.draw(window_, map_frame(), true, false);
+    EXPECT_TRUE(canvas_.still_drawn(window_));
+    EXPECT_EQ(differing_from_whole(map_frame(), true, false), 0);
+
+    SDL_SetWindowSize(window_, 1440, 1080);
+    EXPECT_FALSE(canvas_.still_drawn(window_)) << "a new size";
+
+    canvas_.draw(window_, map_frame(), true, false);
+    canvas_.draw_blank(window_);
+    EXPECT_FALSE(canvas_.still_drawn(window_)) << "blank";
+}
+
 // A screen of the show, then a change to it: what is handed to the window
 // system to put on the screen.
 struct ChangeCase {
