@@ -72,6 +72,7 @@ fail() {
     echo "FAIL: $*"
     echo "--- pictures seen, in order: ${seen[*]:-none}"
     echo "--- last comparison:"; cat "$work/compared" 2>/dev/null || true
+    echo "--- the terminal's size when the show started (rows columns): $(cat "$work/started-size" 2>/dev/null)"
     echo "--- torveld's standard error:"; cat "$work/stderr" 2>/dev/null || true
     echo "--- terminal:"; tail -5 "$work/terminal.log" 2>/dev/null || true
     echo "--- X server:"; tail -5 "$work/xvfb.log" 2>/dev/null || true
@@ -91,7 +92,13 @@ source "$(dirname "$0")/../support/private_xvfb.sh"
 start_private_xvfb 1280x1024x24 "$work/xvfb.log" >"$work/xvfb.why" || { pids+=("$private_xvfb_pid"); fail "$(cat "$work/xvfb.why")"; }
 pids+=("$private_xvfb_pid")
 
-show="cd '$bin' && exec '$torveld' --display=terminal 2>'$work/stderr'"
+# The show starts once the terminal has the size asked for (a terminal may
+# come up at another size and be resized as its font loads, more slowly on a
+# loaded machine), for at most 10 s; the size it started at is kept for the
+# report.
+wanted_size="${cells#*x} ${cells%x*}"
+[ "$terminal" = foot ] && wanted_size=any
+show="for i in \$(seq 100); do [ '$wanted_size' = any ] || [ \"\$(stty size)\" = '$wanted_size' ] && break; sleep 0.1; done; stty size >'$work/started-size'; cd '$bin' && exec '$torveld' --display=terminal 2>'$work/stderr'"
 case "$terminal" in
     xterm)
         # A VT340 has sixels (DA1 lists 4); the colour registers and the

@@ -39,7 +39,7 @@ start_in_terminal() {
   tmux_ kill-server >/dev/null 2>&1 || true
   local command
   command=$(printf '%q ' env "$@")
-  tmux_ new-session -d -s show -x 80 -y 25 "cd $(printf '%q' "$(dirname "$torveld")") && exec $command 2>$work/stderr"
+  tmux_ new-session -d -s show -x 80 -y 25 "cd $(printf '%q' "$(dirname "$torveld")") && exec $command 2>$work/terminal-stderr"
   show_pid=$(tmux_ display-message -p -t show '#{pane_pid}')
 }
 notice_in_terminal() { tmux_ capture-pane -p -t show 2>/dev/null | grep -q SHAREWARE; }
@@ -105,9 +105,12 @@ falls_back() {
       check "$what: the terminal show maps no display or sound library" maps_are_lean "$show_pid"
     fi
   else
-    fail "$what: no notice page in the terminal"; tmux_ capture-pane -p -t show || true; cat "$work/stderr"
+    fail "$what: no notice page in the terminal"; tmux_ capture-pane -p -t show || true; cat "$work/terminal-stderr"
   fi
   tmux_ kill-server >/dev/null 2>&1 || true
+  # The show's terminal hung up: it says so on its own standard error as it
+  # ends, which must not reach the next run's.
+  wait_for 5 eval '! kill -0 '"$show_pid"' 2>/dev/null' || fail "$what: the terminal show still runs 5 s after its terminal went"
 }
 
 # --- A window manager that never maps the window (a stopped one): the
