@@ -328,8 +328,11 @@ class WebShowTest(unittest.TestCase):
                     # A timer comes a little late on a busy machine; a
                     # throttled one waits for the browser's next whole
                     # second, 500 ms late and more for every pause begun at
-                    # such a wake-up.
-                    self.assertGreaterEqual(length_ms, expected_ms - 5, "pause %d" % number)
+                    # such a wake-up. A pause is timed by the clock's
+                    # hundredths, and its beginning told to the page as the
+                    # page gets to it: it may seem up to 15 ms short.
+                    self.assertGreaterEqual(length_ms, expected_ms - 15,
+                                            "pause %d: %.1f ms for %.0f ms" % (number, length_ms, expected_ms))
                     self.assertLess(length_ms, expected_ms + 400,
                                     "pause %d: %.0f ms for %.0f ms; all: %s" % (number, length_ms, expected_ms,
                                                                                lengths_ms))
