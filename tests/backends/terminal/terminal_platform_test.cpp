@@ -695,7 +695,7 @@ TEST_F(AskingTerminal, TheNoticePageIsDrawnAtOnceAndTheAnswersTakenWhileItWaits)
     // Were the start to wait for the answers, it would wait all of the
     // query's time, and the pictures would be chosen without them.
     set_pixels(800, 400);
-    answer_with({"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c"}, {}, "mX");
+    answer_with({"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c\x1b[?62;c"}, {}, "mX");
     TerminalOptions o = options();
     o.query_timeout_ms = 20'000;
     TerminalPlatform platform(o);
@@ -889,7 +889,8 @@ protected:
 
 TEST_F(AnswersAfterASignal, StillChooseTheFirstPicture) {
     set_pixels(800, 400);
-    interrupt_then_answer({"\x1b_Gi=31;OK\x1b\\\x1b[?62c"});
+    // The kitty query follows the first round's DA1; a second DA1 ends its round.
+    interrupt_then_answer({"\x1b_Gi=31;OK\x1b\\\x1b[?62c\x1b[?62c"});
     TerminalPlatform platform(options());
     platform.open();
     platform.present(graphics_frame());
