@@ -98,7 +98,14 @@ pids+=("$private_xvfb_pid")
 # report.
 wanted_size="${cells#*x} ${cells%x*}"
 [ "$terminal" = foot ] && wanted_size=any
-show="for i in \$(seq 100); do [ '$wanted_size' = any ] || [ \"\$(stty size)\" = '$wanted_size' ] && break; sleep 0.1; done; stty size >'$work/started-size'; cd '$bin' && exec '$torveld' --display=terminal 2>'$work/stderr'"
+# The picture kind is named, so that the show waits for all the terminal's
+# answers before its first picture: on a loaded machine they may come after
+# the 200 ms an automatic choice waits, and the picture would then be placed
+# without the terminal's pixel sizes. The automatic choice has tests of its
+# own (terminal_questions_e2e.sh, the detection table).
+protocol=sixel
+[ "$terminal" = kitty ] && protocol=kitty
+show="for i in \$(seq 100); do [ '$wanted_size' = any ] || [ \"\$(stty size)\" = '$wanted_size' ] && break; sleep 0.1; done; stty size >'$work/started-size'; cd '$bin' && exec '$torveld' --display=terminal --graphics=$protocol 2>'$work/stderr'"
 case "$terminal" in
     xterm)
         # A VT340 has sixels (DA1 lists 4); the colour registers and the
