@@ -402,9 +402,8 @@ struct TerminalPlatform::Impl {
     }
 
     // Reads every byte waiting on the terminal into the parser: key presses
-    // into decoded, the terminal's answers into the capabilities.
-    void read_bytes(std::vector<KeyPress>& decoded) {
-        std::vector<std::string> answers;
+    // into decoded, the terminal's answers into answers.
+    void feed_waiting_bytes(std::vector<KeyPress>& decoded, std::vector<std::string>& answers) {
         std::uint8_t bytes[256];
         for (;;) {
             const ssize_t n = host::retry_interrupted([&] { return ::read(fd, bytes, sizeof bytes); });
@@ -414,6 +413,13 @@ struct TerminalPlatform::Impl {
             parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), decoded, &answers);
             if (parser.pending()) held_since = Clock::now();
         }
+    }
+
+    // Reads every byte waiting on the terminal: key presses into decoded, the
+    // terminal's answers into the capabilities.
+    void read_bytes(std::vector<KeyPress>& decoded) {
+        std::vector<std::string> answers;
+        feed_waiting_bytes(decoded, answers);
         take_answers(answers);
     }
 
@@ -585,15 +591,7 @@ struct TerminalPlatform::Impl {
     // Reads what the terminal sent; the first answer that tells a size.
     std::optional<terminal::TextSize> read_size_answer() {
         std::vector<std::string> answers;
-        std::uint8_t bytes[256];
-        for (;;) {
-            const ssize_t n = host::retry_interrupted([&] { return ::read(fd, bytes, sizeof bytes); });
-            if (n < 0 && errno == EAGAIN) break;
-            if (n < 0) terminal_gone();
-            if (n == 0) break;
-            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), early_keys, &answers);
-            if (parser.pending()) held_since = Clock::now();
-        }
+        feed_waiting_bytes(early_keys, answers);
         for (const std::string& a : answers) {
             if (const auto size = terminal::size_from_answer(a)) return size;
         }
