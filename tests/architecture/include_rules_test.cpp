@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown_table.h"
 #include "temp_dir.h"
 
 namespace torveld::test {
@@ -39,22 +40,6 @@ struct Violation {
         *out << "{" << v.user << ", " << v.used << ", " << v.rule << "}";
     }
 };
-
-std::vector<std::string> backticked(const std::string& cell) {
-    std::vector<std::string> names;
-    static const std::regex name("`([^`]+)`");
-    for (auto it = std::sregex_iterator(cell.begin(), cell.end(), name); it != std::sregex_iterator(); ++it) {
-        names.push_back((*it)[1]);
-    }
-    return names;
-}
-
-std::vector<std::string> cells_of(const std::string& line) {
-    std::vector<std::string> cells;
-    std::stringstream row(line.substr(1));
-    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell);
-    return cells;
-}
 
 // The rows of the table headed "| folder | holds | may include |".
 std::vector<FloorRule> read_floor_rules(std::istream& document) {

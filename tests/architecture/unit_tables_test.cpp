@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include "markdown_table.h"
+
 namespace torveld::test {
 namespace {
 
@@ -25,15 +27,6 @@ struct UnitRow {
     std::vector<std::string> units;  // as written: "file.h", "unit.*", "folder/"
     std::vector<std::string> names;  // the operations its words name
 };
-
-std::vector<std::string> backticked(const std::string& cell) {
-    std::vector<std::string> names;
-    static const std::regex name("`([^`]+)`");
-    for (auto it = std::sregex_iterator(cell.begin(), cell.end(), name); it != std::sregex_iterator(); ++it) {
-        names.push_back((*it)[1]);
-    }
-    return names;
-}
 
 // The operation names among a cell's backticked words: lower_snake with an
 // underscore, or such a name after a namespace ("vga::render_frame").
@@ -63,9 +56,7 @@ std::vector<UnitRow> read_unit_table(std::istream& document, const std::string& 
             continue;
         }
         if (!line.starts_with("|")) break;
-        std::vector<std::string> cells;
-        std::stringstream row(line.substr(1));
-        for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell);
+        const std::vector<std::string> cells = cells_of(line);
         if (cells.size() < 2 || cells[0].find("---") != std::string::npos) continue;
         rows.push_back({backticked(cells[0]), operation_names(cells[1])});
     }
