@@ -3,11 +3,11 @@
 // picture pixels under it, so that no row or column of the picture is
 // dropped, however thin. Pure arithmetic over a plain pixel store, no SDL.
 //
-// The terminal's scale, beside the window's scale_covering (coverage_scale.h):
-// where the picture is drawn larger, this one blends nothing at all, so that
-// the terminal's picture keeps the sixteen colours it is sent in (a palette
-// PNG, sixteen sixel registers); the window's blends the pixels a fractional
-// scale splits. Where both shrink they agree within 1 in each channel.
+// Beside scale_covering (coverage_scale.h), which the window and the
+// terminal draw with: where the picture is drawn larger, this one blends
+// nothing at all; where both shrink they agree within 1 in each channel. The
+// tests' picture finder (tests/e2e/picture_on_screen) reads screenshots with
+// it; the program itself no longer does.
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,6 @@
 
 #include "backends/terminal/picture_protocol.h"
 #include "backends/terminal/sixel_encoder.h"
-#include "scaling/area_average_scale.h"
 #include "scaling/nearest_scale.h"
 
 namespace torveld::platform::terminal {

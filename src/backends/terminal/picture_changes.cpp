@@ -2,29 +2,12 @@
 
 #include <algorithm>
 
-#include "scaling/area_average_scale.h"
 #include "pc/vga/picture_diff.h"
+#include "scaling/coverage_scale.h"
 
 namespace torveld::platform::terminal {
 
 namespace {
-
-// The window pixels [first, last) along one axis that take from the picture
-// pixels [from, to).
-std::pair<int, int> scaled_span(const scaling::AxisTaps& taps, int from, int to) {
-    const int count = static_cast<int>(taps.first.size()) - 1;
-    int first = count;
-    int last = 0;
-    for (int i = 0; i < count; ++i) {
-        const int lowest = taps.source[taps.first[static_cast<std::size_t>(i)]];
-        const int highest = taps.source[taps.first[static_cast<std::size_t>(i) + 1] - 1];
-        if (highest >= from && lowest < to) {
-            first = std::min(first, i);
-            last = i + 1;
-        }
-    }
-    return {first, std::max(first, last)};
-}
 
 bool overlap(const scaling::Rect& a, const scaling::Rect& b) {
     return a.x < b.x + b.width_px && b.x < a.x + a.width_px && a.y < b.y + b.height_px && b.y < a.y + a.height_px;
@@ -73,14 +56,17 @@ std::vector<scaling::Rect> changed_rects(const vga::IndexedImage& before, const 
 
 std::vector<scaling::Rect> scaled_parts(std::span<const scaling::Rect> changed, scaling::Size native,
                                         scaling::Size size, scaling::Size grid, int height_step) {
-    const scaling::AxisTaps across = scaling::area_taps(native.width_px, size.width_px);
-    const scaling::AxisTaps down = scaling::area_taps(native.height_px, size.height_px);
     const int step = std::max(height_step, 1);
     std::vector<scaling::Rect> parts;
     for (const scaling::Rect& c : changed) {
-        auto [x0, x1] = scaled_span(across, c.x, c.x + c.width_px);
-        auto [y0, y1] = scaled_span(down, c.y, c.y + c.height_px);
-        if (x0 >= x1 || y0 >= y1) continue;
+        // Every terminal pixel that takes a share of a changed pixel, as the
+        // picture is scaled (scale_covering, blended across a split pixel).
+        const scaling::Rect reached = scaling::covered_part(native, size, c);
+        if (reached.width_px <= 0 || reached.height_px <= 0) continue;
+        int x0 = reached.x;
+        int y0 = reached.y;
+        int x1 = reached.x + reached.width_px;
+        const int y1 = reached.y + reached.height_px;
         x0 = x0 / grid.width_px * grid.width_px;
         y0 = y0 / grid.height_px * grid.height_px;
         x1 = std::min((x1 + grid.width_px - 1) / grid.width_px * grid.width_px, size.width_px);

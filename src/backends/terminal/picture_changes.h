@@ -17,7 +17,8 @@ std::vector<scaling::Rect> changed_rects(const vga::IndexedImage& before, const 
 
 // The parts of the picture shown at `size` that show the changed rectangles
 // of its native picture of size `native`: every terminal pixel that takes
-// from a changed screen pixel (area_taps), widened to whole steps of `grid`
+// from a changed screen pixel as the picture is scaled
+// (scaling::covered_part), widened to whole steps of `grid`
 // from the picture's corner (a cell for sixels, a pixel for kitty), its
 // height to a whole number of `height_step` rows or to the picture's bottom
 // (six for sixels, whose last row of six is drawn whole), and merged where

@@ -2,11 +2,14 @@
 // are sent again for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "pc/vga/colours.h"
 #include "backends/terminal/picture_changes.h"
+#include "scaling/coverage_scale.h"
 #include "test_pictures.h"
 
 namespace torveld::platform::terminal {
@@ -84,6 +87,58 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+
+// At a scale that is no whole number the picture blends the pixels a split
+// pixel falls between: the parts sent must hold every terminal pixel whose
+// colour a changed pixel moves, as the picture is scaled.
+struct EnlargedCase {
+    const char* name;
+    scaling::Size size;
+};
+void PrintTo(const EnlargedCase& c, std::ostream* os) { *os << c.name; }
+
+class ScaledPartsOfABlend : public ::testing::TestWithParam<EnlargedCase> {};
+
+std::vector<std::uint32_t> scaled_words(const vga::IndexedImage& image, scaling::Size size) {
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px));
+    scaling::scale_covering(image, size, {0, 0, size.width_px, size.height_px}, words.data(),
+                            static_cast<std::size_t>(size.width_px));
+    return words;
+}
+
+TEST_P(ScaledPartsOfABlend, HoldEveryPixelTheChangeMoves) {
+    const scaling::Size size = GetParam().size;
+    const vga::IndexedImage before = test::blank_picture(40, 30);
+    const std::vector<std::uint32_t> shown = scaled_words(before, size);
+    for (const Rect changed : {Rect{0, 0, 1, 1}, Rect{7, 5, 1, 1}, Rect{13, 11, 2, 1}, Rect{39, 29, 1, 1}}) {
+        vga::IndexedImage after = before;
+        for (int y = changed.y; y < changed.y + changed.height_px; ++y) {
+            for (int x = changed.x; x < changed.x + changed.width_px; ++x) {
+                after.pixels[static_cast<std::size_t>(y) * 40 + static_cast<std::size_t>(x)] = 15;
+            }
+        }
+        const std::vector<std::uint32_t> now = scaled_words(after, size);
+        const std::vector<Rect> parts = scaled_parts(std::vector<Rect>{changed}, {40, 30}, size, {1, 1}, 1);
+        for (int y = 0; y < size.height_px; ++y) {
+            for (int x = 0; x < size.width_px; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width_px) +
+                                      static_cast<std::size_t>(x);
+                if (now[i] == shown[i]) continue;
+                const bool held = std::any_of(parts.begin(), parts.end(), [&](const Rect& p) {
+                    return x >= p.x && x < p.x + p.width_px && y >= p.y && y < p.y + p.height_px;
+                });
+                EXPECT_TRUE(held) << "pixel " << x << "," << y << " moved by the change at " << changed.x << ","
+                                  << changed.y << " is in no part sent";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledPartsOfABlend,
+                         ::testing::ValuesIn(std::vector<EnlargedCase>{
+                             {"by_1_25", {50, 37}}, {"by_1_65", {66, 49}}, {"by_2_6", {104, 78}}, {"by_3_3", {132, 99}}}),
+                         [](const ::testing::TestParamInfo<EnlargedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace torveld::platform::terminal
