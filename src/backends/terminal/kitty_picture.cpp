@@ -1,11 +1,11 @@
 #include "backends/terminal/kitty_picture.h"
 
-#include <zlib.h>
-
+#include <new>
 #include <stdexcept>
 #include <vector>
 
 #include "codecs/png.h"
+#include "backends/terminal/kitty_deflate.h"
 #include "backends/terminal/picture_error.h"
 #include "tty/terminal_codes.h"
 
@@ -31,50 +31,43 @@ void append_transfer(std::string& out, const std::string& keys, const std::strin
     }
 }
 
-// The RGB bytes of a part deflated by zlib.
-std::vector<std::uint8_t> deflated_rgb(const PicturePart& part) {
-    std::vector<std::uint8_t> rgb(part.colours.size() * 3);
-    std::uint8_t* out = rgb.data();
-    for (const std::uint32_t c : part.colours) {
-        *out++ = static_cast<std::uint8_t>(c >> 16);
-        *out++ = static_cast<std::uint8_t>(c >> 8);
-        *out++ = static_cast<std::uint8_t>(c);
+// The PNG of an exact part, in base64.
+std::string png_data(const vga::IndexedImage& indexed) {
+    std::vector<std::uint8_t> png;
+    try {
+        png = codecs::encode_png(indexed);
+    } catch (const std::runtime_error& e) {
+        throw PictureError(std::string("cannot encode the picture for kitty: ") + e.what());
     }
-    uLongf size = compressBound(static_cast<uLong>(rgb.size()));
-    std::vector<std::uint8_t> deflated(size);
-    // The fastest level: a blended picture of millions of pixels is mostly
-    // runs, which it packs nearly as well as the default at a third of the time.
-    if (compress2(deflated.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), Z_BEST_SPEED) != Z_OK) {
-        throw PictureError("cannot deflate the picture for kitty");
-    }
-    deflated.resize(size);
-    return deflated;
+    return base64(png.data(), png.size());
 }
 
-// The bytes of a part as its place and patch number say.
-std::string encode_part(const PicturePart& part, const PicturePlace& place, scaling::Size cell, int patch) {
-    std::string keys = "a=T,";
-    std::string data;
-    if (part.exact) {
-        std::vector<std::uint8_t> png;
-        try {
-            png = codecs::encode_png(part.indexed);
-        } catch (const std::runtime_error& e) {
-            throw PictureError(std::string("cannot encode the picture for kitty: ") + e.what());
-        }
-        data = base64(png.data(), png.size());
-        keys += "f=100";
-    } else {
-        const std::vector<std::uint8_t> deflated = deflated_rgb(part);
-        data = base64(deflated.data(), deflated.size());
-        keys += "f=24,o=z,s=" + std::to_string(part.rect.width_px) + ",v=" + std::to_string(part.rect.height_px);
+// The deflated RGB bytes of `rect` of a picture that is not exact, read
+// from its scaled colours where they are kept, in base64.
+std::string rgb_data(const ScaledPicture& picture, scaling::Rect rect) {
+    const auto pitch = static_cast<std::size_t>(picture.size().width_px);
+    const std::uint32_t* corner =
+        picture.colours().data() + static_cast<std::size_t>(rect.y) * pitch + static_cast<std::size_t>(rect.x);
+    std::vector<std::uint8_t> deflated;
+    try {
+        deflated = deflate_rgb_rows(corner, pitch, rect.width_px, rect.height_px);
+    } catch (const std::bad_alloc&) {
+        throw PictureError("cannot deflate the picture for kitty: out of memory");
     }
+    return base64(deflated.data(), deflated.size());
+}
+
+// The bytes of a part as its place and patch number say: `data`, the part's
+// pixels in base64, as `format` says.
+std::string encode_part(const std::string& format, const std::string& data, scaling::Rect rect,
+                        const PicturePlace& place, scaling::Size cell, int patch) {
+    std::string keys = "a=T," + format;
     // q=2: no answers; C=1: the cursor stays; X, Y: the offset inside the cell.
     keys += ",q=2,C=1,i=" + std::to_string(patch + 1) + ",p=1";
     if (patch > 0) keys += ",z=" + std::to_string(patch);
     // The part's corner in the picture's pixels from the place's cell.
-    const int x = place.offset_x_px + part.rect.x;
-    const int y = place.offset_y_px + part.rect.y;
+    const int x = place.offset_x_px + rect.x;
+    const int y = place.offset_y_px + rect.y;
     keys += ",X=" + std::to_string(x % cell.width_px) + ",Y=" + std::to_string(y % cell.height_px);
     std::string out;
     codes::append_cursor_move(out, place.row + y / cell.height_px, place.column + x / cell.width_px);
@@ -86,17 +79,17 @@ std::string encode_part(const PicturePart& part, const PicturePlace& place, scal
 
 std::string encode_kitty_part(const ScaledPicture& picture, scaling::Rect rect, const PicturePlace& place,
                               scaling::Size cell, int patch) {
-    return encode_part(picture.part(rect), place, cell, patch);
+    if (picture.exact()) return encode_part("f=100", png_data(picture.part(rect).indexed), rect, place, cell, patch);
+    const std::string format = "f=24,o=z,s=" + std::to_string(rect.width_px) + ",v=" + std::to_string(rect.height_px);
+    return encode_part(format, rgb_data(picture, rect), rect, place, cell, patch);
 }
 
 std::string encode_kitty(const vga::IndexedImage& scaled, const PicturePlace& place) {
-    PicturePart part;
-    part.rect = {0, 0, scaled.width_px, scaled.height_px};
-    part.indexed = scaled;
     // A place's offsets lie inside its cell: a cell of their size and more
     // leaves them as they are.
     const scaling::Size cell{place.offset_x_px + 1, place.offset_y_px + 1};
-    return kitty_delete() + encode_part(part, place, cell, 0);
+    return kitty_delete() + encode_part("f=100", png_data(scaled), {0, 0, scaled.width_px, scaled.height_px}, place,
+                                        cell, 0);
 }
 
 namespace {

@@ -114,6 +114,10 @@ public:
     // `rect` of the scaled picture; it must lie within size().
     [[nodiscard]] PicturePart part(scaling::Rect rect) const;
     [[nodiscard]] PicturePart whole() const { return part({0, 0, size_.width_px, size_.height_px}); }
+    // The scaled colours of a picture that is not exact, as part() gives
+    // them but without a copy: 0x00RRGGBB, size().width_px words a row;
+    // empty for an exact picture.
+    [[nodiscard]] std::span<const std::uint32_t> colours() const { return colours_; }
     // `rect` of an exact picture, at the native width.
     [[nodiscard]] NarrowPart narrow(scaling::Rect rect) const;
     // The same page's next picture, of the same size and palette, which

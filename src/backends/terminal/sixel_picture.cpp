@@ -4,8 +4,8 @@
 #include <numeric>
 #include <vector>
 
+#include "backends/terminal/sixel_bands.h"
 #include "backends/terminal/sixel_registers.h"
-#include "backends/terminal/sixel_widen.h"
 #include "tty/terminal_codes.h"
 
 namespace torveld::platform::terminal {
@@ -19,16 +19,14 @@ std::string encode_sixel_part(const ScaledPicture& picture, scaling::Rect rect, 
     if (rect.width_px <= 0 || rect.height_px <= 0) return out;
     if (picture.exact()) {
         const NarrowPart narrow = picture.narrow(rect);
-        std::string sixels;
-        append_sixels(sixels, {narrow.indexed.width_px, rect.height_px, narrow.indexed.pixels, narrow.indexed.palette},
-                      allocate);
-        append_widened_sixels(out, sixels, narrow.counts);
+        append_sixel_bands(out, {narrow.indexed.width_px, rect.height_px, narrow.indexed.pixels, narrow.indexed.palette},
+                           narrow.counts, allocate);
         return out;
     }
     const PicturePart part = picture.part(rect);
     const RegisterPicture fitted =
         to_registers(part.colours, rect.width_px, part.indexed.palette, std::min(registers > 0 ? registers : default_sixel_registers, max_sixel_registers));
-    append_sixels(out, {rect.width_px, rect.height_px, fitted.pixels, fitted.registers}, allocate);
+    append_sixel_bands(out, {rect.width_px, rect.height_px, fitted.pixels, fitted.registers}, {}, allocate);
     return out;
 }
 
@@ -64,9 +62,9 @@ public:
             registers_.clear();
             return out;
         }
-        const PicturePart p = picture.part(all);
-        RegisterPicture fitted =
-            to_registers(p.colours, all.width_px, p.indexed.palette, register_limit(terminal.sixel_registers));
+        // The whole picture's colours as they are kept, not copied.
+        RegisterPicture fitted = to_registers(picture.colours(), all.width_px, picture.native().palette,
+                                              register_limit(terminal.sixel_registers));
         std::string out = encoded(fitted, all, place, terminal.cell);
         registers_ = std::move(fitted.registers);
         return out;
@@ -91,7 +89,7 @@ private:
         std::string out;
         codes::append_cursor_move(out, place.row + rect.y / cell.height_px, place.column + rect.x / cell.width_px);
         if (rect.width_px <= 0 || rect.height_px <= 0) return out;
-        append_sixels(out, {rect.width_px, rect.height_px, fitted.pixels, fitted.registers}, allocate_);
+        append_sixel_bands(out, {rect.width_px, rect.height_px, fitted.pixels, fitted.registers}, {}, allocate_);
         return out;
     }
 

@@ -32,9 +32,9 @@ std::string encode_sixel(const vga::IndexedImage& scaled, const PicturePlace& pl
 // The bytes that show `rect` of the picture shown at `place`: the cursor
 // moved to the cell of the rectangle's corner, then its sixels. The corner
 // lies a whole number of cells from the picture's (sixels start on a cell's
-// corner). An exact picture is encoded at its native width and widened
-// (sixel_widen.h). `registers`: how many the terminal has, 0 when it did not
-// say. Throws PictureError when the rectangle cannot be encoded.
+// corner). An exact picture is encoded at its native width, each column
+// drawn across the terminal columns that show it (sixel_bands.h).
+// `registers`: how many the terminal has, 0 when it did not say. Throws PictureError when the rectangle cannot be encoded.
 std::string encode_sixel_part(const ScaledPicture& picture, scaling::Rect rect, const PicturePlace& place,
                               scaling::Size cell, int registers, SixelAllocate allocate = nullptr);
 

@@ -16,6 +16,40 @@ Rgb rgb_of(std::uint32_t word) {
 
 std::uint32_t word_of(Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
+// The register of each colour that one holds: open addressing in a table
+// of four times the most registers, so that a lookup, made for nearly every
+// pixel of a picture, is a multiplication and a probe or two.
+class RegisterTable {
+public:
+    explicit RegisterTable(const std::vector<Rgb>& registers) {
+        keys_.fill(empty);
+        for (std::size_t i = 0; i < registers.size(); ++i) {
+            std::size_t slot = slot_of(word_of(registers[i]));
+            while (keys_[slot] != empty && keys_[slot] != word_of(registers[i])) slot = (slot + 1) % keys_.size();
+            // The first register of a colour held twice is the one used.
+            if (keys_[slot] == empty) {
+                keys_[slot] = word_of(registers[i]);
+                values_[slot] = static_cast<std::uint8_t>(i);
+            }
+        }
+    }
+
+    [[nodiscard]] std::optional<std::uint8_t> find(std::uint32_t word) const {
+        for (std::size_t slot = slot_of(word);; slot = (slot + 1) % keys_.size()) {
+            if (keys_[slot] == word) return values_[slot];
+            if (keys_[slot] == empty) return std::nullopt;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t empty = 0xFFFFFFFFu;  // no colour: colours have 24 bits
+    static constexpr int slot_bits = 10;
+    static std::size_t slot_of(std::uint32_t word) { return (word * 0x9E3779B1u) >> (32 - slot_bits); }
+
+    std::array<std::uint32_t, std::size_t{1} << slot_bits> keys_{};
+    std::array<std::uint8_t, std::size_t{1} << slot_bits> values_{};
+};
+
 int squared_distance(int r, int g, int b, Rgb c) { return (r - c.r) * (r - c.r) + (g - c.g) * (g - c.g) + (b - c.b) * (b - c.b); }
 
 // The registers for more colours than there are registers: the preferred
@@ -48,8 +82,7 @@ std::vector<Rgb> chosen_registers(const std::unordered_map<std::uint32_t, std::s
 // such box of colours worked out once, at its centre.
 class NearestRegister {
 public:
-    explicit NearestRegister(const std::vector<Rgb>& registers) : registers_(registers) {
-        for (std::size_t i = 0; i < registers.size(); ++i) exact_.emplace(word_of(registers[i]), static_cast<std::uint8_t>(i));
+    explicit NearestRegister(const std::vector<Rgb>& registers) : registers_(registers), exact_(registers) {
         boxes_.fill(-1);
     }
 
@@ -58,17 +91,15 @@ public:
     [[nodiscard]] std::optional<std::uint8_t> exact(Rgb c) {
         const std::uint32_t word = word_of(c);
         if (word == last_word_) return last_exact_;
-        const auto hit = exact_.find(word);
         last_word_ = word;
-        last_exact_ = hit == exact_.end() ? std::nullopt : std::optional<std::uint8_t>(hit->second);
+        last_exact_ = exact_.find(word);
         return last_exact_;
     }
 
     std::uint8_t operator()(int r, int g, int b) {
-        if (const auto hit = exact_.find(word_of({static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                                  static_cast<std::uint8_t>(b)}));
-            hit != exact_.end()) {
-            return hit->second;
+        if (const std::optional<std::uint8_t> hit = exact_.find(word_of(
+                {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)}))) {
+            return *hit;
         }
         const std::size_t box = static_cast<std::size_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
         if (boxes_[box] < 0) boxes_[box] = static_cast<std::int16_t>(nearest((r & ~7) | 4, (g & ~7) | 4, (b & ~7) | 4));
@@ -90,7 +121,7 @@ private:
     }
 
     const std::vector<Rgb>& registers_;
-    std::unordered_map<std::uint32_t, std::uint8_t> exact_;
+    RegisterTable exact_;
     std::uint32_t last_word_ = 0xFFFFFFFFu;  // no colour
     std::optional<std::uint8_t> last_exact_;
     std::array<std::int16_t, 32 * 32 * 32> boxes_{};
