@@ -4,9 +4,10 @@
 // picture (rendering, scaling and encoding the finished map), and the whole
 // show at two terminal sizes, each figure beside its floor from the same run.
 //
-// The terminal: 100 x 37 cells of 8 x 16 pixels (800 x 592), where the map
-// is shown at one terminal pixel per screen pixel; the large one 300 x 100
-// cells (2400 x 1600), where it is shown at three.
+// The terminal: 100 x 37 cells of 8 x 16 pixels (800 x 592), the large one
+// 300 x 100 cells (2400 x 1600), the small one 80 x 24, where the map is
+// shown blended at the largest 4:3 each holds, and sixels have 256 registers.
+// The sixel encoders, ours and libsixel, are compared on the same input.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -18,15 +19,23 @@
 #include "backends/headless/headless_platform.h"
 #include "backends/terminal/compose.h"
 #include "backends/terminal/picture_screen.h"
+#include "backends/terminal/sixel_bands.h"
+#include "backends/terminal/sixel_encoder.h"
+#include "backends/terminal/sixel_registers.h"
+#include "backends/terminal/sixel_widen.h"
+#include "pc/vga/rasterise.h"
 
 namespace {
 
 using namespace torveld;
 using namespace torveld::platform::terminal;
 
-constexpr TerminalPixels terminal{100, 37, {8, 16}, {}};
-constexpr TerminalPixels large_terminal{300, 100, {8, 16}, {}};
-constexpr TerminalPixels small_terminal{80, 24, {8, 16}, {}};
+// Sixels in 256 registers, as xterm as a VT340 answers.
+constexpr TerminalPixels terminal{100, 37, {8, 16}, {}, 256};
+constexpr TerminalPixels large_terminal{300, 100, {8, 16}, {}, 256};
+constexpr TerminalPixels small_terminal{80, 24, {8, 16}, {}, 256};
+// The map at twice its size, exact: 1280 x 960 of 1280 x 976.
+constexpr TerminalPixels exact_terminal{160, 61, {8, 16}, {}, 256};
 
 // The headless show, keeping every frame it presents that differs from the
 // one before (a terminal is sent nothing for the others).
@@ -154,6 +163,76 @@ void whole_show_large_terminal(benchmark::State& state) {
     state.counters["cpu_ratio_80x24"] = cpu_80x24_ms / cpu_100x37_ms;
 }
 
+// The finished map as the sixel protocol encodes its whole picture, in
+// registers already: blended at 300 x 100 cells (fitted to 256 registers),
+// or exact at twice its size (its native columns, each drawn twice).
+struct SixelInput {
+    std::vector<std::uint8_t> pixels;
+    std::vector<platform::Rgb> registers;
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<int> counts;  // empty: one terminal column each
+    [[nodiscard]] SixelImage image() const { return {width_px, height_px, pixels, registers}; }
+};
+
+SixelInput sixel_input(const TerminalPixels& t) {
+    const auto protocol = make_picture_protocol(GraphicsChoice::sixel);
+    const PicturePlace place = place_picture(t, protocol->limits(t));
+    const ScaledPicture picture(vga::render_frame(map_page().back()), place.size);
+    SixelInput in;
+    in.height_px = place.size.height_px;
+    if (picture.exact()) {
+        NarrowPart narrow = picture.narrow({0, 0, place.size.width_px, place.size.height_px});
+        in.pixels = std::move(narrow.indexed.pixels);
+        in.registers.assign(narrow.indexed.palette.begin(), narrow.indexed.palette.end());
+        in.width_px = narrow.indexed.width_px;
+        in.counts = std::move(narrow.counts);
+        return in;
+    }
+    RegisterPicture fitted = to_registers(picture.colours(), place.size.width_px, picture.native().palette, 256);
+    in.pixels = std::move(fitted.pixels);
+    in.registers = std::move(fitted.registers);
+    in.width_px = place.size.width_px;
+    return in;
+}
+
+// Our band encoder beside libsixel (its output widened by repeating columns
+// where the picture is exact) on the same input, in turns in every
+// iteration: each one's CPU time, bytes, and the ratio of the times.
+void sixel_encoders(benchmark::State& state) {
+    const SixelInput in = sixel_input(state.range(0) == 0 ? large_terminal : exact_terminal);
+    double ours_ms = 0;
+    double libsixel_ms = 0;
+    std::size_t ours_bytes = 0;
+    std::size_t libsixel_bytes = 0;
+    for (auto _ : state) {
+        const double t0 = thread_cpu_ms();
+        std::string ours;
+        append_sixel_bands(ours, in.image(), in.counts);
+        const double t1 = thread_cpu_ms();
+        std::string libsixel;
+        append_sixels(libsixel, in.image());
+        if (!in.counts.empty()) {
+            std::string widened;
+            append_widened_sixels(widened, libsixel, in.counts);
+            libsixel = std::move(widened);
+        }
+        const double t2 = thread_cpu_ms();
+        ours_ms += t1 - t0;
+        libsixel_ms += t2 - t1;
+        ours_bytes = ours.size();
+        libsixel_bytes = libsixel.size();
+        benchmark::DoNotOptimize(ours.data());
+        benchmark::DoNotOptimize(libsixel.data());
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours_ms / n;
+    state.counters["libsixel_ms"] = libsixel_ms / n;
+    state.counters["time_ratio"] = ours_ms / libsixel_ms;
+    state.counters["ours_bytes"] = static_cast<double>(ours_bytes);
+    state.counters["libsixel_bytes"] = static_cast<double>(libsixel_bytes);
+}
+
 void protocols(benchmark::internal::Benchmark* b) {
     b->ArgName("blocks_kitty_sixel");
     for (const GraphicsChoice p : {GraphicsChoice::blocks, GraphicsChoice::kitty, GraphicsChoice::sixel}) {
@@ -165,5 +244,6 @@ void protocols(benchmark::internal::Benchmark* b) {
 BENCHMARK(map_page_bytes)->Apply(protocols);
 BENCHMARK(first_picture)->Apply(protocols);
 BENCHMARK(whole_show_large_terminal)->Apply(protocols);
+BENCHMARK(sixel_encoders)->ArgName("blended_300x100_exact_2x")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

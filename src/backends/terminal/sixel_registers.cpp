@@ -88,8 +88,7 @@ public:
 
     // Pictures come in runs of one colour: the last colour looked up is
     // kept, so a run costs one lookup.
-    [[nodiscard]] std::optional<std::uint8_t> exact(Rgb c) {
-        const std::uint32_t word = word_of(c);
+    [[nodiscard]] std::optional<std::uint8_t> exact(std::uint32_t word) {
         if (word == last_word_) return last_exact_;
         last_word_ = word;
         last_exact_ = exact_.find(word);
@@ -138,16 +137,24 @@ std::vector<std::uint8_t> diffused(std::span<const std::uint32_t> colours, int w
     // spare entry at each end.
     std::vector<std::array<int, 3>> here(width + 2, {0, 0, 0});
     std::vector<std::array<int, 3>> below(width + 2, {0, 0, 0});
+    // Whether the differences of this row and of the next hold anything:
+    // rows of the registers' own colours alone (most of a picture) pass
+    // none, and their rows of differences need no clearing.
+    bool here_used = false;
+    bool below_used = false;
     for (std::size_t start = 0; start < colours.size(); start += width) {
         for (std::size_t x = 0; x < width; ++x) {
-            const Rgb c = rgb_of(colours[start + x]);
+            const std::uint32_t word = colours[start + x] & 0xFFFFFFu;
             // A colour a register holds is that register, and passes no
             // difference on: the picture's exact pixels stay exact beside
             // the blends around them.
-            if (const std::optional<std::uint8_t> own = nearest.exact(c)) {
+            if (const std::optional<std::uint8_t> own = nearest.exact(word)) {
                 pixels[start + x] = *own;
                 continue;
             }
+            const Rgb c = rgb_of(word);
+            here_used = true;
+            below_used = true;
             const std::array<int, 3> wanted{std::clamp(c.r + here[x + 1][0] / 16, 0, 255),
                                             std::clamp(c.g + here[x + 1][1] / 16, 0, 255),
                                             std::clamp(c.b + here[x + 1][2] / 16, 0, 255)};
@@ -163,7 +170,9 @@ std::vector<std::uint8_t> diffused(std::span<const std::uint32_t> colours, int w
             }
         }
         std::swap(here, below);
-        std::fill(below.begin(), below.end(), std::array<int, 3>{0, 0, 0});
+        if (here_used) std::fill(below.begin(), below.end(), std::array<int, 3>{0, 0, 0});
+        here_used = below_used;
+        below_used = false;
     }
     return pixels;
 }
