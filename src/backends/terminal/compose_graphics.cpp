@@ -72,6 +72,25 @@ QuarterCounts quarter_counts(const std::vector<std::uint8_t>& pixels, int width_
     return counts;
 }
 
+// The one colour of a cell whose every pixel quarter_counts would count has
+// it (most cells of a picture shown on many cells), else -1: such a cell is a
+// blank of that colour, as choose_cell makes it, without counting its
+// quarters.
+int one_colour(const std::vector<std::uint8_t>& pixels, int width_px, int height_px, const int* xs, const int* ys) {
+    const int x0 = xs[0];
+    const int x1 = std::max(xs[2], std::min(xs[1] + 1, width_px));
+    const int y1 = std::max(ys[2], std::min(ys[1] + 1, height_px));
+    // An empty first half samples the pixel it starts on, which lies in the box.
+    const int colour = pixels[static_cast<std::size_t>(ys[0]) * static_cast<std::size_t>(width_px) + static_cast<std::size_t>(x0)] & 15;
+    for (int y = ys[0]; y < y1; ++y) {
+        const std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)];
+        for (int x = x0; x < x1; ++x) {
+            if ((row[x] & 15) != colour) return -1;
+        }
+    }
+    return colour;
+}
+
 TerminalCell cell_of_choice(const Frame& frame, const CellChoice& choice) {
     const Rgb foreground = frame.palette[choice.foreground];
     const Rgb background = frame.palette[choice.background];
@@ -96,8 +115,10 @@ void draw_pixels(const Frame& frame, const std::vector<std::uint8_t>& pixels, co
         const int* ys = &s.y_half_edges[static_cast<std::size_t>(2 * row)];
         for (int column = 0; column < s.area.columns; ++column) {
             const int* xs = &s.x_half_edges[static_cast<std::size_t>(2 * column)];
-            const CellChoice choice =
-                choose_cell(quarter_counts(pixels, frame.width_px, frame.height_px, xs, ys), shapes);
+            const int only = one_colour(pixels, frame.width_px, frame.height_px, xs, ys);
+            const auto colour = static_cast<std::uint8_t>(only);
+            const CellChoice choice = only >= 0 ? CellChoice{0, colour, colour}
+                                                : choose_cell(quarter_counts(pixels, frame.width_px, frame.height_px, xs, ys), shapes);
             grid.at(s.area.top + row, s.area.left + column) = cell_of_choice(frame, choice);
         }
     }

@@ -1,5 +1,6 @@
-// The RGB bytes of a scaled picture as one zlib stream (RFC 1950, deflate
-// with the fixed codes), for kitty's `o=z`. A scaled picture is made of runs
+// The RGB bytes of a scaled picture as one zlib stream (RFC 1950), for
+// kitty's `o=z`, its blocks written with codes of their own
+// (kitty_deflate_blocks.h). A scaled picture is made of runs
 // of one colour and of rows equal to the row above, which zlib's fastest
 // level finds only a few pixels at a time, reading every byte: here each
 // pixel is compared with its left and upper neighbours once, a run of

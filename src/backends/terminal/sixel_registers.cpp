@@ -143,6 +143,16 @@ std::vector<std::uint8_t> diffused(std::span<const std::uint32_t> colours, int w
     bool here_used = false;
     bool below_used = false;
     for (std::size_t start = 0; start < colours.size(); start += width) {
+        // A row equal to the one above, which passed no difference on and
+        // was passed none, is the same registers: a scaled picture repeats
+        // most of its rows.
+        if (start > 0 && !here_used && std::equal(colours.begin() + static_cast<std::ptrdiff_t>(start),
+                                                  colours.begin() + static_cast<std::ptrdiff_t>(start + width),
+                                                  colours.begin() + static_cast<std::ptrdiff_t>(start - width))) {
+            std::copy(pixels.begin() + static_cast<std::ptrdiff_t>(start - width),
+                      pixels.begin() + static_cast<std::ptrdiff_t>(start), pixels.begin() + static_cast<std::ptrdiff_t>(start));
+            continue;
+        }
         for (std::size_t x = 0; x < width; ++x) {
             const std::uint32_t word = colours[start + x] & 0xFFFFFFu;
             // A colour a register holds is that register, and passes no
@@ -177,6 +187,31 @@ std::vector<std::uint8_t> diffused(std::span<const std::uint32_t> colours, int w
     return pixels;
 }
 
+// How many pixels of each colour there are, counted by runs of one colour
+// within a row, each row once for as many times as it is repeated below
+// itself: scaled pictures are made of both.
+std::unordered_map<std::uint32_t, std::size_t> colour_counts(std::span<const std::uint32_t> colours, std::size_t width) {
+    std::unordered_map<std::uint32_t, std::size_t> counts;
+    const auto row_at = [&](std::size_t start) { return colours.begin() + static_cast<std::ptrdiff_t>(start); };
+    for (std::size_t start = 0; start < colours.size();) {
+        const std::size_t end = std::min(start + width, colours.size());
+        std::size_t times = 1;
+        while (end + times * width <= colours.size() &&
+               std::equal(row_at(start), row_at(end), row_at(start + times * width))) {
+            ++times;
+        }
+        for (std::size_t i = start; i < end;) {
+            const std::uint32_t c = colours[i] & 0xFFFFFFu;
+            std::size_t run = 1;
+            while (i + run < end && (colours[i + run] & 0xFFFFFFu) == c) ++run;
+            counts[c] += run * times;
+            i += run;
+        }
+        start += times * width;
+    }
+    return counts;
+}
+
 }  // namespace
 
 RegisterPicture to_registers(std::span<const std::uint32_t> colours, int width_px, std::span<const Rgb> preferred,
@@ -184,15 +219,7 @@ RegisterPicture to_registers(std::span<const std::uint32_t> colours, int width_p
     RegisterPicture out;
     if (width_px <= 0 || colours.empty()) return out;
     const auto limit = static_cast<std::size_t>(std::clamp(max_registers, 1, 256));
-    // Counted by runs of one colour, which scaled pictures are made of.
-    std::unordered_map<std::uint32_t, std::size_t> counts;
-    for (std::size_t i = 0; i < colours.size();) {
-        const std::uint32_t c = colours[i] & 0xFFFFFFu;
-        std::size_t run = 1;
-        while (i + run < colours.size() && (colours[i + run] & 0xFFFFFFu) == c) ++run;
-        counts[c] += run;
-        i += run;
-    }
+    std::unordered_map<std::uint32_t, std::size_t> counts = colour_counts(colours, static_cast<std::size_t>(width_px));
     if (counts.size() <= limit) {
         // A register for every colour, in the order of the colours.
         std::vector<std::uint32_t> words;

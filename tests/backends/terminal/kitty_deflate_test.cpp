@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"one_colour", 640, 480, 640, Rows::one_colour},
         {"runs", 333, 77, 333, Rows::runs},
         {"noise", 97, 31, 97, Rows::noise},
+        // More literals than one block holds: blocks of their own codes follow one another.
+        {"noise_over_several_blocks", 300, 100, 300, Rows::noise},
         {"repeated_pairs", 512, 40, 512, Rows::repeated_pairs},
         {"runs_longer_than_a_match", 2400, 9, 2400, Rows::runs_longer_than_a_match},
         {"part_of_a_wider_picture", 150, 60, 401, Rows::runs},
@@ -105,8 +107,8 @@ TEST(DeflateRgbRows, NoPixelsIsTheEmptyStream) {
 }
 
 // A row equal to the one above, or of one colour, is a few matches: one of
-// 2400 pixels of one colour takes at most twice deflate's least (its longest
-// match, 258 bytes, in 13 bits of the fixed codes).
+// 2400 pixels of one colour takes no more than twice what its longest
+// matches, 258 bytes each, take in 13 bits each with deflate's fixed codes.
 TEST(DeflateRgbRows, ARowOfOneColourIsAFewMatches) {
     const DeflateCase c{"one_colour", 2400, 1600, 2400, Rows::one_colour};
     const std::vector<std::uint32_t> words = words_of(c);
