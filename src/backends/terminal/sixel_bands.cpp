@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace torveld::platform::terminal {
 
@@ -21,6 +23,20 @@ struct Run {
     int next;
     std::uint8_t bits;
 };
+
+// Runs of one register written together, from `first` to the run that
+// ends at `end`: those whose gaps are shorter than a gap worth a pass.
+struct Node {
+    int start;
+    int end;
+    int first;
+    std::uint8_t reg;
+    bool written;
+};
+
+// A gap of this many columns or more between two runs of a register ends
+// its node, so that other registers' runs may fill it in the same pass.
+constexpr int node_gap = 10;
 
 // The run list's memory, given back however the encoding ends.
 class RunStore {
@@ -107,12 +123,33 @@ private:
         touched_ = 0;
         int column = 0;
         int pairs = 0;
-        for (int x = 0; x < image_.width_px; ++x) {
-            const int count = counts_.empty() ? 1 : counts_[static_cast<std::size_t>(x)];
+        for (int x = 0; x < image_.width_px;) {
             if (x == 0 || !same_as_before(x)) pairs = column_pairs(x, column);
+            // This column and those after it that repeat it, eight at a time.
+            int columns = 1;
+            int count = count_of(x);
+            while (x + columns + 8 <= image_.width_px && eight_repeat(x, x + columns)) {
+                for (int k = 0; k < 8; ++k) count += count_of(x + columns + k);
+                columns += 8;
+            }
             for (int k = 0; k < pairs; ++k) runs_[tail_[regs_[static_cast<std::size_t>(k)]]].length += count;
             column += count;
+            x += columns;
         }
+    }
+
+    [[nodiscard]] int count_of(int x) const { return counts_.empty() ? 1 : counts_[static_cast<std::size_t>(x)]; }
+
+    // Whether the eight columns from `from` hold what column x holds, in
+    // every row of the band.
+    [[nodiscard]] bool eight_repeat(int x, int from) const {
+        for (int r = 0; r < rows_; ++r) {
+            const std::uint8_t* row = row_[static_cast<std::size_t>(r)];
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, row + from, sizeof eight);
+            if (eight != row[x] * 0x0101010101010101u) return false;
+        }
+        return true;
     }
 
     [[nodiscard]] bool same_as_before(int x) const {
@@ -156,23 +193,54 @@ private:
         return pairs;
     }
 
-    // Each register of the band in the order it first appears: its
-    // selection, then its runs, the columns between them blank; '$' goes
-    // back to the band's start for the next.
-    void write_runs() {
+    // Each register's runs in nodes, in the order they start.
+    void make_nodes() {
+        nodes_.clear();
         for (int i = 0; i < touched_; ++i) {
             const std::uint8_t reg = order_[static_cast<std::size_t>(i)];
-            if (i > 0) out_ += '$';
-            out_ += '#';
-            append_number(out_, reg);
-            int at = 0;
-            for (int n = head_[reg]; n >= 0; n = runs_[n].next) {
-                if (runs_[n].start > at) append_run(out_, '?', runs_[n].start - at);
-                append_run(out_, static_cast<char>('?' + runs_[n].bits), runs_[n].length);
-                at = runs_[n].start + runs_[n].length;
+            for (int n = head_[reg]; n >= 0;) {
+                Node node{runs_[n].start, runs_[n].start + runs_[n].length, n, reg, false};
+                n = runs_[n].next;
+                while (n >= 0 && runs_[n].start - node.end < node_gap) {
+                    node.end = runs_[n].start + runs_[n].length;
+                    n = runs_[n].next;
+                }
+                nodes_.push_back(node);
             }
             head_[reg] = -1;
             tail_[reg] = -1;
+        }
+        std::sort(nodes_.begin(), nodes_.end(),
+                  [](const Node& a, const Node& b) { return a.start != b.start ? a.start < b.start : a.reg < b.reg; });
+    }
+
+    // The nodes in passes across the band, '$' going back to its start
+    // between them: each pass takes, left to right, every node not yet
+    // written that starts at or after the end of the one before it, whatever
+    // its register (selected where it changes), the columns between them
+    // blank.
+    void write_runs() {
+        make_nodes();
+        std::size_t left = nodes_.size();
+        int selected = -1;
+        for (bool first = true; left > 0; first = false) {
+            if (!first) out_ += '$';
+            int at = 0;
+            for (Node& node : nodes_) {
+                if (node.written || node.start < at) continue;
+                if (node.reg != selected) {
+                    out_ += '#';
+                    append_number(out_, node.reg);
+                    selected = node.reg;
+                }
+                for (int n = node.first; n >= 0 && runs_[n].start < node.end; n = runs_[n].next) {
+                    if (runs_[n].start > at) append_run(out_, '?', runs_[n].start - at);
+                    append_run(out_, static_cast<char>('?' + runs_[n].bits), runs_[n].length);
+                    at = runs_[n].start + runs_[n].length;
+                }
+                node.written = true;
+                --left;
+            }
         }
     }
 
@@ -184,9 +252,10 @@ private:
     int rows_ = 0;
     std::array<const std::uint8_t*, sixel_rows> row_{};
     std::array<std::uint8_t, sixel_rows> regs_{};  // the registers of the column being read
-    std::array<int, max_sixel_registers> head_{};
-    std::array<int, max_sixel_registers> tail_{};
-    std::array<std::uint8_t, max_sixel_registers> order_{};
+    std::array<int, max_sixel_registers> head_{};  // each register's first run in the band, or -1
+    std::array<int, max_sixel_registers> tail_{};  // and its last
+    std::vector<Node> nodes_;
+    std::array<std::uint8_t, max_sixel_registers> order_{};  // the registers with runs in the band
     int touched_ = 0;
 };
 
