@@ -36,6 +36,33 @@ std::size_t slot_of(const std::array<int, N>& base, std::size_t value) {
     return static_cast<std::size_t>(std::upper_bound(base.begin(), base.end(), static_cast<int>(value)) - base.begin()) - 1;
 }
 
+// The length code of each match length, looked up for every match.
+const std::array<std::uint8_t, 259>& length_slots() {
+    static const std::array<std::uint8_t, 259> slots = [] {
+        std::array<std::uint8_t, 259> s{};
+        for (std::size_t n = 3; n < s.size(); ++n) s[n] = static_cast<std::uint8_t>(slot_of(length_base, n));
+        return s;
+    }();
+    return slots;
+}
+
+// The distance code of a distance; an encoder uses a few distances, so
+// the last one is kept.
+class DistanceSlots {
+public:
+    std::size_t operator()(std::size_t distance) {
+        if (distance != last_) {
+            last_ = distance;
+            slot_ = slot_of(distance_base, distance);
+        }
+        return slot_;
+    }
+
+private:
+    std::size_t last_ = 0;
+    std::size_t slot_ = 0;
+};
+
 // Huffman code lengths for the counts, none longer than `longest`: where the
 // code would be longer, the counts are halved (none below one) and it is
 // made again, which costs a rare symbol a bit and keeps the code complete.
@@ -188,13 +215,15 @@ void DeflateBlocks::write_block(bool last) {
     // The codes, fitted to this block's literals, lengths and distances.
     std::vector<std::uint32_t> literal_counts(literal_symbols, 0);
     std::vector<std::uint32_t> distance_counts(distance_symbols, 0);
+    const std::array<std::uint8_t, 259>& length_slot = length_slots();
+    DistanceSlots distance_slot;
     for (const std::uint32_t t : tokens_) {
         if ((t & match_flag) == 0) {
             ++literal_counts[t];
             continue;
         }
-        ++literal_counts[257 + slot_of(length_base, length_of(t))];
-        ++distance_counts[slot_of(distance_base, distance_of(t))];
+        ++literal_counts[257 + length_slot[length_of(t)]];
+        ++distance_counts[distance_slot(distance_of(t))];
     }
     literal_counts[end_of_block] = 1;
     at_least_two(literal_counts);
@@ -240,16 +269,17 @@ void DeflateBlocks::write_block(bool last) {
             put(literal_codes[t]);
             continue;
         }
+        // A length's code and extra bits in one, and a distance's.
         const std::size_t length = length_of(t);
-        const std::size_t l = slot_of(length_base, length);
-        put(literal_codes[257 + l]);
-        if (length_extra[l] > 0) put({static_cast<std::uint32_t>(length - static_cast<std::size_t>(length_base[l])), length_extra[l]});
+        const std::size_t l = length_slot[length];
+        const Code lc = literal_codes[257 + l];
+        put({lc.bits | static_cast<std::uint32_t>(length - static_cast<std::size_t>(length_base[l])) << lc.count,
+             lc.count + length_extra[l]});
         const std::size_t distance = distance_of(t);
-        const std::size_t d = slot_of(distance_base, distance);
-        put(distance_codes[d]);
-        if (distance_extra[d] > 0) {
-            put({static_cast<std::uint32_t>(distance - static_cast<std::size_t>(distance_base[d])), distance_extra[d]});
-        }
+        const std::size_t d = distance_slot(distance);
+        const Code dc = distance_codes[d];
+        put({dc.bits | static_cast<std::uint32_t>(distance - static_cast<std::size_t>(distance_base[d])) << dc.count,
+             dc.count + distance_extra[d]});
     }
     put(literal_codes[end_of_block]);
     tokens_.clear();

@@ -109,7 +109,8 @@ ScaledPicture::ScaledPicture(vga::IndexedImage native, scaling::Size size)
       rows_(single_sources(down_)) {
     exact_ = (!columns_.empty() || size_.width_px <= 0) && (!rows_.empty() || size_.height_px <= 0);
     if (exact_) return;
-    colours_.resize(static_cast<std::size_t>(std::max(size_.width_px, 0)) * static_cast<std::size_t>(std::max(size_.height_px, 0)));
+    colours_ = PictureStore(static_cast<std::size_t>(std::max(size_.width_px, 0)) *
+                            static_cast<std::size_t>(std::max(size_.height_px, 0)));
     scale_colours({0, 0, size_.width_px, size_.height_px});
 }
 

@@ -20,6 +20,7 @@
 #include "scaling/picture_geometry.h"
 #include "pc/vga/image.h"
 #include "backends/terminal/capabilities.h"
+#include "backends/terminal/picture_store.h"
 #include "scaling/coverage_scale.h"
 
 namespace torveld::platform::terminal {
@@ -117,7 +118,7 @@ public:
     // The scaled colours of a picture that is not exact, as part() gives
     // them but without a copy: 0x00RRGGBB, size().width_px words a row;
     // empty for an exact picture.
-    [[nodiscard]] std::span<const std::uint32_t> colours() const { return colours_; }
+    [[nodiscard]] std::span<const std::uint32_t> colours() const { return colours_.words(); }
     // `rect` of an exact picture, at the native width.
     [[nodiscard]] NarrowPart narrow(scaling::Rect rect) const;
     // The same page's next picture, of the same size and palette, which
@@ -139,7 +140,7 @@ private:
     std::vector<int> columns_;
     std::vector<int> rows_;
     // Other pictures: the scaled colours, 0x00RRGGBB, size_.width_px a row.
-    std::vector<std::uint32_t> colours_;
+    PictureStore colours_;
 };
 
 // Base64 (RFC 4648, with padding).

@@ -1,0 +1,39 @@
+// The memory of a large scaled picture's colours (some 13 MiB at 300 x 100
+// cells), taken in huge pages where the kernel gives them: a picture is
+// written whole as soon as it is made, and in 4 KiB pages that first write
+// costs a fault every thousand pixels, as much as scaling them. The words are
+// not cleared first, since the picture writes every one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace torveld::platform::terminal {
+
+class PictureStore {
+public:
+    PictureStore() = default;
+    // `words` words of no particular value. Throws std::bad_alloc.
+    explicit PictureStore(std::size_t words);
+    PictureStore(const PictureStore& other);
+    PictureStore& operator=(const PictureStore& other);
+    PictureStore(PictureStore&&) noexcept = default;
+    PictureStore& operator=(PictureStore&&) noexcept = default;
+    ~PictureStore() = default;
+
+    [[nodiscard]] std::uint32_t* data() { return words_.get(); }
+    [[nodiscard]] const std::uint32_t* data() const { return words_.get(); }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] std::span<const std::uint32_t> words() const { return {words_.get(), size_}; }
+
+private:
+    struct Free {
+        void operator()(std::uint32_t* p) const;
+    };
+    std::unique_ptr<std::uint32_t[], Free> words_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace torveld::platform::terminal
