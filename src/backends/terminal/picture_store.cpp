@@ -1,7 +1,5 @@
 #include "backends/terminal/picture_store.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -10,18 +8,8 @@ namespace torveld::platform::terminal {
 
 namespace {
 
-constexpr std::size_t huge_page = std::size_t{2} << 20;
-
-// Memory for `bytes`: below a huge page, as any; else aligned to huge pages
-// and advised to be made of them (where the kernel has none, or will not,
-// it is made of small pages as before).
-void* take(std::size_t bytes) {
-    if (bytes < huge_page) return std::malloc(std::max<std::size_t>(bytes, 1));
-    const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
-    void* p = std::aligned_alloc(huge_page, rounded);
-    if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);
-    return p;
-}
+// Memory for `bytes`, not cleared.
+void* take(std::size_t bytes) { return std::malloc(std::max<std::size_t>(bytes, 1)); }
 
 }  // namespace
 

@@ -1,8 +1,8 @@
-// The memory of a large scaled picture's colours (some 13 MiB at 300 x 100
-// cells), taken in huge pages where the kernel gives them: a picture is
-// written whole as soon as it is made, and in 4 KiB pages that first write
-// costs a fault every thousand pixels, as much as scaling them. The words are
-// not cleared first, since the picture writes every one.
+// The memory of a scaled picture's colours (some 13 MiB at 300 x 100 cells),
+// not cleared when it is taken: the picture writes every word as soon as it
+// is made, and clearing them first touched every page twice. (Huge pages,
+// asked for with madvise, cost more: the kernel compacts memory to make them
+// at the first write, some 20 ms of system time a picture.)
 #pragma once
 
 #include <cstddef>
