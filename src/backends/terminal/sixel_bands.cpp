@@ -122,34 +122,51 @@ private:
         runs_used_ = 0;
         touched_ = 0;
         int column = 0;
-        int pairs = 0;
         for (int x = 0; x < image_.width_px;) {
-            if (x == 0 || !same_as_before(x)) pairs = column_pairs(x, column);
-            // This column and those after it that repeat it, eight at a time.
-            int columns = 1;
+            // A column that differs from the one before it, and those after
+            // it that repeat it: their registers' runs grow by them all.
+            const int pairs = column_pairs(x, column);
             int count = count_of(x);
-            while (x + columns + 8 <= image_.width_px && eight_repeat(x, x + columns)) {
-                for (int k = 0; k < 8; ++k) count += count_of(x + columns + k);
-                columns += 8;
-            }
+            const int end = repeats_end(x + 1);
+            for (int k = x + 1; k < end; ++k) count += count_of(k);
             for (int k = 0; k < pairs; ++k) runs_[tail_[regs_[static_cast<std::size_t>(k)]]].length += count;
             column += count;
-            x += columns;
+            x = end;
         }
     }
 
     [[nodiscard]] int count_of(int x) const { return counts_.empty() ? 1 : counts_[static_cast<std::size_t>(x)]; }
 
-    // Whether the eight columns from `from` hold what column x holds, in
-    // every row of the band.
-    [[nodiscard]] bool eight_repeat(int x, int from) const {
-        for (int r = 0; r < rows_; ++r) {
-            const std::uint8_t* row = row_[static_cast<std::size_t>(r)];
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, row + from, sizeof eight);
-            if (eight != row[x] * 0x0101010101010101u) return false;
+    // The first column from `from` on that differs from the one before it
+    // in some row of the band (the width where none does), eight columns at
+    // a time: a byte of the rows' differences that is zero is a column that
+    // repeats the one before.
+    [[nodiscard]] int repeats_end(int from) const {
+        int x = from;
+        while (x + 8 <= image_.width_px) {
+            std::uint64_t differs = 0;
+            for (int r = 0; r < rows_; ++r) {
+                const std::uint8_t* row = row_[static_cast<std::size_t>(r)];
+                std::uint64_t here = 0;
+                std::uint64_t before = 0;
+                std::memcpy(&here, row + x, sizeof here);
+                std::memcpy(&before, row + x - 1, sizeof before);
+                differs |= here ^ before;
+            }
+            if (differs != 0) return x + first_byte_set(differs);
+            x += 8;
         }
-        return true;
+        while (x < image_.width_px && same_as_before(x)) ++x;
+        return x;
+    }
+
+    // The first of the eight bytes, in memory order, that is not zero.
+    static int first_byte_set(std::uint64_t word) {
+        std::array<std::uint8_t, 8> bytes{};
+        std::memcpy(bytes.data(), &word, sizeof word);
+        int i = 0;
+        while (bytes[static_cast<std::size_t>(i)] == 0) ++i;
+        return i;
     }
 
     [[nodiscard]] bool same_as_before(int x) const {
