@@ -100,7 +100,7 @@ std::vector<int> single_sources(const scaling::CoverageAxis& axis) {
 
 }  // namespace
 
-ScaledPicture::ScaledPicture(vga::IndexedImage native, scaling::Size size)
+ScaledPicture::ScaledPicture(vga::IndexedImage native, scaling::Size size, PictureStore recycled)
     : native_(std::move(native)),
       size_(size),
       across_(native_.width_px, size.width_px),
@@ -109,8 +109,9 @@ ScaledPicture::ScaledPicture(vga::IndexedImage native, scaling::Size size)
       rows_(single_sources(down_)) {
     exact_ = (!columns_.empty() || size_.width_px <= 0) && (!rows_.empty() || size_.height_px <= 0);
     if (exact_) return;
-    colours_ = PictureStore(static_cast<std::size_t>(std::max(size_.width_px, 0)) *
-                            static_cast<std::size_t>(std::max(size_.height_px, 0)));
+    const std::size_t words =
+        static_cast<std::size_t>(std::max(size_.width_px, 0)) * static_cast<std::size_t>(std::max(size_.height_px, 0));
+    colours_ = recycled.size() == words ? std::move(recycled) : PictureStore(words);
     scale_colours({0, 0, size_.width_px, size_.height_px});
 }
 

@@ -104,7 +104,10 @@ struct NarrowPart {
 // of the same page redoes only the parts that changed (redo).
 class ScaledPicture {
 public:
-    ScaledPicture(vga::IndexedImage native, scaling::Size size);
+    // `recycled`: the memory of a picture no longer needed, used again when
+    // it is the size this one needs (its first writing costs the kernel a
+    // fault every thousand pixels).
+    ScaledPicture(vga::IndexedImage native, scaling::Size size, PictureStore recycled = {});
 
     [[nodiscard]] scaling::Size size() const { return size_; }
     [[nodiscard]] const vga::IndexedImage& native() const { return native_; }
@@ -119,6 +122,9 @@ public:
     // them but without a copy: 0x00RRGGBB, size().width_px words a row;
     // empty for an exact picture.
     [[nodiscard]] std::span<const std::uint32_t> colours() const { return colours_.words(); }
+    // The memory of the scaled colours, for the next picture; this one then
+    // has none (colours() is empty) and must not be shown again.
+    PictureStore take_store() { return std::move(colours_); }
     // `rect` of an exact picture, at the native width.
     [[nodiscard]] NarrowPart narrow(scaling::Rect rect) const;
     // The same page's next picture, of the same size and palette, which

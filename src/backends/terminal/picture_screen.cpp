@@ -38,6 +38,8 @@ std::optional<std::string> PictureScreen::changes(vga::IndexedImage& native, con
     if (before.width_px != native.width_px || before.height_px != native.height_px || before.palette != native.palette) {
         return std::nullopt;
     }
+    // A picture whose memory went to one that could not be encoded: the whole again.
+    if (!picture.exact() && picture.colours().empty()) return std::nullopt;
     std::vector<scaling::Rect> changed = changed_rects(before, native);
     const scaling::Size native_size{native.width_px, native.height_px};
     if (!picture.exact()) {
@@ -87,8 +89,10 @@ std::optional<std::string> PictureScreen::show(const Frame& frame, const Termina
     if (shown_ && !moved) body = changes(native, terminal, limits);
     std::string out;
     if (!body) {
-        // The whole picture, over the parts of the one before at this place.
-        ScaledPicture picture(std::move(native), place.size);
+        // The whole picture, over the parts of the one before at this place,
+        // in that one's memory.
+        ScaledPicture picture(std::move(native), place.size,
+                              shown_ && !moved ? shown_->picture.take_store() : PictureStore{});
         body = protocol_->whole(picture, place, terminal, shown_ && !moved ? shown_->patches : 0);
         if (moved) out += hide(writer);
         // The cells under a picture shown are blank already.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace torveld::platform::terminal {
 
@@ -19,8 +20,14 @@ public:
     explicit PictureStore(std::size_t words);
     PictureStore(const PictureStore& other);
     PictureStore& operator=(const PictureStore& other);
-    PictureStore(PictureStore&&) noexcept = default;
-    PictureStore& operator=(PictureStore&&) noexcept = default;
+    // A store moved from holds nothing.
+    PictureStore(PictureStore&& other) noexcept
+        : words_(std::move(other.words_)), size_(std::exchange(other.size_, 0)) {}
+    PictureStore& operator=(PictureStore&& other) noexcept {
+        words_ = std::move(other.words_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
     ~PictureStore() = default;
 
     [[nodiscard]] std::uint32_t* data() { return words_.get(); }

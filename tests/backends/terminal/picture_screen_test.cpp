@@ -252,5 +252,35 @@ TEST(PictureScreen, APictureThatCannotBeEncodedChangesNothing) {
     EXPECT_EQ(first_difference(shown, expected_picture(frame, place), 2), -1);
 }
 
+// A blended page's next picture takes the memory of the one before: where it
+// cannot be encoded, the page shown keeps its place, and a later frame of it
+// is sent whole, drawn right, not as parts of a picture whose memory went.
+TEST(PictureScreen, ALaterFrameAfterAPictureThatCannotBeEncodedIsSentWhole) {
+    const TerminalPixels t{110, 40, {6, 13}, {}, 256};
+    GridWriter writer(ColourDepth::true_colour);
+    PictureScreen pictures(GraphicsChoice::sixel, failing_malloc);
+    test::PictureCanvas screen(t.columns * t.cell.width_px, t.rows * t.cell.height_px, t.cell.width_px,
+                               t.cell.height_px);
+    const PicturePlace place = place_picture(t, make_picture_protocol(GraphicsChoice::sixel)->limits(t));
+    Frame frame = busy_frame();
+    fail_now = false;
+    screen.take(pictures.show(frame, t, writer).value());
+    // Most of the picture changes, so it goes whole, and fails.
+    Frame most = frame;
+    fill(most, 0, 0, 600, 400, 9);
+    fail_now = true;
+    EXPECT_THROW(pictures.show(most, t, writer), PictureError);
+    fail_now = false;
+    // A small change of the picture still shown.
+    fill(frame, 40, 100, 300, 116, 14);
+    const std::string later = pictures.show(frame, t, writer).value();
+    screen.take(later);
+    const vga::RgbImage shown = screen.pixels(place.column * t.cell.width_px, place.row * t.cell.height_px,
+                                              place.size.width_px, place.size.height_px);
+    EXPECT_EQ(first_difference(shown, expected_picture(frame, place), 2, &frame), -1);
+    const std::size_t size_of_whole = pictures.show(most, t, writer).value().size();
+    EXPECT_GT(later.size(), size_of_whole / 4) << "the whole picture, not a part";
+}
+
 }  // namespace
 }  // namespace torveld::platform::terminal
