@@ -111,6 +111,11 @@ public:
     // longer sequence, such as a terminal's answer.
     [[nodiscard]] bool holds_sequence() const { return held_ > 1 || skipping_ != Skipping::none; }
 
+    // Whether what is held may be the start of a terminal's answer: a control
+    // sequence or string begun (ESC [, ESC P, ESC _, ESC ]) or being
+    // skipped. A lone Escape, Escape Escape and ESC O begin no answer.
+    [[nodiscard]] bool may_hold_answer() const;
+
     // Decides what the held bytes mean, taking it that nothing follows them:
     // a lone Escape is the Escape key, Escape and one byte may be an Alt key,
     // a sequence cut short is dropped.

@@ -35,7 +35,7 @@
 #include "backends/terminal/pump_wait.h"
 #include "backends/terminal/terminal_kind.h"
 #include "backends/terminal/terminal_size.h"
-#include "tty/key_parser.h"
+#include "tty/timed_key_parser.h"
 #include "tty/raw_mode.h"
 #include "tty/signal_guard.h"
 #include "tty/terminal_charset.h"
@@ -93,8 +93,7 @@ struct TerminalPlatform::Impl {
     std::optional<tty::TerminalCharset> charset;
     bool eight_backgrounds = false;
     std::optional<terminal::GridWriter> writer;
-    tty::KeySequenceParser parser;
-    Clock::time_point held_since{};
+    tty::TimedKeyParser parser;
     std::optional<Frame> last_frame;
     terminal::TerminalCapabilities capabilities;
     // Set when the graphics modes are shown as pictures.
@@ -386,19 +385,17 @@ struct TerminalPlatform::Impl {
         draw();
     }
 
-    // How long held bytes wait for the rest of their sequence. While the
-    // terminal may still owe its answers (they come late over a slow line, a
-    // byte at a time), anything held waits longer, the lone Escape that may
-    // begin an answer too, so that no answer is cut into key presses however
-    // slowly its bytes come, up to answer_delay apart. A terminal that never
-    // answers is owed nothing after a while, so that its Escape and Alt keys
-    // are not held a second for the rest of the show.
+    // Whether the terminal may still owe its answers: the start of an answer
+    // held then waits longer for its rest (timed_key_parser.h), so that no
+    // answer is cut into key presses however slowly its bytes come, up to
+    // answer_delay apart; a lone Escape waits the escape delay all the same.
+    // A terminal that never answers is owed nothing after a while, so that
+    // its Alt keys that begin like an answer (Alt+[, Alt+P) are not held a
+    // second for the rest of the show.
     static constexpr auto late_answer_window = std::chrono::seconds(10);
-    [[nodiscard]] Clock::duration hold_limit() const {
-        constexpr auto answer_delay = std::chrono::milliseconds(1000);
-        const bool owed = answers_owed_until && !capabilities.answered && Clock::now() < *answers_owed_until;
-        if (owed && parser.pending()) return answer_delay;
-        return std::chrono::milliseconds(options.escape_delay_ms);
+    static constexpr auto answer_delay = std::chrono::milliseconds(1000);
+    [[nodiscard]] bool answers_owed() const {
+        return answers_owed_until && !capabilities.answered && Clock::now() < *answers_owed_until;
     }
 
     // Reads every byte waiting on the terminal into the parser: key presses
@@ -410,8 +407,8 @@ struct TerminalPlatform::Impl {
             if (n < 0 && errno == EAGAIN) break;
             if (n < 0) terminal_gone();
             if (n == 0) break;
-            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), decoded, &answers);
-            if (parser.pending()) held_since = Clock::now();
+            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), Clock::now(), decoded,
+                        &answers);
         }
     }
 
@@ -448,9 +445,9 @@ struct TerminalPlatform::Impl {
         std::vector<KeyPress> decoded;
         decoded.swap(early_keys);
         read_bytes(decoded);
-        if (parser.pending() && Clock::now() - held_since >= hold_limit()) {
+        if (parser.pending()) {
             std::vector<std::string> answers;
-            parser.flush(decoded, &answers);
+            parser.flush_if_due(Clock::now(), answers_owed(), decoded, &answers);
             take_answers(answers);
         }
         for (const KeyPress& k : decoded) keys.push(k);
@@ -511,7 +508,8 @@ struct TerminalPlatform::Impl {
         environment_depth = terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term);
         const terminal::ColourDepth depth = options.colour_depth.value_or(environment_depth);
         eight_backgrounds = depth == terminal::ColourDepth::linux_console;
-        parser = tty::KeySequenceParser(charset->key_set());
+        parser = tty::TimedKeyParser(charset->key_set(),
+                                     {std::chrono::milliseconds(options.escape_delay_ms), answer_delay});
         writer.emplace(depth);
         // The Linux console draws no pixels, and is asked nothing.
         text_only = eight_backgrounds;
@@ -683,7 +681,7 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
             std::optional<Clock::duration> held;
-            if (m.parser.pending()) held = m.held_since + m.hold_limit() - now;
+            if (const std::optional<Clock::time_point> due = m.parser.flush_due(m.answers_owed())) held = *due - now;
             wait = terminal::pump_pass_wait(forever ? std::nullopt : std::optional(deadline - now), held);
             // Blinking goes on while the show waits.
             if (const std::optional<Clock::time_point> turn = m.next_blink_turn()) {

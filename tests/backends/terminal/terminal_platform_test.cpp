@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "host/write_all.h"
+#include "pc/keys/pc_keys.h"
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
 #include "backends/terminal/colour_answers.h"
@@ -651,9 +652,11 @@ TEST_F(AskingTerminal, AnAnswerThatComesLateAndSplitIsNoKeys) {
     EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
 }
 
-// An answer whose bytes come one at a time, each after a wait longer than
-// the Escape delay (a slow line), is still no key press, and a key typed
-// after it is one.
+// An answer whose bytes come one at a time after its first two, each after
+// a wait longer than the Escape delay (a slow line), is still no key press,
+// and a key typed after it is one. Its Escape and introducer come in one
+// read, as a terminal writes an answer at once: a lone Escape is the Escape
+// key after the Escape delay (ALoneEscapeIsTheEscapeKeyWhileAnswersAreOwed).
 struct SlowAnswerCase {
     const char* name;
     std::string answer;
@@ -667,11 +670,12 @@ TEST_P(SlowAnswers, AreNoKeysHoweverSlowlyTheyCome) {
     TerminalPlatform platform(options());
     platform.open();  // given up after 200 ms; the answers are still owed
     KeyQueue keys;
-    for (const char byte : GetParam().answer) {
-        type(std::string(1, byte));
+    const std::string& answer = GetParam().answer;
+    for (std::size_t i = 0; i < answer.size(); i += i == 0 ? 2 : 1) {
+        const std::string piece = answer.substr(i, i == 0 ? 2 : 1);
+        type(piece);
         platform.pump(keys, 30);
-        ASSERT_TRUE(keys.empty()) << "after " << testing::PrintToString(std::string(1, byte)) << ": key "
-                                  << int{keys.pop().code};
+        ASSERT_TRUE(keys.empty()) << "after " << testing::PrintToString(piece) << ": key " << int{keys.pop().code};
     }
     type("x");
     platform.pump(keys, 2000);
@@ -689,6 +693,27 @@ INSTANTIATE_TEST_SUITE_P(
         {"ansi_mode_report", "\x1b[2;2$y"},
     }),
     [](const ::testing::TestParamInfo<SlowAnswerCase>& info) { return std::string(info.param.name); });
+
+// While the terminal still owes its answers (for up to 10 s after a
+// terminal that answers nothing), a lone Escape is the Escape key after the
+// Escape delay, not after the second that the start of an answer waits
+// (the timeline of tests/tty/timed_key_parser_test.cpp has the rest).
+TEST_F(AskingTerminal, ALoneEscapeIsTheEscapeKeyWhileAnswersAreOwed) {
+    answer_with({});
+    TerminalPlatform platform(options());
+    platform.open();  // given up after 200 ms; the answers are still owed
+    KeyQueue keys;
+    type("\x1b");
+    // Far less than the answer's second, far more than the Escape delay.
+    platform.pump(keys, 500);
+    ASSERT_EQ(keys.size(), 1u) << "the Escape was held as the start of an answer";
+    EXPECT_EQ(keys.pop(), (KeyPress{27, 0}));
+    // Alt+[ begins like an answer: it is held longer, and still one key.
+    type("\x1b[");
+    platform.pump(keys, 3000);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), *keys::alt_character_press('['));
+}
 
 TEST_F(AskingTerminal, TheNoticePageIsDrawnAtOnceAndTheAnswersTakenWhileItWaits) {
     // A terminal over a slow line: it answers only once the page has come.
