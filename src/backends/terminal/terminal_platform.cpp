@@ -109,6 +109,13 @@ struct TerminalPlatform::Impl {
     // Inside tmux or screen, or on the Linux console: no pictures by default.
     bool text_only = false;
     bool pictures_chosen = false;
+    // The pictures were chosen before every answer was in (they came after
+    // the query's time): they are chosen again once the answers are in, so
+    // that answers that come late give the pictures they give on time.
+    bool chosen_before_answers = false;
+    // The terminal told no cell size when the pictures were chosen: a
+    // protocol asked for takes the common 8 x 16 (terminal_pixels()).
+    bool cell_assumed = false;
     // The colours from COLORTERM and TERM, and what the terminal said of its
     // own: the writer takes the depth the two give (colour_answers.h).
     terminal::ColourDepth environment_depth = terminal::ColourDepth::sixteen;
@@ -144,7 +151,9 @@ struct TerminalPlatform::Impl {
         winsize ws{};
         scaling::Size window;
         if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0) window = {ws.ws_xpixel, ws.ws_ypixel};
-        return terminal::terminal_pixels(columns, rows, window, capabilities);
+        terminal::TerminalPixels pixels = terminal::terminal_pixels(columns, rows, window, capabilities);
+        if (cell_assumed && pixels.cell.width_px <= 0) pixels.cell = {8, 16};
+        return pixels;
     }
 
     // Asks the terminal what it can show. The answers come while the show
@@ -201,6 +210,7 @@ struct TerminalPlatform::Impl {
         if (pictures_chosen) return;
         pictures_chosen = true;
         await_answers();
+        chosen_before_answers = answers_owed_until.has_value() && !capabilities.answered;
         if (text_only) return;
         terminal::GraphicsChoice protocol = terminal::pick_protocol(options.graphics, capabilities);
         // A picture needs the cell's size: when the terminal tells none, the
@@ -208,13 +218,28 @@ struct TerminalPlatform::Impl {
         // common 8 x 16.
         if (terminal_pixels().cell.width_px <= 0) {
             if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::GraphicsChoice::blocks;
-            capabilities.cell = {8, 16};
+            cell_assumed = true;
         }
         std::unique_ptr<terminal::PictureProtocol> chosen =
             terminal::make_picture_protocol(protocol, options.sixel_allocate);
         if (!chosen) return;
         if (capabilities.passthrough) chosen = terminal::passed_through_tmux(std::move(chosen));
         pictures.emplace(std::move(chosen));
+    }
+
+    // Whether the last of the answers came after the pictures were chosen
+    // without them: the picture shown (or the cells drawn in its place) is
+    // taken off and the choice undone, so that the caller's next drawing
+    // chooses again from every answer, as though they had all come in time.
+    bool take_late_answers() {
+        if (!chosen_before_answers || !capabilities.answered) return false;
+        chosen_before_answers = false;
+        hide_picture();
+        pictures.reset();
+        pictures_chosen = false;
+        cell_assumed = false;
+        writer->forget();
+        return true;
     }
 
     // The graphics frame as a picture; false when none fits.
@@ -325,6 +350,7 @@ struct TerminalPlatform::Impl {
 
     void redraw() {
         take_answered_depth();
+        take_late_answers();
         if (!terminal::terminal_fits(columns, rows)) {
             hide_picture();
             show(terminal::compose_too_small_note(columns, rows));
@@ -669,7 +695,8 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
         m.catch_up();
         m.show_blink_turn();
         const int read = m.read_keys(keys);
-        if (m.take_answered_depth()) m.draw();
+        const bool new_depth = m.take_answered_depth();
+        if (m.take_late_answers() || new_depth) m.draw();
         if (read > 0) return;
 
         // Wait for the deadline, or for the rest of a held sequence. The last

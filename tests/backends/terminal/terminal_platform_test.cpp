@@ -738,6 +738,86 @@ TEST_F(AskingTerminal, TheNoticePageIsDrawnAtOnceAndTheAnswersTakenWhileItWaits)
     EXPECT_NE(written().find("\x1b_Ga=T"), std::string::npos) << "no kitty picture";
 }
 
+// Answers that come after the automatic choice's wait (a loaded machine, a
+// slow line) give the pictures that answers on time give: the first
+// graphics frame, drawn before they came, is half blocks, and once they are
+// in the pictures are chosen again and the same frame is drawn as the same
+// kitty picture at the same place, over a screen erased of the blocks.
+struct LateAnswerCase {
+    const char* name;
+    scaling::Size window_px;  // the size record's pixels, 0 x 0: none
+    std::vector<std::string> answers;
+};
+void PrintTo(const LateAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class LateAnswers : public AskingTerminal, public ::testing::WithParamInterface<LateAnswerCase> {
+protected:
+    // What the platform sends for one graphics frame with the answers given
+    // once `trigger` was written: on time (the questions) or late (the first
+    // colours of the half blocks drawn without them). Late, the drawing that
+    // follows the answers (within 3 s of pumping) is what is returned.
+    std::string picture_sent(const std::string& trigger) {
+        stop = false;
+        set_pixels(GetParam().window_px.width_px, GetParam().window_px.height_px);
+        answer_with(GetParam().answers, {}, trigger);
+        TerminalPlatform platform(options());
+        platform.open();
+        written();
+        platform.present(graphics_frame());
+        const std::string first = written();
+        if (first.find("\x1b_Ga=T") != std::string::npos) return first;
+        EXPECT_NE(first.find(trigger), std::string::npos)
+            << "neither a picture nor half blocks: " << testing::PrintToString(first.substr(0, 200));
+        KeyQueue keys;
+        std::string drawn;
+        for (int i = 0; i < 60 && drawn.find("\x1b_Ga=T") == std::string::npos; ++i) {
+            platform.pump(keys, 50);
+            drawn += written();
+        }
+        EXPECT_TRUE(keys.empty()) << "the answers were read as keys";
+        platform.close();
+        stop = true;
+        terminal.join();
+        return drawn;
+    }
+};
+
+// The cursor move and the keys of the first kitty picture in `bytes`: its
+// place and its size; empty where there is none.
+std::string kitty_place(const std::string& bytes) {
+    const std::size_t picture = bytes.find("\x1b_Ga=T");
+    if (picture == std::string::npos) return {};
+    const std::size_t move = bytes.rfind("\x1b[", picture - 1);
+    const std::size_t keys_end = bytes.find(';', picture);
+    return bytes.substr(move, keys_end - move);
+}
+
+TEST_P(LateAnswers, GiveThePictureThatAnswersOnTimeGive) {
+    const std::string on_time = picture_sent("\x1b[c");
+    const std::string on_time_place = kitty_place(on_time);
+    ASSERT_FALSE(on_time_place.empty()) << "no kitty picture with the answers on time";
+    TearDown();
+    SetUp();
+    const std::string late = picture_sent("\x1b[0;3");
+    EXPECT_EQ(kitty_place(late), on_time_place) << "late answers: " << testing::PrintToString(late.substr(0, 300));
+    // The half blocks are gone: the screen is erased before the picture.
+    const std::size_t erased = late.find("\x1b[2J");
+    ASSERT_NE(erased, std::string::npos) << "the half blocks are left under the picture";
+    EXPECT_LT(erased, late.find("\x1b_Ga=T"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateAnswers,
+    ::testing::ValuesIn(std::vector<LateAnswerCase>{
+        // The kitty query's answer late; the cell from the size record.
+        {"kitty_answer", {800, 400}, {"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c\x1b[?62;c"}},
+        // The cell's size late too: only the terminal's answer tells it.
+        {"kitty_answer_and_cell_size",
+         {0, 0},
+         {"\x1b[6;16;8t", "\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c\x1b[?62;c"}},
+    }),
+    [](const ::testing::TestParamInfo<LateAnswerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose) {
     answer_with({"\x1b[?62;1;22c"});
     TerminalPlatform platform(options());
