@@ -19,14 +19,13 @@ torveld=$(realpath "$1")
 runner=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The show finds its screenshot files in the build's data folder.
-cd "$work"
 
 report_pattern=$'^(\r\n)?Out of memory in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}(\r\n)?$'
 step_kib=10
 failures=0
 
-# One way of running under limit $2 KiB: prints "status|stdout" for run $1.
+# Runs the program one way ($1: headless or help) under a limit of $2 KiB,
+# its output in out and err; prints how it ended.
 run_direct() {
     local how=$1 limit=$2 status=0
     case $how in
@@ -41,8 +40,12 @@ run_terminal() {
         bash -c 'ulimit -v "$1" && exec "$2" --display=terminal --graphics=blocks' limit "$limit" "$torveld"
 }
 
-for how in headless terminal help; do
-    startup=0 through=0 runs=0
+# One sweep, in a folder of its own; prints its failures and a summary, and
+# ends with 1 when any run failed.
+sweep() {
+    local how=$1 startup=0 through=0 runs=0 failures=0 limit ended output verdict
+    mkdir "$work/$how"
+    cd "$work/$how"
     for ((limit = 6000; limit <= 40000; limit += step_kib)); do
         runs=$((runs + 1))
         if [ "$how" = terminal ]; then ended=$(run_terminal "$limit"); else ended=$(run_direct "$how" "$limit"); fi
@@ -77,5 +80,15 @@ for how in headless terminal help; do
         echo "FAIL: $how: no run gave the start-up report: the steps never crossed the start"
     fi
     [ "$through" = 1 ] || { failures=$((failures + 1)); echo "FAIL: $how never ran through up to 40000 KiB"; }
+    [ "$failures" = 0 ]
+}
+
+# The three sweeps side by side; each one's lines together.
+pids=()
+for how in headless terminal help; do
+    sweep "$how" >"$work/$how.log" 2>&1 &
+    pids+=($!)
 done
+for i in 0 1 2; do wait "${pids[i]}" || failures=$((failures + 1)); done
+cat "$work/headless.log" "$work/terminal.log" "$work/help.log"
 [ "$failures" = 0 ]
