@@ -49,7 +49,8 @@
 //     end (the final byte of a control sequence, the terminator of a string),
 //     so that none of them is read as a key of its own.
 // A lone Escape cannot be told from the start of a sequence until time has
-// passed: the caller flushes the parser when nothing followed for a while.
+// passed: the caller flushes the parser when nothing followed for a while
+// (timed_key_parser.h says how long).
 #pragma once
 
 #include <array>
