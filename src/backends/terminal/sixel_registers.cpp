@@ -159,7 +159,12 @@ std::vector<std::uint8_t> diffused(std::span<const std::uint32_t> colours, int w
             // difference on: the picture's exact pixels stay exact beside
             // the blends around them.
             if (const std::optional<std::uint8_t> own = nearest.exact(word)) {
-                pixels[start + x] = *own;
+                // And so is the run of that colour it starts.
+                std::size_t end = x + 1;
+                while (end < width && (colours[start + end] & 0xFFFFFFu) == word) ++end;
+                std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(start + x),
+                          pixels.begin() + static_cast<std::ptrdiff_t>(start + end), *own);
+                x = end - 1;
                 continue;
             }
             const Rgb c = rgb_of(word);
