@@ -179,6 +179,7 @@ void WindowPlatform::take_over() {
 // waits for that without limit; the window is mapped first here, with a time
 // limit, so that SDL finds it mapped.
 void WindowPlatform::show_window() {
+    if (state_.connection) state_.connection->paint_black_background();
     if (state_.connection && !state_.connection->map_within(map_limit)) {
         if (state_.connection->lost()) throw PlatformError(window::display_named() + " went away");
         throw PlatformError("the window manager did not show the window (waited " +
@@ -254,7 +255,9 @@ bool WindowPlatform::full_screen() const {
 void WindowPlatform::show() {
     if (!state_.window) return;
     if (!state_.frame) {
-        state_.canvas.draw_blank(state_.window.get());
+        // On X11 the server paints the window black before the first page;
+        // elsewhere the window draws it.
+        if (!state_.connection) state_.canvas.draw_blank(state_.window.get());
         return;
     }
     // A screen without blinking characters looks the same in both phases,
