@@ -155,6 +155,12 @@ void WindowPlatform::take_over() {
     if (!state_.window) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_Window* window = state_.window.get();
     state_.connection = window::XConnection::of(window);
+    // The X server keeps the blink's patches where the window draws into
+    // SDL's frame buffer of its own, not through a renderer.
+    if (const char* accelerated = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        state_.connection && accelerated != nullptr && std::string(accelerated) == "0") {
+        state_.canvas.use_store(window::x_patch_store(window));
+    }
     state_.managed = window::has_window_manager(window);
     state_.requested_size = fitted();
     const Rect area = client_area();
@@ -499,11 +505,14 @@ void WindowPlatform::close() {
         // without end: what SDL holds of a display that has gone is left to
         // the end of the process, which follows.
         [[maybe_unused]] SDL_Window* abandoned = state_.window.release();
+        state_.canvas.abandon_store();
         state_.connection.reset();
         state_ = WindowState{};
         return;
     }
     SDL_StopTextInput();
+    // What the server keeps for the canvas goes before the connection.
+    state_.canvas.use_store(nullptr);
     state_.connection.reset();
     state_.window.reset();
     window::quit_video();
