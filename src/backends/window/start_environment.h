@@ -3,9 +3,11 @@
 // are set so that they skip what the show never uses, and each is put back
 // as it was (set to its old value, or unset) when it ends.
 //   - XCOMPOSEFILE names an empty file: Xlib's input method reads no Compose
-//     table (the locale's has thousands of sequences and takes milliseconds
-//     to read), so a dead key and the next key are two key presses, each of
-//     which ends a pause as any other key does.
+//     table (the locale's has thousands of sequences and takes some 5 ms to
+//     read). A dead key then composes nothing: it gives no key press of its
+//     own, as before, and the key after it types its own character ('e'
+//     rather than 'é'), still one key press, whose code the show never looks
+//     at (any key ends a pause and is discarded).
 //   - DBUS_SESSION_BUS_ADDRESS and DBUS_SYSTEM_BUS_ADDRESS name no bus: SDL
 //     connects to neither bus (where none runs, libdbus would start
 //     dbus-launch to look for one), and so asks no input method over it and
