@@ -16,11 +16,11 @@ namespace torveld::platform::window {
 
 namespace {
 
-// The most pixels a phase's patches may take in the server (32 MiB): beyond
-// that (a screen that blinks nearly whole at a large scale) the surface puts
-// them, as the server might not have the memory, and Xlib would end the
-// process on its refusal.
-constexpr std::int64_t most_pixels = std::int64_t{8} << 20;
+// The most pixels a phase's patches may take in the server (8 MiB; the
+// notice page's at scale 8 take 0.14 Mi): beyond that (a screen that blinks
+// nearly whole at a large scale) the surface puts them, as the server might
+// not have the memory, and Xlib would end the process on its refusal.
+constexpr std::int64_t most_pixels = std::int64_t{2} << 20;
 
 class XPatchStore final : public PatchStore {
 public:
