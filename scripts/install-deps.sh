@@ -14,7 +14,8 @@
 #                   and AppStream validators, the locales, ffmpeg (the video
 #                   recipe and the captions) (and --for=package)
 #   --for=web       also emscripten, which builds the web page, and Python,
-#                   whose web server scripts/web.sh starts
+#                   whose web server scripts/web.sh starts, with PIL, which
+#                   reads the first frame the page draws before its program
 #   --for=web-test  also headless Chromium and Python's DevTools client and
 #                   PNG reader, which test the web page
 #   --for=bench     also Xvfb, on which scripts/bench-latency.sh and the
@@ -54,7 +55,7 @@ test_packages=(
   ffmpeg
   bindfs
 )
-web_packages=(emscripten python3)
+web_packages=(emscripten python3 python3-pil)
 web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
 # The peers the benchmarks measure the show's files and pictures against:
 # optipng and zopflipng (zopfli) and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)

@@ -97,27 +97,30 @@
     if (window.torveldStandIn) window.torveldStandIn.placed = [canvas.style.width, canvas.style.height];
   }
 
-  var canvas = document.getElementById('screen');
-  canvas.width = frame.width;
-  canvas.height = frame.height;
-  // The same context the page's script asks for later.
-  var context = canvas.getContext('2d', { alpha: false, desynchronized: true });
-  var image = draw();
-  context.putImageData(image, 0, 0);
-  var shownMs = performance.now();
-  // Placed as the page is laid out, before it is first painted (a resize
-  // observer's first call), and again as the room changes, until the program
-  // places the canvas itself.
-  var room = new ResizeObserver(function () {
-    place(canvas, document.getElementById('stage').getBoundingClientRect());
-  });
-  room.observe(document.getElementById('stage'));
-  window.torveldStandIn = {
-    shownMs: shownMs,
-    picture: window.torveldKeepPictures ? context.getImageData(0, 0, frame.width, frame.height) : null,
-    placed: null,
-    stop: function () { room.disconnect(); },
-  };
+  function showPicture() {
+    var canvas = document.getElementById('screen');
+    canvas.width = frame.width;
+    canvas.height = frame.height;
+    // The same context the page's script asks for later.
+    var context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+    var image = draw();
+    context.putImageData(image, 0, 0);
+    var shownMs = performance.now();
+    // Placed as the page is laid out, before it is first painted (a resize
+    // observer's first call), and again as the room changes, until the program
+    // places the canvas itself.
+    var room = new ResizeObserver(function () {
+      place(canvas, document.getElementById('stage').getBoundingClientRect());
+    });
+    room.observe(document.getElementById('stage'));
+    window.torveldStandIn = {
+      shownMs: shownMs,
+      picture: window.torveldKeepPictures ? context.getImageData(0, 0, frame.width, frame.height) : null,
+      placed: null,
+      stop: function () { room.disconnect(); },
+    };
+  }
+
   // The program's script (the page's template "program") starts once the
   // browser has painted the picture: started at once, it would keep the
   // browser busy past its next frame, and the picture would reach the
@@ -129,12 +132,22 @@
     started = true;
     document.head.appendChild(document.importNode(document.getElementById('program').content, true));
   }
+  try {
+    showPicture();
+  } catch (error) {
+    // The program draws its own first frame all the same.
+    console.error('the first frame could not be drawn before the program: ' + error);
+    startProgram();
+    return;
+  }
   if (document.hidden) {
     startProgram();
   } else {
     // A frame's callbacks run just before it is painted; a task posted from
-    // there runs after. The timer stands in where no frame comes.
+    // there runs after. A page hidden before its first frame has none.
     requestAnimationFrame(function () { setTimeout(startProgram, 0); });
-    setTimeout(startProgram, 100);
+    document.addEventListener('visibilitychange', function () {
+      if (document.hidden) startProgram();
+    });
   }
 })();
