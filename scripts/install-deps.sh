@@ -16,8 +16,8 @@
 #   --for=web       also emscripten, which builds the web page, and Python,
 #                   whose web server scripts/web.sh starts, with PIL, which
 #                   reads the first frame the page draws before its program
-#   --for=web-test  also headless Chromium and Python's DevTools client and
-#                   PNG reader, which test the web page
+#   --for=web-test  also headless Chromium and Python's DevTools client,
+#                   which test the web page (with --for=web's PNG reader)
 #   --for=bench     also Xvfb, on which scripts/bench-latency.sh and the
 #                   window's benchmarks measure the window (with xdotool,
 #                   xmessage, perf), PIL, and the peers the benchmarks
@@ -56,7 +56,7 @@ test_packages=(
   bindfs
 )
 web_packages=(emscripten python3 python3-pil)
-web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
+web_test_packages=(chromium-headless-shell python3-websocket)
 # The peers the benchmarks measure the show's files and pictures against:
 # optipng and zopflipng (zopfli) and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
 # and chafa for the terminal's pictures, libchafa-dev for its text cells beside
