@@ -3,14 +3,15 @@ to the first frame beside its floor, where that time goes, and the CPU the
 browser's processes use per second while the show waits, over the map page
 and over the blinking notice page.
 
-    /usr/bin/python3 bench/web/web_bench.py [--site=build-web/site] [--runs=9]
+    /usr/bin/python3 bench/web/web_bench.py [--site=build-web/site] [--runs=9] [--before=SITE]
 
 The first frame's floor is a blank page in the same browser, served the same
 way, whose script puts one frame on a canvas of the same size: the ratio of
 the two medians, measured in turns in the same run, is the figure. The page
 draws its picture of the program's first frame (stand_in.js) before the
 program has loaded; the program's own first frame, the same pixels, is
-measured beside it, and so is the same site with its preload links taken out.
+measured beside it, and so is the same site with its preload links taken out
+(and, with --before, another build's site, such as the page as it was).
 The browser's own first paint (first-contentful-paint, the start of the
 frame that first showed the canvas) is compared the same way: a frame put on
 the canvas reaches the screen only with the browser's next frame that the
@@ -167,6 +168,7 @@ def main():
     parser.add_argument("--site", default=str(root / "build-web" / "site"))
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--seconds", type=float, default=10.0, help="length of the notice page's sample")
+    parser.add_argument("--before", help="another build's site, measured in turns with the others")
     args = parser.parse_args()
     site = pathlib.Path(args.site)
 
@@ -181,17 +183,21 @@ def main():
         (scratch / "blank").mkdir()
         (scratch / "blank" / "index.html").write_text(BLANK_PAGE)
         bare = without_preloads(site, scratch / "bare")
-        with serve(site) as url, serve(scratch / "blank") as blank_url, serve(bare) as bare_url, \
-                contextlib.closing(Browser()) as browser:
+        with contextlib.ExitStack() as stack:
+            url, blank_url, bare_url = (stack.enter_context(serve(d)) for d in (site, scratch / "blank", bare))
+            before_url = stack.enter_context(serve(pathlib.Path(args.before))) if args.before else None
+            browser = stack.enter_context(contextlib.closing(Browser()))
             browser.before_every_page(TRACE_HOOK)
-            measure(browser, url, blank_url, bare_url, args)
+            measure(browser, url, blank_url, bare_url, before_url, args)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def measure(browser, url, blank_url, bare_url, args):
-    traces = first_frames(browser, {"page": url + "index.html", "blank": blank_url + "index.html",
-                                    "bare": bare_url + "index.html"}, args.runs)
+def measure(browser, url, blank_url, bare_url, before_url, args):
+    pages = {"page": url + "index.html", "blank": blank_url + "index.html", "bare": bare_url + "index.html"}
+    if before_url:
+        pages["before"] = before_url + "index.html"
+    traces = first_frames(browser, pages, args.runs)
     floor = median_of(traces["blank"], "firstFrameMs")[0]
     page = median_of(traces["page"], "firstFrameMs")[0]
     own = median_of(traces["page"], "programFirstFrameMs")[0]
@@ -206,6 +212,11 @@ def measure(browser, url, blank_url, bare_url, args):
     paint = median_of(traces["page"], "firstPaintMs")[0]
     print("first paint (the browser's first-contentful-paint), the blank page: median %.1f ms; the show: %.1f ms"
           " = %.2f x" % (floor_paint, paint, paint / floor_paint))
+    if before_url:
+        before = median_of(traces["before"], "firstFrameMs")[0]
+        before_paint = median_of(traces["before"], "firstPaintMs")[0]
+        print("the site given with --before: first frame %.1f ms = %.2f x the floor; first paint %.1f ms = %.2f x"
+              % (before, before / floor, before_paint, before_paint / floor_paint))
     print("the show's trace after navigation, medians (ranges) of %d:" % args.runs)
     for key in MILESTONES:
         found = median_of(traces["page"], key)
