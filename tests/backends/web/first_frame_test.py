@@ -156,6 +156,27 @@ class FirstFrameTest(unittest.TestCase):
         errors = [text for kind, text in self.browser.console if kind == "error"]
         self.assertTrue(any("the first frame could not be drawn" in text for text in errors), errors)
 
+    def test_a_hidden_page_starts_the_program_without_a_frame(self):
+        """A page opened hidden (its window minimized) paints nothing and
+        has no frames: the program starts all the same."""
+        picture, shell = write_pieces(Image.new("RGB", (720, 400), COLOURS[3]), self.scratch)
+        page = self.scratch / "page.html"
+        made = first_frame(picture, shell, page)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        browser = self.browser
+        window = browser.call("Browser.getWindowForTarget")["windowId"]
+        browser.navigate("about:blank")
+        try:
+            browser.call("Browser.setWindowBounds", windowId=window, bounds={"windowState": "minimized"},
+                         session=None)
+            browser.wait_for("document.visibilityState === 'hidden'", timeout_s=10)
+            browser.navigate(page.as_uri())
+            browser.wait_for("window.program", timeout_s=10)
+            self.assertEqual(browser.evaluate("[document.hidden, program.afterFrame]"), [True, False])
+        finally:
+            browser.call("Browser.setWindowBounds", windowId=window, bounds={"windowState": "normal"},
+                         session=None)
+
     def test_a_shell_without_its_place_is_refused(self):
         picture, shell = write_pieces(Image.new("RGB", (720, 400)), self.scratch)
         shell.write_text(SHELL.replace("@TORVELD_FIRST_FRAME@", ""))
