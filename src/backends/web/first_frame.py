@@ -111,6 +111,10 @@ def frame_object(path):
 def write_whole(path, text):
     directory = os.path.dirname(os.path.abspath(path))
     handle, temporary = tempfile.mkstemp(dir=directory, prefix=".first-frame-")
+    # As an ordinary new file would be, not mkstemp's owner only.
+    umask = os.umask(0)
+    os.umask(umask)
+    os.fchmod(handle, 0o666 & ~umask)
     try:
         with os.fdopen(handle, "w", encoding="utf-8") as out:
             out.write(text)
