@@ -264,16 +264,38 @@ class Browser:
         return ticks / os.sysconf("SC_CLK_TCK")
 
     def close(self):
+        """Ends the browser and removes its profile. The browser is asked to
+        close, then its process group is ended; the profile is removed only
+        once every one of its processes has gone (for at most 10 s), since
+        one still running writes into it again (its session storage) and
+        would leave it behind."""
+        helpers = self.process_ids() if self.process.poll() is None else []
+        with contextlib.suppress(Exception):
+            self.call("Browser.close", session=None)
         with contextlib.suppress(Exception):
             self.socket.close()
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, 15)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, 9)
-                self.process.wait()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+        # The helpers left linger for a second or two: their group is ended.
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(self.process.pid, 9)
+        self.process.wait()
+        deadline = time.monotonic() + 10
+        while any(_running(pid) for pid in helpers) and time.monotonic() < deadline:
+            time.sleep(0.02)
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def _running(pid):
+    """Whether the process runs: it exists and is no zombie (which writes
+    nothing, and which an init that reaps slowly may leave for seconds)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
