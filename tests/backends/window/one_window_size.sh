@@ -9,14 +9,21 @@
 # Each show runs to its end with one key typed, followed by what it draws:
 # a photograph of the window and its geometry (xwininfo) every fifth of a
 # second until it ends, each photograph then matched to the pages recorded.
+# Each show plays in real time, so that the two are two tests run side by
+# side: SHOW is 4:3 (the default window) or square (--aspect=off).
 #
-#   one_window_size.sh TORVELD
+#   one_window_size.sh TORVELD SHOW
 #
 # Exits 77 (skipped) when Xvfb, xdotool, xwininfo, xprop, openbox or
 # ImageMagick is missing.
 set -euo pipefail
 
 torveld=$(realpath "$1")
+shown=${2:-}
+case $shown in
+  4:3 | square) ;;
+  *) echo "FAIL: the show to follow is '$shown', not 4:3 or square"; exit 1 ;;
+esac
 source "$(dirname "$0")/../../support/xvfb_session.sh"
 require_tools Xvfb xdotool xwininfo xprop openbox import convert identify md5sum
 
@@ -115,7 +122,9 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 own_pids+=("$!")
 wait_for 10 eval 'xprop -root _OB_THEME 2>/dev/null | grep -q "\""' || fail "openbox did not start"
 
-if follow_show; then
+if [ "$shown" != 4:3 ]; then
+  :
+elif follow_show; then
   read -r left right top bottom <<<"$extents"
   read -r width height <<<"$size"
   check "4:3: the show ends with status 0 after all its pauses" eval '[ "$status" = 0 ] && [ -f "$work/record/pause-14.png" ]'
@@ -150,7 +159,9 @@ fi
 
 # --- Square pixels: every page at scale 1, centred in the window of every
 # mode (720 x 480), pixel for pixel the recording.
-if follow_show --aspect=off; then
+if [ "$shown" != square ]; then
+  :
+elif follow_show --aspect=off; then
   check "square pixels: the show ends with status 0 after all its pauses" eval '[ "$status" = 0 ] && [ -f "$work/record/pause-14.png" ]'
   check "square pixels: the window of every mode at scale 1" [ "$size" = "720 480" ]
   check "square pixels: one window size across every page ($(wc -l <"$work/sizes") looks)" one_size
@@ -181,4 +192,4 @@ else
   fail "square pixels: no window"
 fi
 
-finish "one window size"
+finish "one window size ($shown)"
