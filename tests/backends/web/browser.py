@@ -7,6 +7,7 @@ background networking, and without its sandbox only when we are root (which
 Chromium refuses to run with it).
 """
 
+import atexit
 import base64
 import contextlib
 import functools
@@ -16,6 +17,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -47,7 +49,18 @@ class Browser:
     connection (flattened sessions)."""
 
     def __init__(self, width=1024, height=768):
+        _end_browsers_on_signals()
         self.profile = tempfile.mkdtemp(prefix="torveld-chromium-")
+        self.process = None
+        self.socket = None
+        _open_browsers.add(self)
+        try:
+            self._start(width, height)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, width, height):
         arguments = [
             find_browser(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -264,16 +277,74 @@ class Browser:
         return ticks / os.sysconf("SC_CLK_TCK")
 
     def close(self):
+        """Ends the browser and every process it started, then removes its
+        profile. The browser's helpers outlive it for a moment and still write
+        into the profile (its code cache's index): the profile is removed only
+        once the whole process group has gone, or it is left behind."""
+        _open_browsers.discard(self)
         with contextlib.suppress(Exception):
             self.socket.close()
+        if self.process is None:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            return
         if self.process.poll() is None:
-            os.killpg(self.process.pid, 15)
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(self.process.pid, signal.SIGTERM)
             try:
                 self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, 9)
+                with contextlib.suppress(ProcessLookupError):
+                    os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
+        if not _group_gone(self.process.pid, timeout_s=10):
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(self.process.pid, signal.SIGKILL)
+            _group_gone(self.process.pid, timeout_s=10)
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+# The browsers not yet closed: a test ended by a signal or by an error that
+# skips its own closing closes them on its way out, so that no browser and no
+# profile outlives it.
+_open_browsers = set()
+_ending_signals = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
+
+
+def _close_open_browsers():
+    for browser in list(_open_browsers):
+        with contextlib.suppress(Exception):
+            browser.close()
+
+
+def _end_on_signal(number, _frame):
+    _close_open_browsers()
+    signal.signal(number, signal.SIG_DFL)
+    os.kill(os.getpid(), number)
+
+
+@functools.cache
+def _end_browsers_on_signals():
+    atexit.register(_close_open_browsers)
+    # Only the main thread may set how a signal is taken.
+    if threading.current_thread() is not threading.main_thread():
+        return
+    for number in _ending_signals:
+        if signal.getsignal(number) in (signal.SIG_DFL, signal.default_int_handler):
+            signal.signal(number, _end_on_signal)
+
+
+def _group_gone(group, timeout_s):
+    """Waits, at most timeout_s, until no process is left in the process
+    group; tells whether none is."""
+    deadline = time.monotonic() + timeout_s
+    while True:
+        try:
+            os.killpg(group, 0)
+        except ProcessLookupError:
+            return True
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(0.01)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
