@@ -99,6 +99,20 @@ follow_show() {
   fi
 }
 
+# The photographs in the order most likely to show the page named first: the
+# notice page's own, then the others as they were taken, or from the last one
+# back for the screenshot page, which the show ends on. Every photograph is
+# still looked at until one matches.
+shots_for() {
+  local numbered
+  numbered=$(find "$work/shots" -name '[0-9]*.png' -printf '%f\n' | sort -n | sed "s|^|$work/shots/|")
+  case $1 in
+    "notice page") ls "$work"/shots/notice-*.png 2>/dev/null; echo "$numbered" ;;
+    "screenshot page") echo "$numbered" | tac; ls "$work"/shots/notice-*.png 2>/dev/null ;;
+    *) echo "$numbered"; ls "$work"/shots/notice-*.png 2>/dev/null ;;
+  esac | sed '/^$/d'
+}
+
 # Checks that every geometry seen was the settled size.
 one_size() {
   local sizes
@@ -142,14 +156,14 @@ elif follow_show; then
     native=$(identify -format '%w %h' "$work/record/pause-$first.png")
     read -r nw nh <<<"$native"
     filled=no
-    for shot in "$work"/shots/*.png; do
+    while IFS= read -r shot; do
       read -r sw sh sx sy <<<"$(trimmed "$shot")"
       if (((sx - x * width / nw) ** 2 <= 9 && (sy - y * height / nh) ** 2 <= 9 &&
            (sw - w * width / nw) ** 2 <= 9 && (sh - h * height / nh) ** 2 <= 9)); then
         filled=yes
         break
       fi
-    done
+    done < <(shots_for "$name")
     [ $filled = yes ] && pass "4:3: the $name fills the window ($(basename "$shot"))" ||
       fail "4:3: no photograph shows the $name filling the window"
   done
@@ -174,7 +188,7 @@ elif follow_show --aspect=off; then
     crop="${w}x${h}+$(((720 - w) / 2))+$(((480 - h) / 2))"
     matched=
     seen=
-    for shot in "$work"/shots/*.png; do
+    while IFS= read -r shot; do
       convert "$shot" -crop "$crop" +repage "$work/page.png"
       pause=${recorded[$(digest "$work/page.png")]:-}
       [ -n "$pause" ] || continue
@@ -184,7 +198,7 @@ elif follow_show --aspect=off; then
         matched=$pause
         break
       fi
-    done
+    done < <(shots_for "$name")
     [ -n "$matched" ] && pass "square pixels: the $name in the window is the recorded $matched.png" ||
       fail "square pixels: no photograph shows the $name as recorded at pauses $from to $to (matched:${seen:- none})"
   done
