@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/run_observed_show.h"
 #include "app/run_show.h"
+#include "host/memory_reserve.h"
 #include "host/program_paths.h"
 #include "host/standard_descriptors.h"
 #include "host/write_all.h"
@@ -149,6 +150,13 @@ int main(int argc, char** argv) {
     // A write past the file-size limit (ulimit -f) fails with EFBIG and is
     // reported like a full disk, instead of killing the program mid-show.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before anything is allocated: memory that runs out is then reported
+    // (below, or by the show as error 7) even where the C++ run-time has no
+    // memory of its own left to throw with.
+    if (!torveld::host::keep_memory_reserve()) {
+        report_out_of_memory_at_start();
+        return torveld::exit_status_failure;
+    }
     try {
         return run_program(argc, argv, standard);
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,6 @@
 // Nearest sampling: which picture pixel each pixel of a scaled picture takes,
-// exact in integers. The terminal's pictures and the area averages sample
-// through it.
+// exact in integers. The terminal's pictures scaled by nearest sampling
+// (scale_picture) take their pixels through it.
 #pragma once
 
 #include <vector>

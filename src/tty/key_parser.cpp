@@ -460,6 +460,13 @@ void KeySequenceParser::feed(std::span<const std::uint8_t> bytes, std::vector<Ke
     }
 }
 
+bool KeySequenceParser::may_hold_answer() const {
+    if (skipping_ != Skipping::none) return true;
+    if (held_ < 2 || held_bytes_[0] != escape) return false;
+    const std::uint8_t introducer = held_bytes_[1];
+    return introducer == '[' || introducer == 'P' || introducer == '_' || introducer == ']';
+}
+
 void KeySequenceParser::flush(std::vector<KeyPress>& keys, std::vector<std::string>* reports) {
     // An overlong sequence that never ended ends here, still as no key.
     skipping_ = Skipping::none;

@@ -49,7 +49,8 @@
 //     end (the final byte of a control sequence, the terminator of a string),
 //     so that none of them is read as a key of its own.
 // A lone Escape cannot be told from the start of a sequence until time has
-// passed: the caller flushes the parser when nothing followed for a while.
+// passed: the caller flushes the parser when nothing followed for a while
+// (timed_key_parser.h says how long).
 #pragma once
 
 #include <array>
@@ -110,6 +111,11 @@ public:
     // Whether more than a lone Escape is held or skipped: the start of a
     // longer sequence, such as a terminal's answer.
     [[nodiscard]] bool holds_sequence() const { return held_ > 1 || skipping_ != Skipping::none; }
+
+    // Whether what is held may be the start of a terminal's answer: a control
+    // sequence or string begun (ESC [, ESC P, ESC _, ESC ]) or being
+    // skipped. A lone Escape, Escape Escape and ESC O begin no answer.
+    [[nodiscard]] bool may_hold_answer() const;
 
     // Decides what the held bytes mean, taking it that nothing follows them:
     // a lone Escape is the Escape key, Escape and one byte may be an Alt key,

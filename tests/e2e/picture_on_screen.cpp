@@ -22,7 +22,6 @@
 #include <vector>
 #include <string>
 
-#include "scaling/area_average_scale.h"
 #include "scaling/coverage_scale.h"
 #include "scaling/nearest_scale.h"
 #include "png_file.h"

@@ -100,9 +100,11 @@ wanted_size="${cells#*x} ${cells%x*}"
 [ "$terminal" = foot ] && wanted_size=any
 # The picture kind is named, so that the show waits for all the terminal's
 # answers before its first picture: on a loaded machine they may come after
-# the 200 ms an automatic choice waits, and the picture would then be placed
-# without the terminal's pixel sizes. The automatic choice has tests of its
-# own (terminal_questions_e2e.sh, the detection table).
+# the 200 ms an automatic choice waits, and the map's first frame is then
+# drawn in half blocks (in kitty at 90 x 32 cells, 765 x 576 at x = 18), and
+# drawn again as a picture once they come. The automatic choice has tests of
+# its own (terminal_questions_e2e.sh, the detection table, and the unit
+# tests' LateAnswers for answers that come after it).
 protocol=sixel
 [ "$terminal" = kitty ] && protocol=kitty
 show="for i in \$(seq 100); do [ '$wanted_size' = any ] || [ \"\$(stty size)\" = '$wanted_size' ] && break; sleep 0.1; done; stty size >'$work/started-size'; cd '$bin' && exec '$torveld' --display=terminal --graphics=$protocol 2>'$work/stderr'"

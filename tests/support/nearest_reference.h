@@ -1,7 +1,6 @@
 // The picture scaled by nearest sampling, as 32-bit 0x00RRGGBB words: the
-// reference that the program's scalers (scaling::scale_area_average,
-// scaling::scale_covering) are held to where they must give nearest sampling's
-// very pixels, and measured against in the benchmarks. The program itself
+// reference that the program's scaler (scaling::scale_covering) is held to
+// where it must give nearest sampling's very pixels, and measured against in the benchmarks. The program itself
 // samples through scaling::nearest_sources.
 #pragma once
 

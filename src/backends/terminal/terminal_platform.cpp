@@ -35,7 +35,7 @@
 #include "backends/terminal/pump_wait.h"
 #include "backends/terminal/terminal_kind.h"
 #include "backends/terminal/terminal_size.h"
-#include "tty/key_parser.h"
+#include "tty/timed_key_parser.h"
 #include "tty/raw_mode.h"
 #include "tty/signal_guard.h"
 #include "tty/terminal_charset.h"
@@ -93,8 +93,7 @@ struct TerminalPlatform::Impl {
     std::optional<tty::TerminalCharset> charset;
     bool eight_backgrounds = false;
     std::optional<terminal::GridWriter> writer;
-    tty::KeySequenceParser parser;
-    Clock::time_point held_since{};
+    tty::TimedKeyParser parser;
     std::optional<Frame> last_frame;
     terminal::TerminalCapabilities capabilities;
     // Set when the graphics modes are shown as pictures.
@@ -110,6 +109,13 @@ struct TerminalPlatform::Impl {
     // Inside tmux or screen, or on the Linux console: no pictures by default.
     bool text_only = false;
     bool pictures_chosen = false;
+    // The pictures were chosen before every answer was in (they came after
+    // the query's time): they are chosen again once the answers are in, so
+    // that answers that come late give the pictures they give on time.
+    bool chosen_before_answers = false;
+    // The terminal told no cell size when the pictures were chosen: a
+    // protocol asked for takes the common 8 x 16 (terminal_pixels()).
+    bool cell_assumed = false;
     // The colours from COLORTERM and TERM, and what the terminal said of its
     // own: the writer takes the depth the two give (colour_answers.h).
     terminal::ColourDepth environment_depth = terminal::ColourDepth::sixteen;
@@ -145,7 +151,9 @@ struct TerminalPlatform::Impl {
         winsize ws{};
         scaling::Size window;
         if (columns > 0 && rows > 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0) window = {ws.ws_xpixel, ws.ws_ypixel};
-        return terminal::terminal_pixels(columns, rows, window, capabilities);
+        terminal::TerminalPixels pixels = terminal::terminal_pixels(columns, rows, window, capabilities);
+        if (cell_assumed && pixels.cell.width_px <= 0) pixels.cell = {8, 16};
+        return pixels;
     }
 
     // Asks the terminal what it can show. The answers come while the show
@@ -202,6 +210,7 @@ struct TerminalPlatform::Impl {
         if (pictures_chosen) return;
         pictures_chosen = true;
         await_answers();
+        chosen_before_answers = answers_owed_until.has_value() && !capabilities.answered;
         if (text_only) return;
         terminal::GraphicsChoice protocol = terminal::pick_protocol(options.graphics, capabilities);
         // A picture needs the cell's size: when the terminal tells none, the
@@ -209,13 +218,28 @@ struct TerminalPlatform::Impl {
         // common 8 x 16.
         if (terminal_pixels().cell.width_px <= 0) {
             if (options.graphics == terminal::GraphicsChoice::automatic) protocol = terminal::GraphicsChoice::blocks;
-            capabilities.cell = {8, 16};
+            cell_assumed = true;
         }
         std::unique_ptr<terminal::PictureProtocol> chosen =
             terminal::make_picture_protocol(protocol, options.sixel_allocate);
         if (!chosen) return;
         if (capabilities.passthrough) chosen = terminal::passed_through_tmux(std::move(chosen));
         pictures.emplace(std::move(chosen));
+    }
+
+    // Whether the last of the answers came after the pictures were chosen
+    // without them: the picture shown (or the cells drawn in its place) is
+    // taken off and the choice undone, so that the caller's next drawing
+    // chooses again from every answer, as though they had all come in time.
+    bool take_late_answers() {
+        if (!chosen_before_answers || !capabilities.answered) return false;
+        chosen_before_answers = false;
+        hide_picture();
+        pictures.reset();
+        pictures_chosen = false;
+        cell_assumed = false;
+        writer->forget();
+        return true;
     }
 
     // The graphics frame as a picture; false when none fits.
@@ -326,6 +350,7 @@ struct TerminalPlatform::Impl {
 
     void redraw() {
         take_answered_depth();
+        take_late_answers();
         if (!terminal::terminal_fits(columns, rows)) {
             hide_picture();
             show(terminal::compose_too_small_note(columns, rows));
@@ -386,19 +411,17 @@ struct TerminalPlatform::Impl {
         draw();
     }
 
-    // How long held bytes wait for the rest of their sequence. While the
-    // terminal may still owe its answers (they come late over a slow line, a
-    // byte at a time), anything held waits longer, the lone Escape that may
-    // begin an answer too, so that no answer is cut into key presses however
-    // slowly its bytes come, up to answer_delay apart. A terminal that never
-    // answers is owed nothing after a while, so that its Escape and Alt keys
-    // are not held a second for the rest of the show.
+    // Whether the terminal may still owe its answers: the start of an answer
+    // held then waits longer for its rest (timed_key_parser.h), so that no
+    // answer is cut into key presses however slowly its bytes come, up to
+    // answer_delay apart; a lone Escape waits the escape delay all the same.
+    // A terminal that never answers is owed nothing after a while, so that
+    // its Alt keys that begin like an answer (Alt+[, Alt+P) are not held a
+    // second for the rest of the show.
     static constexpr auto late_answer_window = std::chrono::seconds(10);
-    [[nodiscard]] Clock::duration hold_limit() const {
-        constexpr auto answer_delay = std::chrono::milliseconds(1000);
-        const bool owed = answers_owed_until && !capabilities.answered && Clock::now() < *answers_owed_until;
-        if (owed && parser.pending()) return answer_delay;
-        return std::chrono::milliseconds(options.escape_delay_ms);
+    static constexpr auto answer_delay = std::chrono::milliseconds(1000);
+    [[nodiscard]] bool answers_owed() const {
+        return answers_owed_until && !capabilities.answered && Clock::now() < *answers_owed_until;
     }
 
     // Reads every byte waiting on the terminal into the parser: key presses
@@ -410,8 +433,8 @@ struct TerminalPlatform::Impl {
             if (n < 0 && errno == EAGAIN) break;
             if (n < 0) terminal_gone();
             if (n == 0) break;
-            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), decoded, &answers);
-            if (parser.pending()) held_since = Clock::now();
+            parser.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)), Clock::now(), decoded,
+                        &answers);
         }
     }
 
@@ -448,9 +471,9 @@ struct TerminalPlatform::Impl {
         std::vector<KeyPress> decoded;
         decoded.swap(early_keys);
         read_bytes(decoded);
-        if (parser.pending() && Clock::now() - held_since >= hold_limit()) {
+        if (parser.pending()) {
             std::vector<std::string> answers;
-            parser.flush(decoded, &answers);
+            parser.flush_if_due(Clock::now(), answers_owed(), decoded, &answers);
             take_answers(answers);
         }
         for (const KeyPress& k : decoded) keys.push(k);
@@ -511,7 +534,8 @@ struct TerminalPlatform::Impl {
         environment_depth = terminal::detect_colour_depth(colorterm != nullptr ? colorterm : "", term);
         const terminal::ColourDepth depth = options.colour_depth.value_or(environment_depth);
         eight_backgrounds = depth == terminal::ColourDepth::linux_console;
-        parser = tty::KeySequenceParser(charset->key_set());
+        parser = tty::TimedKeyParser(charset->key_set(),
+                                     {std::chrono::milliseconds(options.escape_delay_ms), answer_delay});
         writer.emplace(depth);
         // The Linux console draws no pixels, and is asked nothing.
         text_only = eight_backgrounds;
@@ -671,7 +695,8 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
         m.catch_up();
         m.show_blink_turn();
         const int read = m.read_keys(keys);
-        if (m.take_answered_depth()) m.draw();
+        const bool new_depth = m.take_answered_depth();
+        if (m.take_late_answers() || new_depth) m.draw();
         if (read > 0) return;
 
         // Wait for the deadline, or for the rest of a held sequence. The last
@@ -683,7 +708,7 @@ void TerminalPlatform::pump_us(KeyQueue& keys, std::int64_t timeout_us) {
         std::optional<Clock::duration> wait = Clock::duration::zero();  // nullopt: no limit
         if (!last_pass) {
             std::optional<Clock::duration> held;
-            if (m.parser.pending()) held = m.held_since + m.hold_limit() - now;
+            if (const std::optional<Clock::time_point> due = m.parser.flush_due(m.answers_owed())) held = *due - now;
             wait = terminal::pump_pass_wait(forever ? std::nullopt : std::optional(deadline - now), held);
             // Blinking goes on while the show waits.
             if (const std::optional<Clock::time_point> turn = m.next_blink_turn()) {

@@ -14,8 +14,11 @@
 // sixels where it can, half blocks elsewhere, inside tmux or screen and on
 // the Linux console. The show starts at once, and the answers are taken while
 // the notice page (text) waits; the first graphics frame waits for what is
-// left of them. A kind chosen on the command line waits for them at start
-// instead, to warn before the show when the terminal says it cannot show it.
+// left of them. Answers that come later still (a loaded machine, a slow
+// line) are taken when they come: the pictures are then chosen again and
+// the screen drawn again, as the answers on time would have drawn it. A kind
+// chosen on the command line waits for them at start instead, to warn
+// before the show when the terminal says it cannot show it.
 // The answers never reach the show as keys; keys typed meanwhile still count.
 //
 // The terminal must have at least 80 columns and 24 rows and be able to place

@@ -7,7 +7,6 @@
 #include "backends/terminal/picture.h"
 #include "backends/terminal/picture_protocol.h"
 #include "pc/vga/colours.h"
-#include "scaling/area_average_scale.h"
 #include "scaling/coverage_scale.h"
 
 namespace torveld::platform::terminal {

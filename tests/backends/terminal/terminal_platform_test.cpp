@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "host/write_all.h"
+#include "pc/keys/pc_keys.h"
 #include "pc/vga/colours.h"
 #include "platform/platform_error.h"
 #include "backends/terminal/colour_answers.h"
@@ -651,9 +652,11 @@ TEST_F(AskingTerminal, AnAnswerThatComesLateAndSplitIsNoKeys) {
     EXPECT_EQ(keys.pop(), (KeyPress{'x', 0}));
 }
 
-// An answer whose bytes come one at a time, each after a wait longer than
-// the Escape delay (a slow line), is still no key press, and a key typed
-// after it is one.
+// An answer whose bytes come one at a time after its first two, each after
+// a wait longer than the Escape delay (a slow line), is still no key press,
+// and a key typed after it is one. Its Escape and introducer come in one
+// read, as a terminal writes an answer at once: a lone Escape is the Escape
+// key after the Escape delay (ALoneEscapeIsTheEscapeKeyWhileAnswersAreOwed).
 struct SlowAnswerCase {
     const char* name;
     std::string answer;
@@ -667,11 +670,12 @@ TEST_P(SlowAnswers, AreNoKeysHoweverSlowlyTheyCome) {
     TerminalPlatform platform(options());
     platform.open();  // given up after 200 ms; the answers are still owed
     KeyQueue keys;
-    for (const char byte : GetParam().answer) {
-        type(std::string(1, byte));
+    const std::string& answer = GetParam().answer;
+    for (std::size_t i = 0; i < answer.size(); i += i == 0 ? 2 : 1) {
+        const std::string piece = answer.substr(i, i == 0 ? 2 : 1);
+        type(piece);
         platform.pump(keys, 30);
-        ASSERT_TRUE(keys.empty()) << "after " << testing::PrintToString(std::string(1, byte)) << ": key "
-                                  << int{keys.pop().code};
+        ASSERT_TRUE(keys.empty()) << "after " << testing::PrintToString(piece) << ": key " << int{keys.pop().code};
     }
     type("x");
     platform.pump(keys, 2000);
@@ -689,6 +693,27 @@ INSTANTIATE_TEST_SUITE_P(
         {"ansi_mode_report", "\x1b[2;2$y"},
     }),
     [](const ::testing::TestParamInfo<SlowAnswerCase>& info) { return std::string(info.param.name); });
+
+// While the terminal still owes its answers (for up to 10 s after a
+// terminal that answers nothing), a lone Escape is the Escape key after the
+// Escape delay, not after the second that the start of an answer waits
+// (the timeline of tests/tty/timed_key_parser_test.cpp has the rest).
+TEST_F(AskingTerminal, ALoneEscapeIsTheEscapeKeyWhileAnswersAreOwed) {
+    answer_with({});
+    TerminalPlatform platform(options());
+    platform.open();  // given up after 200 ms; the answers are still owed
+    KeyQueue keys;
+    type("\x1b");
+    // Far less than the answer's second, far more than the Escape delay.
+    platform.pump(keys, 500);
+    ASSERT_EQ(keys.size(), 1u) << "the Escape was held as the start of an answer";
+    EXPECT_EQ(keys.pop(), (KeyPress{27, 0}));
+    // Alt+[ begins like an answer: it is held longer, and still one key.
+    type("\x1b[");
+    platform.pump(keys, 3000);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.pop(), *keys::alt_character_press('['));
+}
 
 TEST_F(AskingTerminal, TheNoticePageIsDrawnAtOnceAndTheAnswersTakenWhileItWaits) {
     // A terminal over a slow line: it answers only once the page has come.
@@ -712,6 +737,86 @@ TEST_F(AskingTerminal, TheNoticePageIsDrawnAtOnceAndTheAnswersTakenWhileItWaits)
     platform.present(graphics_frame());
     EXPECT_NE(written().find("\x1b_Ga=T"), std::string::npos) << "no kitty picture";
 }
+
+// Answers that come after the automatic choice's wait (a loaded machine, a
+// slow line) give the pictures that answers on time give: the first
+// graphics frame, drawn before they came, is half blocks, and once they are
+// in the pictures are chosen again and the same frame is drawn as the same
+// kitty picture at the same place, over a screen erased of the blocks.
+struct LateAnswerCase {
+    const char* name;
+    scaling::Size window_px;  // the size record's pixels, 0 x 0: none
+    std::vector<std::string> answers;
+};
+void PrintTo(const LateAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class LateAnswers : public AskingTerminal, public ::testing::WithParamInterface<LateAnswerCase> {
+protected:
+    // What the platform sends for one graphics frame with the answers given
+    // once `trigger` was written: on time (the questions) or late (the first
+    // colours of the half blocks drawn without them). Late, the drawing that
+    // follows the answers (within 3 s of pumping) is what is returned.
+    std::string picture_sent(const std::string& trigger) {
+        stop = false;
+        set_pixels(GetParam().window_px.width_px, GetParam().window_px.height_px);
+        answer_with(GetParam().answers, {}, trigger);
+        TerminalPlatform platform(options());
+        platform.open();
+        written();
+        platform.present(graphics_frame());
+        const std::string first = written();
+        if (first.find("\x1b_Ga=T") != std::string::npos) return first;
+        EXPECT_NE(first.find(trigger), std::string::npos)
+            << "neither a picture nor half blocks: " << testing::PrintToString(first.substr(0, 200));
+        KeyQueue keys;
+        std::string drawn;
+        for (int i = 0; i < 60 && drawn.find("\x1b_Ga=T") == std::string::npos; ++i) {
+            platform.pump(keys, 50);
+            drawn += written();
+        }
+        EXPECT_TRUE(keys.empty()) << "the answers were read as keys";
+        platform.close();
+        stop = true;
+        terminal.join();
+        return drawn;
+    }
+};
+
+// The cursor move and the keys of the first kitty picture in `bytes`: its
+// place and its size; empty where there is none.
+std::string kitty_place(const std::string& bytes) {
+    const std::size_t picture = bytes.find("\x1b_Ga=T");
+    if (picture == std::string::npos) return {};
+    const std::size_t move = bytes.rfind("\x1b[", picture - 1);
+    const std::size_t keys_end = bytes.find(';', picture);
+    return bytes.substr(move, keys_end - move);
+}
+
+TEST_P(LateAnswers, GiveThePictureThatAnswersOnTimeGive) {
+    const std::string on_time = picture_sent("\x1b[c");
+    const std::string on_time_place = kitty_place(on_time);
+    ASSERT_FALSE(on_time_place.empty()) << "no kitty picture with the answers on time";
+    TearDown();
+    SetUp();
+    const std::string late = picture_sent("\x1b[0;3");
+    EXPECT_EQ(kitty_place(late), on_time_place) << "late answers: " << testing::PrintToString(late.substr(0, 300));
+    // The half blocks are gone: the screen is erased before the picture.
+    const std::size_t erased = late.find("\x1b[2J");
+    ASSERT_NE(erased, std::string::npos) << "the half blocks are left under the picture";
+    EXPECT_LT(erased, late.find("\x1b_Ga=T"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateAnswers,
+    ::testing::ValuesIn(std::vector<LateAnswerCase>{
+        // The kitty query's answer late; the cell from the size record.
+        {"kitty_answer", {800, 400}, {"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c\x1b[?62;c"}},
+        // The cell's size late too: only the terminal's answer tells it.
+        {"kitty_answer_and_cell_size",
+         {0, 0},
+         {"\x1b[6;16;8t", "\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c\x1b[?62;c"}},
+    }),
+    [](const ::testing::TestParamInfo<LateAnswerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AskingTerminal, TheStartSendsTheQuestionsOnTheAlternateScreenAndOnlyThose) {
     answer_with({"\x1b[?62;1;22c"});
