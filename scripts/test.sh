@@ -274,7 +274,7 @@ fi
 tests_of sanitize "the sanitizer build" -j "$test_jobs"
 
 if [ "$web" = yes ]; then
-  tests_of web "the web page"
+  tests_of web "the web page" -j "$test_jobs"
 else
   step_started=$SECONDS
   note "the web page" 0 0 1 "emscripten (emcc) is not installed and could not be"
