@@ -6,16 +6,19 @@
 # 8; a server of its own, so that neither window covers the other and each
 # server's CPU time is that of one show). Both run side by side; the rounds
 # then measure scale 1 and scale 8 one after the other, the order changing
-# every round, each over the same stretch of time: the CPU time of the
-# program and of its X server (from /proc/PID/task/*/schedstat, in
-# nanoseconds) divided by the blink turns in it. Prints each scale's median
-# and range, the share of a core the program takes, and the ratio of scale 8
-# to scale 1 (the median of the rounds' ratios, and their range).
+# every round, each over the same stretch of time, a whole number of blink
+# periods long (so that each holds exactly that many turns, wherever the
+# blink's phase lies): the CPU time of the program and of its X server (from
+# /proc/PID/task/*/schedstat, in nanoseconds) divided by those turns. Prints
+# each scale's median and range, the share of a core the program takes, and
+# the ratio of scale 8 to scale 1: the median of the rounds' ratios and their
+# range, and the ratio of all the rounds' CPU time together.
 #
 #   bench/window_blink.sh [TORVELD] [SECONDS] [ROUNDS]
 #
 # TORVELD defaults to build/bin/torveld, SECONDS (of measuring, at each
-# scale, over all rounds) to 10, ROUNDS to 10. Exits 77 when Xvfb or xdotool
+# scale, over all rounds; each round at least one blink period) to 10,
+# ROUNDS to 10. Exits 77 when Xvfb or xdotool
 # is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,9 +28,12 @@ rounds=${3:-10}
 source "$root/tests/support/xvfb_session.sh"
 require_tools Xvfb xdotool
 
-# The blink's timing: 16 frames of 70 a second for each phase.
+# The blink's timing: 16 frames of 70 a second for each phase. A slice is a
+# whole number of turns.
 turns_per_second=4.375
-slice=$(awk -v s="$seconds" -v r="$rounds" 'BEGIN { printf "%.3f", s / r }')
+turns_per_slice=$(awk -v s="$seconds" -v r="$rounds" -v t="$turns_per_second" \
+  'BEGIN { n = int(s / r * t + 0.5); print (n < 1 ? 1 : n) }')
+slice=$(awk -v n="$turns_per_slice" -v t="$turns_per_second" 'BEGIN { printf "%.6f", n / t }')
 
 # CPU time of every thread of process $1, in nanoseconds.
 cpu_ns() {
@@ -63,8 +69,8 @@ measure() {
   server_end=$(cpu_ns "${server[$scale]}")
   elapsed_ns=$(($(date +%s%N) - started))
   awk -v own=$((show_end - show_start)) -v x=$((server_end - server_start)) -v t="$elapsed_ns" \
-    -v r="$turns_per_second" \
-    'BEGIN { turns = t / 1e9 * r; printf "%.5f %.5f %.5f\n", own / turns / 1e6, x / turns / 1e6, own / t * 100 }'
+    -v turns="$turns_per_slice" \
+    'BEGIN { printf "%.5f %.5f %.5f\n", own / turns / 1e6, x / turns / 1e6, own / t * 100 }'
 }
 
 samples="$work/samples"
@@ -80,7 +86,7 @@ done
 
 # Medians and ranges of the rounds (columns: round, scale, program ms, X
 # server ms, share of a core).
-python3 - "$samples" <<'PY'
+python3 - "$samples" "$turns_per_slice" <<'PY'
 import statistics, sys
 rows = [line.split() for line in open(sys.argv[1])]
 by = {s: [(float(r[2]), float(r[3]), float(r[4])) for r in rows if r[1] == s] for s in ("1", "8")}
@@ -92,7 +98,11 @@ for s in ("1", "8"):
           % (s, fig(own), fig(x), fig(share)))
 alone = [b[0] / a[0] for a, b in zip(by["1"], by["8"])]
 both = [(b[0] + b[1]) / (a[0] + a[1]) for a, b in zip(by["1"], by["8"])]
-print("scale 8 / scale 1 over %d rounds: %.2f (%.2f-%.2f) for the program, %.2f (%.2f-%.2f) with the X server"
-      " (target: within 1.5)" % (len(alone), statistics.median(alone), min(alone), max(alone),
-                                 statistics.median(both), min(both), max(both)))
+def total(s, with_server):
+    return sum(v[0] + (v[1] if with_server else 0) for v in by[s])
+print("scale 8 / scale 1 over %d rounds of %s turns: %.2f (%.2f-%.2f) for the program, %.2f (%.2f-%.2f) with the X server"
+      " (target: within 1.5); all rounds together: %.2f for the program, %.2f with the X server"
+      % (len(alone), sys.argv[2], statistics.median(alone), min(alone), max(alone),
+         statistics.median(both), min(both), max(both), total("8", False) / total("1", False),
+         total("8", True) / total("1", True)))
 PY

@@ -14,9 +14,10 @@
 #                   and AppStream validators, the locales, ffmpeg (the video
 #                   recipe and the captions) (and --for=package)
 #   --for=web       also emscripten, which builds the web page, and Python,
-#                   whose web server scripts/web.sh starts
-#   --for=web-test  also headless Chromium and Python's DevTools client and
-#                   PNG reader, which test the web page
+#                   whose web server scripts/web.sh starts, with PIL, which
+#                   reads the first frame the page draws before its program
+#   --for=web-test  also headless Chromium and Python's DevTools client,
+#                   which test the web page (with --for=web's PNG reader)
 #   --for=bench     also Xvfb, on which scripts/bench-latency.sh and the
 #                   window's benchmarks measure the window (with xdotool,
 #                   xmessage, perf), PIL, and the peers the benchmarks
@@ -54,8 +55,8 @@ test_packages=(
   ffmpeg
   bindfs
 )
-web_packages=(emscripten python3)
-web_test_packages=(chromium-headless-shell python3-websocket python3-pil)
+web_packages=(emscripten python3 python3-pil)
+web_test_packages=(chromium-headless-shell python3-websocket)
 # The peers the benchmarks measure the show's files and pictures against:
 # optipng and zopflipng (zopfli) and gifsicle for the PNG and GIF files, img2sixel (libsixel-bin)
 # and chafa for the terminal's pictures, libchafa-dev for its text cells beside

@@ -1,14 +1,24 @@
 """The web page's figures: the site's size gzipped, the time from navigation
-to the first frame beside its floor, and the CPU the browser's processes use
-per second while the show waits, over the map page and over the blinking
-notice page.
+to the first frame beside its floor, where that time goes, and the CPU the
+browser's processes use per second while the show waits, over the map page
+and over the blinking notice page.
 
-    /usr/bin/python3 bench/web/web_bench.py [--site=build-web/site] [--runs=9]
+    /usr/bin/python3 bench/web/web_bench.py [--site=build-web/site] [--runs=9] [--before=SITE]
 
 The first frame's floor is a blank page in the same browser, served the same
 way, whose script puts one frame on a canvas of the same size: the ratio of
-the two medians, measured in turns in the same run, is the figure. The same
-site with its preload links taken out is measured beside them.
+the two medians, measured in turns in the same run, is the figure. The page
+draws its picture of the program's first frame (stand_in.js) before the
+program has loaded; the program's own first frame, the same pixels, is
+measured beside it, and so is the same site with its preload links taken out
+(and, with --before, another build's site, such as the page as it was).
+The browser's own first paint (first-contentful-paint, the start of the
+frame that first showed the canvas) is compared the same way: a frame put on
+the canvas reaches the screen only with the browser's next frame that the
+page's scripts leave room for. The trace gives, in medians over the runs,
+when each file had come, when the wasm was compiled and instantiated, when
+the runtime was ready to call main, and when each first frame was drawn and
+painted, all after navigation.
 
 Prints one line per figure with its target. Not a test: it asserts nothing.
 """
@@ -26,7 +36,7 @@ import tempfile
 import time
 
 root = pathlib.Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(root / "tests" / "platform" / "web"))
+sys.path.insert(0, str(root / "tests" / "backends" / "web"))
 from browser import Browser, serve  # noqa: E402
 
 # A page with nothing but a canvas of the text screen's size, and a script
@@ -53,21 +63,73 @@ def site_sizes(site):
     return rows
 
 
-def first_frame_ms(browser, url):
+# Run before each page's own scripts: the times of the wasm's compilation
+# and instantiation, of the glue's start (its first look at Module, which
+# early_start.js defines), and of the runtime's readiness to call main.
+TRACE_HOOK = r"""
+(() => {
+  const trace = window.torveldTrace = {};
+  const now = () => performance.now();
+  const compileStreaming = WebAssembly.compileStreaming;
+  WebAssembly.compileStreaming = function () {
+    trace.compileStart = now();
+    return compileStreaming.apply(this, arguments).then(m => { trace.compiled = now(); return m; });
+  };
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = function () {
+    trace.instantiateStart = now();
+    return instantiate.apply(this, arguments).then(r => { trace.instantiated = now(); return r; });
+  };
+  let module;
+  Object.defineProperty(window, 'Module', { configurable: true,
+    get() { if (module && !trace.glueStarts) trace.glueStarts = now(); return module; },
+    set(value) { module = value; value.onRuntimeInitialized = () => { trace.runtimeReady = now(); }; } });
+  document.addEventListener('DOMContentLoaded', () => { trace.pageRead = now(); });
+})();
+"""
+
+# The trace's milestones, in the order they mostly come.
+MILESTONES = ["index.html", "index.js", "index.wasm", "index.data", "compileStart", "compiled", "glueStarts",
+              "pageRead", "instantiateStart", "instantiated", "runtimeReady", "firstFrameMs",
+              "firstPaintMs", "programFirstFrameMs"]
+
+TRACE_READ = """(() => {
+  const found = Object.assign({}, window.torveldTrace || {});
+  found['index.html'] = performance.getEntriesByType('navigation')[0].responseEnd;
+  for (const e of performance.getEntriesByType('resource')) found[e.name.split('/').pop()] = e.responseEnd;
+  found.firstFrameMs = torveld.firstFrameMs;
+  const painted = performance.getEntriesByName('first-contentful-paint')[0];
+  found.firstPaintMs = painted ? painted.startTime : null;
+  found.programFirstFrameMs = torveld.programFirstFrameMs || null;
+  return found;
+})()"""
+
+
+def first_frame(browser, url):
+    """The page's milestones after navigation, once its program has drawn."""
     browser.navigate("about:blank")
     browser.wait_for("location.href === 'about:blank'")
     browser.navigate(url)
-    return browser.wait_for("window.torveld && torveld.firstFrameMs")
+    # The blank page has no program: it has drawn once it has a first frame.
+    browser.wait_for("window.torveld && torveld.firstFrameMs && ('programFirstFrameMs' in torveld"
+                     " ? torveld.programFirstFrameMs : true)"
+                     " && performance.getEntriesByName('first-contentful-paint').length")
+    return browser.evaluate(TRACE_READ)
 
 
 def first_frames(browser, urls, runs):
-    """The times to the first frame of each page, measured in turns, so
-    that the machine's load falls on all of them alike."""
-    times = {name: [] for name in urls}
+    """Each page's milestones, measured in turns, so that the machine's load
+    falls on all of them alike."""
+    traces = {name: [] for name in urls}
     for _ in range(runs):
         for name, url in urls.items():
-            times[name].append(first_frame_ms(browser, url))
-    return times
+            traces[name].append(first_frame(browser, url))
+    return traces
+
+
+def median_of(traces, key):
+    values = [t[key] for t in traces if t.get(key) is not None]
+    return (statistics.median(values), min(values), max(values)) if values else None
 
 
 def without_preloads(site, into):
@@ -106,6 +168,7 @@ def main():
     parser.add_argument("--site", default=str(root / "build-web" / "site"))
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--seconds", type=float, default=10.0, help="length of the notice page's sample")
+    parser.add_argument("--before", help="another build's site, measured in turns with the others")
     args = parser.parse_args()
     site = pathlib.Path(args.site)
 
@@ -120,23 +183,45 @@ def main():
         (scratch / "blank").mkdir()
         (scratch / "blank" / "index.html").write_text(BLANK_PAGE)
         bare = without_preloads(site, scratch / "bare")
-        with serve(site) as url, serve(scratch / "blank") as blank_url, serve(bare) as bare_url, \
-                contextlib.closing(Browser()) as browser:
-            measure(browser, url, blank_url, bare_url, args)
+        with contextlib.ExitStack() as stack:
+            url, blank_url, bare_url = (stack.enter_context(serve(d)) for d in (site, scratch / "blank", bare))
+            before_url = stack.enter_context(serve(pathlib.Path(args.before))) if args.before else None
+            browser = stack.enter_context(contextlib.closing(Browser()))
+            browser.before_every_page(TRACE_HOOK)
+            measure(browser, url, blank_url, bare_url, before_url, args)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def measure(browser, url, blank_url, bare_url, args):
-    times = first_frames(browser, {"page": url + "index.html", "blank": blank_url + "index.html",
-                                   "bare": bare_url + "index.html"}, args.runs)
-    floor = statistics.median(times["blank"])
-    page = statistics.median(times["page"])
-    bare_page = statistics.median(times["bare"])
+def measure(browser, url, blank_url, bare_url, before_url, args):
+    pages = {"page": url + "index.html", "blank": blank_url + "index.html", "bare": bare_url + "index.html"}
+    if before_url:
+        pages["before"] = before_url + "index.html"
+    traces = first_frames(browser, pages, args.runs)
+    floor = median_of(traces["blank"], "firstFrameMs")[0]
+    page = median_of(traces["page"], "firstFrameMs")[0]
+    own = median_of(traces["page"], "programFirstFrameMs")[0]
+    bare_own = median_of(traces["bare"], "programFirstFrameMs")[0]
     print("first frame, a blank page with a canvas (the floor): median %.1f ms of %d" % (floor, args.runs))
-    print("first frame, the show: median %.1f ms = %.2f x the floor (target <= 1.3 x)" % (page, page / floor))
-    print("first frame, the show without its preload links: median %.1f ms = %.2f x the floor"
-          % (bare_page, bare_page / floor))
+    print("first frame, the show (the page's picture of it): median %.1f ms = %.2f x the floor (target <= 1.3 x)"
+          % (page, page / floor))
+    print("first frame, the program's own: median %.1f ms = %.2f x the floor" % (own, own / floor))
+    print("first frame, the program's own, without the preload links: median %.1f ms = %.2f x the floor"
+          % (bare_own, bare_own / floor))
+    floor_paint = median_of(traces["blank"], "firstPaintMs")[0]
+    paint = median_of(traces["page"], "firstPaintMs")[0]
+    print("first paint (the browser's first-contentful-paint), the blank page: median %.1f ms; the show: %.1f ms"
+          " = %.2f x" % (floor_paint, paint, paint / floor_paint))
+    if before_url:
+        before = median_of(traces["before"], "firstFrameMs")[0]
+        before_paint = median_of(traces["before"], "firstPaintMs")[0]
+        print("the site given with --before: first frame %.1f ms = %.2f x the floor; first paint %.1f ms = %.2f x"
+              % (before, before / floor, before_paint, before_paint / floor_paint))
+    print("the show's trace after navigation, medians (ranges) of %d:" % args.runs)
+    for key in MILESTONES:
+        found = median_of(traces["page"], key)
+        if found:
+            print("  %-20s %6.1f ms (%.1f-%.1f)" % ((key,) + found))
     browser.navigate("about:blank")
     time.sleep(1)
     idle = cpu_share(browser, args.seconds)

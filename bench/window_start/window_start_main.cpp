@@ -6,9 +6,11 @@
 // ImageText16, or MIT-SHM's ShmPutImage), as the RECORD extension reports it
 // to this program, is taken. Each program is ended (SIGTERM) once it has
 // drawn. Prints each program's median and range, and each one's median as a
-// ratio of the last program's.
+// ratio of the last program's. A command that begins with the word @N is
+// timed to its Nth drawing request instead (a program that puts a blank
+// picture before its first page: @2 for the page).
 //
-//   torveld_window_start RUNS COMMAND... [-- COMMAND...]...
+//   torveld_window_start RUNS [@N] COMMAND... [-- [@N] COMMAND...]...
 //
 // Run it on a private X server with no other client (bench/window_start.sh).
 #include <X11/Xlib.h>
@@ -37,13 +39,15 @@ double now_ms() {
 }
 
 struct Watch {
+    int wanted = 1;  // the drawing request timed: the first, or the Nth
+    int seen = 0;
     bool drawn = false;
     double drawn_ms = 0;
 };
 
 void on_intercept(XPointer closure, XRecordInterceptData* data) {
     auto* watch = reinterpret_cast<Watch*>(closure);
-    if (data->category == XRecordFromClient && !watch->drawn) {
+    if (data->category == XRecordFromClient && !watch->drawn && ++watch->seen >= watch->wanted) {
         watch->drawn = true;
         watch->drawn_ms = now_ms();
     }
@@ -52,8 +56,9 @@ void on_intercept(XPointer closure, XRecordInterceptData* data) {
 
 // Runs `command` once: milliseconds from fork to its first drawing, or a
 // negative number when it drew nothing within 10 s.
-double one_run(Display* data, const std::vector<char*>& command, Watch& watch) {
+double one_run(Display* data, const std::vector<char*>& command, int wanted, Watch& watch) {
     watch = {};
+    watch.wanted = wanted;
     const double started = now_ms();
     const pid_t child = fork();
     if (child == 0) {
@@ -95,7 +100,19 @@ int main(int argc, char** argv) {
         }
         commands.back().push_back(argv[i]);
     }
-    for (auto& c : commands) c.push_back(nullptr);
+    std::vector<int> wanted;
+    for (auto& c : commands) {
+        wanted.push_back(1);
+        if (!c.empty() && c[0][0] == '@') {
+            wanted.back() = std::max(1, std::atoi(c[0] + 1));
+            c.erase(c.begin());
+        }
+        if (c.empty()) {
+            std::fprintf(stderr, "torveld_window_start: a command is empty\n");
+            return 2;
+        }
+        c.push_back(nullptr);
+    }
     Display* control = XOpenDisplay(nullptr);
     Display* data = XOpenDisplay(nullptr);
     int major = 0, minor = 0;
@@ -128,7 +145,7 @@ int main(int argc, char** argv) {
         for (std::size_t k = 0; k < commands.size(); ++k) {
             // The order turns every run.
             const std::size_t c = run % 2 == 0 ? k : commands.size() - 1 - k;
-            const double ms = one_run(data, commands[c], watch);
+            const double ms = one_run(data, commands[c], wanted[c], watch);
             if (ms < 0) {
                 std::fprintf(stderr, "torveld_window_start: %s drew nothing within 10 s\n", commands[c][0]);
                 return 1;
@@ -145,8 +162,10 @@ int main(int argc, char** argv) {
     for (std::size_t c = 0; c < commands.size(); ++c) {
         std::string name;
         for (char* const* a = commands[c].data(); *a != nullptr; ++a) name += std::string(name.empty() ? "" : " ") + *a;
-        std::printf("%s: first drawing at %.1f ms (median of %d; %.1f-%.1f), %.2f x %s\n", name.c_str(), medians[c],
-                    runs, times[c].front(), times[c].back(), medians[c] / medians.back(), commands.back()[0]);
+        const std::string which = wanted[c] == 1 ? "first drawing" : "drawing " + std::to_string(wanted[c]);
+        std::printf("%s: %s at %.1f ms (median of %d; %.1f-%.1f), %.2f x %s\n", name.c_str(), which.c_str(),
+                    medians[c], runs, times[c].front(), times[c].back(), medians[c] / medians.back(),
+                    commands.back()[0]);
     }
     std::fflush(stdout);
     // The recording connection is left to the end of the process: closing it

@@ -102,6 +102,11 @@ ProgramRun run_with_stand_in(const StandInServer& server, const std::vector<std:
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    // A run that connects more than once (its own question to the server,
+    // then the window library's) leaves connections queued once it is
+    // killed: they are taken off here, so that the next run is not counted
+    // as connected for what this one did.
+    for (int client; (client = accept4(server.listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) ::close(client);
     std::ifstream in(errors);
     run.errors.assign(std::istreambuf_iterator<char>(in), {});
     return run;

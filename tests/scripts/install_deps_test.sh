@@ -20,8 +20,8 @@ asked_for() {
 # below names these sets, expanded by eval.
 # shellcheck disable=SC2034
 tests_only="tmux xvfb xdotool imagemagick openbox xterm kitty valgrind lintian desktop-file-utils appstream"
-web_only="emscripten"
-web_tests_only="chromium-headless-shell python3-websocket python3-pil"
+web_only="emscripten python3-pil"
+web_tests_only="chromium-headless-shell python3-websocket"
 fuzz_only="clang libclang-rt-14-dev"
 packaging_only="dpkg-dev file"
 building="build-essential cmake ninja-build libpng-dev libgif-dev libsixel-dev libsdl2-dev scdoc"
@@ -48,11 +48,11 @@ install-deps.sh --for test|$building $packaging_only $tests_only|$web_only $web_
 install-deps.sh --for=web|$building $web_only|$tests_only $web_tests_only $fuzz_only $packaging_only
 install-deps.sh --for=web-test|$web_tests_only|$tests_only $web_only $fuzz_only
 install-deps.sh --fo=fuzz --for=package extra-package|$fuzz_only $packaging_only extra-package|$tests_only $web_only
-install-deps.sh --for=bench|xvfb|kitty xterm valgrind $web_only $fuzz_only
+install-deps.sh --for=bench|xvfb|kitty xterm valgrind emscripten $fuzz_only
 run.sh --display=headless|$building|$tests_only $web_only $web_tests_only $fuzz_only $packaging_only
 package.sh|$building $packaging_only|$tests_only $web_only $web_tests_only $fuzz_only
 web.sh --build-only|$building $web_only|$tests_only $web_tests_only $fuzz_only
-bench-latency.sh --quick|$building xvfb|kitty xterm valgrind $web_only $fuzz_only
+bench-latency.sh --quick|$building xvfb|kitty xterm valgrind emscripten $fuzz_only
 EOF
 
 # What it says: one line naming what it installs, through sudo when not root.

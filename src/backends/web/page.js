@@ -8,12 +8,14 @@
 //
 // window.torveld tells a watcher (the tests) where the show is: the number of
 // the pause under way or last ended, whether it waits, when each pause began
-// and ended, the frames shown, the time of the first one after navigation,
-// whether the program waits for a key with no time limit (the prompt after a
+// and ended, the frames shown, the time after navigation of the first frame
+// on the canvas (the page's own picture of it, stand_in.js, where it drew
+// one) and of the program's own first frame, whether the program waits for a key with no time limit (the prompt after a
 // failure), the exit status at the end, how many key presses (taps and clicks
 // among them) have been queued for the program. A watcher that sets
 // window.torveldKeepPictures before the page loads also finds the canvas as
-// each pause began, and as the show gave the display back.
+// each pause began, as the show gave the display back, and as the program
+// put its first frame.
 var torveldPage = (function () {
   'use strict';
 
@@ -27,7 +29,9 @@ var torveldPage = (function () {
     waiting: false,
     pauses: [],
     frames: 0,
-    firstFrameMs: null,
+    firstFrameMs: window.torveldStandIn ? window.torveldStandIn.shownMs : null,
+    programFirstFrameMs: null,
+    firstPicture: null,
     keyWait: false,
     ended: false,
     status: null,
@@ -60,7 +64,8 @@ var torveldPage = (function () {
     // page: a blink turn then costs half the CPU.
     context = page.canvas.getContext('2d', { alpha: false, desynchronized: true });
     // The room changes with the window, with full screen and with the
-    // controls beside the canvas.
+    // controls beside the canvas. The program places the canvas from now on.
+    if (window.torveldStandIn) window.torveldStandIn.stop();
     new ResizeObserver(fit).observe(page.stage);
     document.addEventListener('fullscreenchange', fullScreenChanged);
     window.addEventListener('keydown', onKeyDown, true);
@@ -281,9 +286,8 @@ var torveldPage = (function () {
     box.hidden = false;
   }
 
-  // The script comes in the page's head, so that it runs while the rest of
-  // the page is read; the program, which opens the page's elements as it
-  // starts, waits for them.
+  // The script may come before the page has been read; the program, which
+  // opens the page's elements as it starts, waits for them.
   if (!Module.preRun) Module.preRun = [];
   Module.preRun.push(function () {
     if (document.readyState !== 'loading') return;
@@ -330,7 +334,11 @@ var torveldPage = (function () {
         context.putImageData(image, 0, 0, r.x, r.y, r.width, r.height);
       }
       state.frames += 1;
-      if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
+      if (state.programFirstFrameMs === null) {
+        state.programFirstFrameMs = performance.now();
+        if (state.firstFrameMs === null) state.firstFrameMs = state.programFirstFrameMs;
+        state.firstPicture = picture();
+      }
     },
 
     // The words new on the screen replace what the live region said, so that

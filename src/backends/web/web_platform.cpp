@@ -3,7 +3,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "host/local_clock.h"
@@ -30,15 +32,21 @@ scaling::Rect blinking_rect(const Frame& frame, const vga::IndexedImage& picture
     return vga::blinking_bounds(frame, picture.height_px / frame.rows);
 }
 
-// The picture as the canvas takes it, RGBA and opaque, into `rgba`.
+// The picture as the canvas takes it, RGBA and opaque, into `rgba`. Each
+// pixel is one 4-byte copy of its colour's bytes: the first frame is made by
+// the browser's quick first compilation of the wasm, which does not combine
+// byte stores for us.
 void to_rgba(const vga::IndexedImage& image, std::vector<std::uint8_t>& rgba) {
+    std::array<std::array<std::uint8_t, 4>, 16> colours{};
+    for (std::size_t c = 0; c < colours.size(); ++c) {
+        const Rgb rgb = image.palette[c];
+        colours[c] = {rgb.r, rgb.g, rgb.b, 255};
+    }
     rgba.resize(image.pixels.size() * 4);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const Rgb c = image.palette[image.pixels[i] & 0x0F];
-        rgba[i * 4] = c.r;
-        rgba[i * 4 + 1] = c.g;
-        rgba[i * 4 + 2] = c.b;
-        rgba[i * 4 + 3] = 255;
+    std::uint8_t* out = rgba.data();
+    for (const std::uint8_t pixel : image.pixels) {
+        std::memcpy(out, colours[pixel & 0x0F].data(), 4);
+        out += 4;
     }
 }
 

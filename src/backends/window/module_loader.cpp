@@ -20,6 +20,7 @@
 #include "host/retry_interrupted.h"
 #include "platform/platform_error.h"
 #include "backends/window/display_server.h"
+#include "backends/window/module_build_id.h"
 #include "backends/window/server_answer.h"
 
 namespace torveld::platform {
@@ -270,12 +271,19 @@ WindowProbe probe_display_server(int limit_ms) {
 
 // SDL is started once, by the window itself, which alone finds what the
 // server's answer cannot tell (a window manager that never shows it). The
-// module's handshake is checked in a child that only loads it: a module
-// refused after it was loaded may stay mapped (with SDL) in the process that
-// loaded it, and the terminal show that follows maps none of it.
+// module built with this program is known by its build ID, read from its
+// file; any other has its handshake checked in a child that only loads it:
+// a module refused after it was loaded may stay mapped (with SDL) in the
+// process that loaded it, and the terminal show that follows maps none of it.
 WindowProbe probe_window(const std::filesystem::path& module, int limit_ms) {
     if (std::optional<WindowProbe> refused = server_refusal(module, limit_ms)) return *refused;
+    if (is_built_window_module(module)) return {true, {}};
     return probe_in_child_process(module, ChildProbe::handshake, limit_ms);
+}
+
+bool is_built_window_module(const std::filesystem::path& module) {
+    const std::string built = window::built_window_module_id();
+    return !built.empty() && window::elf_build_id(module) == built;
 }
 
 std::unique_ptr<Platform> load_window_platform(const WindowOptions& options) {

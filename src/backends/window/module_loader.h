@@ -30,14 +30,21 @@ struct WindowProbe {
 // is asked in this process, over its own socket, whether it answers (and for
 // an X server, whether its screen has more than 8 bits a pixel), so that a
 // server that accepts the connection but never answers costs at most
-// `limit_ms`; then the module is loaded in a child process and its handshake
-// checked, so that this process maps nothing of SDL when the answer is no.
+// `limit_ms`; then, unless the module is the one built with this program
+// (is_built_window_module), it is loaded in a child process and its
+// handshake checked, so that this process maps nothing of SDL when the
+// answer is no.
 // Where the server cannot be asked so (another host's display, an SDL video
 // driver the user chose), the child opens a hidden window instead. Nothing
 // the child writes reaches standard output or error. The module is the
 // installed one, or the one at `module`.
 WindowProbe probe_window(int limit_ms = window_probe_limit_ms);
 WindowProbe probe_window(const std::filesystem::path& module, int limit_ms = window_probe_limit_ms);
+
+// Whether the file at `module` is the window module built with this program:
+// its build ID is the one the program keeps. The probe then loads it in no
+// child.
+bool is_built_window_module(const std::filesystem::path& module);
 
 // The display server's part of probe_window alone, without a child where the
 // server can be asked: for a window that is asked for, whose module is then

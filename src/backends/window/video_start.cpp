@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "backends/window/display_server.h"
+#include "backends/window/start_environment.h"
 #include "backends/window/x_connection.h"
 
 namespace torveld::platform::window {
@@ -114,6 +115,7 @@ VideoStart start_video() {
     int started = 0;
     {
         const StandardErrorMuted muted;
+        const StartEnvironment environment;
         started = SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
     if (started != 0) {

@@ -80,8 +80,12 @@ void WindowCanvas::draw(SDL_Window* window, const Frame& frame, bool blink_visib
             if (!pictures_.patched || pictures_.patched_place != place) make_patches(frame);
             put_patches(window, surface, blink_visible);
         }
-    } else if (same_place && pictures_.generation == shown_.generation &&
-               pictures_.phases[shown_.blink_visible ? 1 : 0]) {
+        shown_.blink_visible = blink_visible;
+        return;
+    }
+    if (same_place && pictures_.generation == shown_.generation &&
+        pictures_.phases[shown_.blink_visible ? 1 : 0]) {
+        catch_up(surface);
         // The picture shown is kept until the new one is compared with it.
         const vga::IndexedImage before = std::move(*pictures_.phases[shown_.blink_visible ? 1 : 0]);
         draw_change(window, surface, before, picture(frame, blink_visible));
@@ -89,6 +93,7 @@ void WindowCanvas::draw(SDL_Window* window, const Frame& frame, bool blink_visib
         draw_whole(window, surface, picture(frame, blink_visible), place);
     }
     shown_ = {true, size, place, frame.generation, blink_visible};
+    surface_blink_visible_ = blink_visible;
     surface->userdata = mark();
 }
 
@@ -142,11 +147,24 @@ void WindowCanvas::make_patches(const Frame& frame) {
     }
     pictures_.patched = true;
     pictures_.patched_place = place;
+    pictures_.stored = store_ && store_->keep(pictures_.parts, pictures_.part_words);
 }
 
 void WindowCanvas::put_patches(SDL_Window* window, SDL_Surface* surface, bool blink_visible) {
-    const std::vector<std::uint32_t>& words = pictures_.part_words[blink_visible ? 1 : 0];
+    if (pictures_.stored) {
+        store_->put(blink_visible);
+        return;
+    }
+    write_patches(surface, blink_visible);
     std::vector<SDL_Rect> rects;
+    rects.reserve(pictures_.parts.size());
+    for (const Rect part : pictures_.parts) rects.push_back(to_sdl(part));
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+}
+
+// The phase's patches written into the surface, not put.
+void WindowCanvas::write_patches(SDL_Surface* surface, bool blink_visible) {
+    const std::vector<std::uint32_t>& words = pictures_.part_words[blink_visible ? 1 : 0];
     std::size_t at = 0;
     for (const Rect part : pictures_.parts) {
         write_block(surface, part, [&](std::uint32_t* target, std::size_t pitch_px) {
@@ -157,9 +175,28 @@ void WindowCanvas::put_patches(SDL_Window* window, SDL_Surface* surface, bool bl
             }
         });
         at += static_cast<std::size_t>(part.width_px) * static_cast<std::size_t>(part.height_px);
-        rects.push_back(to_sdl(part));
     }
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    surface_blink_visible_ = blink_visible;
+}
+
+// Where the store put the blink turns, the surface still holds the phase it
+// was drawn in: it is given the phase shown before any of it is put again.
+void WindowCanvas::catch_up(SDL_Surface* surface) {
+    if (!shown_.valid || !pictures_.patched || pictures_.generation != shown_.generation ||
+        pictures_.patched_place != shown_.place || surface_blink_visible_ == shown_.blink_visible) {
+        return;
+    }
+    write_patches(surface, shown_.blink_visible);
+}
+
+void WindowCanvas::use_store(std::unique_ptr<PatchStore> store) {
+    store_ = std::move(store);
+    pictures_.stored = false;
+    pictures_.patched = false;
+}
+
+void WindowCanvas::abandon_store() {
+    if (store_) store_->abandon();
 }
 
 void WindowCanvas::draw_blank(SDL_Window* window) {
@@ -185,6 +222,7 @@ bool WindowCanvas::repaint(SDL_Window* window) {
         shown_.valid = false;
         return false;
     }
+    catch_up(surface);
     SDL_UpdateWindowSurface(window);
     return true;
 }

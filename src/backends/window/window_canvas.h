@@ -7,16 +7,21 @@
 //   - a blink turn puts only the blinking characters, copied from patches
 //     scaled once for each phase of the screen;
 //   - only a new size of the window or of the page's place draws it whole.
-// So a blink turn costs the same small copy whatever the window's size.
+// So a blink turn costs the same small copy whatever the window's size. With
+// a PatchStore (the X server's), a blink turn copies nothing itself: the
+// store puts the patches it was given once, and the surface catches up with
+// the phase shown only before it is put on the screen again.
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "backends/window/x_patches.h"
 #include "scaling/picture_geometry.h"
 #include "pc/vga/image.h"
 #include "platform/frame.h"
@@ -49,6 +54,12 @@ public:
     // nothing of the window's present size to put: then draw.
     bool repaint(SDL_Window* window);
 
+    // Blink turns are put from `store` from now on (null: from the surface).
+    void use_store(std::unique_ptr<PatchStore> store);
+
+    // The display's connection broke: the store asks nothing more of it.
+    void abandon_store();
+
 private:
     // What the window's surface holds.
     struct Shown {
@@ -67,6 +78,7 @@ private:
         scaling::Rect patched_place;
         std::vector<scaling::Rect> parts;                      // in the surface
         std::array<std::vector<std::uint32_t>, 2> part_words;  // each phase's parts, one after another
+        bool stored = false;                                   // the store keeps them
     };
 
     // What marks a surface this canvas drew into.
@@ -77,9 +89,13 @@ private:
                      const vga::IndexedImage& after);
     void make_patches(const Frame& frame);
     void put_patches(SDL_Window* window, SDL_Surface* surface, bool blink_visible);
+    void write_patches(SDL_Surface* surface, bool blink_visible);
+    void catch_up(SDL_Surface* surface);
 
     Shown shown_;
     Pictures pictures_;
+    std::unique_ptr<PatchStore> store_;
+    bool surface_blink_visible_ = true;  // the phase the surface holds where the patches go
 };
 
 }  // namespace torveld::platform::window

@@ -155,6 +155,12 @@ void WindowPlatform::take_over() {
     if (!state_.window) throw PlatformError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_Window* window = state_.window.get();
     state_.connection = window::XConnection::of(window);
+    // The X server keeps the blink's patches where the window draws into
+    // SDL's frame buffer of its own, not through a renderer.
+    if (const char* accelerated = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        state_.connection && accelerated != nullptr && std::string(accelerated) == "0") {
+        state_.canvas.use_store(window::x_patch_store(window));
+    }
     state_.managed = window::has_window_manager(window);
     state_.requested_size = fitted();
     const Rect area = client_area();
@@ -179,6 +185,7 @@ void WindowPlatform::take_over() {
 // waits for that without limit; the window is mapped first here, with a time
 // limit, so that SDL finds it mapped.
 void WindowPlatform::show_window() {
+    if (state_.connection) state_.connection->paint_black_background();
     if (state_.connection && !state_.connection->map_within(map_limit)) {
         if (state_.connection->lost()) throw PlatformError(window::display_named() + " went away");
         throw PlatformError("the window manager did not show the window (waited " +
@@ -254,7 +261,9 @@ bool WindowPlatform::full_screen() const {
 void WindowPlatform::show() {
     if (!state_.window) return;
     if (!state_.frame) {
-        state_.canvas.draw_blank(state_.window.get());
+        // On X11 the server paints the window black before the first page;
+        // elsewhere the window draws it.
+        if (!state_.connection) state_.canvas.draw_blank(state_.window.get());
         return;
     }
     // A screen without blinking characters looks the same in both phases,
@@ -496,11 +505,14 @@ void WindowPlatform::close() {
         // without end: what SDL holds of a display that has gone is left to
         // the end of the process, which follows.
         [[maybe_unused]] SDL_Window* abandoned = state_.window.release();
+        state_.canvas.abandon_store();
         state_.connection.reset();
         state_ = WindowState{};
         return;
     }
     SDL_StopTextInput();
+    // What the server keeps for the canvas goes before the connection.
+    state_.canvas.use_store(nullptr);
     state_.connection.reset();
     state_.window.reset();
     window::quit_video();

@@ -1,9 +1,9 @@
 #include "backends/window/x_connection.h"
 
 #include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,7 +22,10 @@ namespace torveld::platform::window {
 
 namespace {
 
-constexpr timespec map_poll_interval{0, 10'000'000};
+// How long the wait for the window's map sleeps at most between two looks:
+// it wakes at once when the server sends anything (the window manager's
+// answer comes as events).
+constexpr int map_poll_interval_ms = 1;
 
 // Xlib calls the process-wide handler first, then the display's exit
 // handler, and ends the process only when that one does not return.
@@ -113,8 +116,14 @@ bool XConnection::map_within(std::chrono::milliseconds limit) {
             return !handles_->lost;
         }
         if (handles_->lost || std::chrono::steady_clock::now() >= deadline) return false;
-        nanosleep(&map_poll_interval, nullptr);
+        pollfd ready{ConnectionNumber(handles_->display), POLLIN, 0};
+        ::poll(&ready, 1, map_poll_interval_ms);
     }
+}
+
+void XConnection::paint_black_background() {
+    // Pixel 0 is black in the TrueColor visuals the window is drawn on.
+    XSetWindowBackground(handles_->display, handles_->window, 0);
 }
 
 #else
@@ -128,6 +137,7 @@ int XConnection::descriptor() const { return -1; }
 bool XConnection::lost() const { return false; }
 bool XConnection::window_destroyed() const { return false; }
 bool XConnection::map_within(std::chrono::milliseconds /*limit*/) { return true; }
+void XConnection::paint_black_background() {}
 
 #endif
 

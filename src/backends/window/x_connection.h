@@ -49,6 +49,11 @@ public:
     // waits no more.
     bool map_within(std::chrono::milliseconds limit);
 
+    // Has the server itself paint the window black wherever the window has
+    // not drawn: where it is mapped or uncovered before the first picture.
+    // So the window puts no picture of its own before the first page.
+    void paint_black_background();
+
 private:
     explicit XConnection(std::unique_ptr<Handles> handles);
 

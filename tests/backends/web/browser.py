@@ -277,29 +277,32 @@ class Browser:
         return ticks / os.sysconf("SC_CLK_TCK")
 
     def close(self):
-        """Ends the browser and every process it started, then removes its
-        profile. The browser's helpers outlive it for a moment and still write
-        into the profile (its code cache's index): the profile is removed only
-        once the whole process group has gone, or it is left behind."""
+        """Ends the browser and removes its profile. The browser is asked to
+        close, then its process group is ended; the profile is removed only
+        once every one of its processes has gone (for at most 10 s), since
+        one still running writes into it again (its session storage) and
+        would leave it behind. A browser that did not start has only its
+        profile."""
         _open_browsers.discard(self)
-        with contextlib.suppress(Exception):
-            self.socket.close()
         if self.process is None:
             shutil.rmtree(self.profile, ignore_errors=True)
             return
-        if self.process.poll() is None:
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                with contextlib.suppress(ProcessLookupError):
-                    os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
-        if not _group_gone(self.process.pid, timeout_s=10):
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(self.process.pid, signal.SIGKILL)
-            _group_gone(self.process.pid, timeout_s=10)
+        helpers = self.process_ids() if self.process.poll() is None else []
+        with contextlib.suppress(Exception):
+            self.call("Browser.close", session=None)
+        with contextlib.suppress(Exception):
+            self.socket.close()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+        # The helpers left linger for a second or two: their group is ended.
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(self.process.pid, 9)
+        self.process.wait()
+        deadline = time.monotonic() + 10
+        while any(_running(pid) for pid in helpers) and time.monotonic() < deadline:
+            time.sleep(0.02)
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
@@ -333,18 +336,14 @@ def _end_browsers_on_signals():
             signal.signal(number, _end_on_signal)
 
 
-def _group_gone(group, timeout_s):
-    """Waits, at most timeout_s, until no process is left in the process
-    group; tells whether none is."""
-    deadline = time.monotonic() + timeout_s
-    while True:
-        try:
-            os.killpg(group, 0)
-        except ProcessLookupError:
-            return True
-        if time.monotonic() >= deadline:
-            return False
-        time.sleep(0.01)
+def _running(pid):
+    """Whether the process runs: it exists and is no zombie (which writes
+    nothing, and which an init that reaps slowly may leave for seconds)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

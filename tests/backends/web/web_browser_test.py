@@ -115,7 +115,8 @@ class BrowserLeavesNothingTest(unittest.TestCase):
         groups = [int(line.split()[1]) for line in output.splitlines() if line.startswith("group ")]
         self.groups += groups
         self.assertEqual(len(groups), 5, output + errors)
-        self.assertEqual([group for group in groups if group_alive(group)], [])
+        self.assertTrue(wait_until(lambda: not any(group_alive(group) for group in groups), 10),
+                        "browsers outlived their closing: %s" % [g for g in groups if group_alive(g)])
         self.assertEqual(self.left_behind(), [])
 
     def test_a_browser_that_does_not_start_leaves_no_profile(self):

@@ -4,7 +4,9 @@ At the start of each pause and at the end the page's canvas must equal, pixel
 for pixel, the PNG files that the native headless show records at the same
 points; keys typed into the page end the pauses, and a key held down on
 "Run again" starts the show once; the canvas takes the room beside the
-controls at 4:3; the site asks for its files at once; a site without fmkit.sc1 shows the failure report and its
+controls at 4:3; the site asks for its files at once; the page's picture of
+the program's first frame, drawn before the program has loaded, is the
+program's own first frame, placed as the program places it; a site without fmkit.sc1 shows the failure report and its
 prompt; the single-file page runs from file://.
 
     web_show_test.py --torveld=build/bin/torveld --site=build-web/site \
@@ -336,6 +338,36 @@ class WebShowTest(unittest.TestCase):
                     self.assertLess(length_ms, expected_ms + 400,
                                     "pause %d: %.0f ms for %.0f ms; all: %s" % (number, length_ms, expected_ms,
                                                                                lengths_ms))
+
+    def test_the_first_frame_drawn_before_the_program_is_the_programs_own(self):
+        """The page puts its picture of the program's first frame on the
+        canvas before the program has loaded: the same pixels as the
+        program's own first frame and the native show's first pause, placed
+        where the program then places it, for windows of several sizes and
+        pixel ratios, on the site and on the single-file page."""
+        browser = self.browser
+        pages = [("site", ARGS.site_url + "index.html"), ("single_file", pathlib.Path(ARGS.single).resolve().as_uri())]
+        windows = [(1024, 768, 1), (800, 600, 2), (500, 300, 1), (600, 1000, 1), (1366, 768, 1.5)]
+        for name, url in pages:
+            for width, height, ratio in windows:
+                with self.subTest(page=name, window="%dx%d@%g" % (width, height, ratio)):
+                    browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                 deviceScaleFactor=ratio, mobile=False)
+                    try:
+                        browser.navigate(url)
+                        browser.wait_for(WAITING_IN % 1)
+                        seen = browser.evaluate(
+                            "[torveldStandIn.shownMs, torveld.firstFrameMs, torveld.programFirstFrameMs,"
+                            " torveldStandIn.placed, (c => [c.style.width, c.style.height])(document.getElementById('screen'))]")
+                        stand_in_ms, first_ms, program_ms, placed, program_placed = seen
+                        self.assertEqual(first_ms, stand_in_ms)
+                        self.assertLess(stand_in_ms, program_ms, "the picture came after the program's frame")
+                        self.assertEqual(placed, program_placed, "placed, then placed by the program")
+                        if (width, height) == (1024, 768):
+                            self.assert_canvas_is("pause-01.png", browser.canvas("torveldStandIn.picture"))
+                            self.assert_canvas_is("pause-01.png", browser.canvas("torveld.firstPicture"))
+                    finally:
+                        browser.call("Emulation.clearDeviceMetricsOverride")
 
     def test_the_single_file_page_runs_from_file_urls(self):
         browser = self.browser

@@ -361,5 +361,103 @@ TEST_F(WindowCanvasTest, ARepaintDrawsNothingAnew) {
     EXPECT_EQ(pixel(900, 50), poison);
 }
 
+// A store of the blink's patches as the X server keeps them: what it is
+// given once, put on the screen (the window system's, above) at each turn,
+// the surface untouched. `refuses` stands for one that cannot keep them.
+class ServerLikeStore final : public PatchStore {
+public:
+    explicit ServerLikeStore(bool refuses, int* puts) : refuses_(refuses), puts_(puts) {}
+    bool keep(const std::vector<Rect>& parts, const std::array<std::vector<std::uint32_t>, 2>& words) override {
+        if (refuses_) return false;
+        parts_ = parts;
+        words_ = words;
+        return true;
+    }
+    void put(bool blink_visible) override {
+        ++*puts_;
+        std::size_t at = 0;
+        for (const Rect& part : parts_) {
+            for (int y = 0; y < part.height_px; ++y) {
+                for (int x = 0; x < part.width_px; ++x) {
+                    put_on_screen::pixels[static_cast<std::size_t>((part.y + y) * put_on_screen::width_px + part.x + x)] =
+                        words_[blink_visible ? 1 : 0][at++];
+                }
+            }
+        }
+    }
+    void abandon() override {}
+
+private:
+    bool refuses_;
+    int* puts_;
+    std::vector<Rect> parts_;
+    std::array<std::vector<std::uint32_t>, 2> words_;
+};
+
+// Blink turns put from a store, then what puts the surface on the screen
+// again: the screen always equals a whole drawing of what is shown.
+struct StoreCase {
+    const char* name;
+    bool refuses;
+    void (*then)(WindowCanvas& canvas, SDL_Window* window, Frame& frame, bool& blink_visible);
+};
+
+void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.name; }
+
+void more_turns(WindowCanvas& canvas, SDL_Window* window, Frame& frame, bool& blink_visible) {
+    for (int turn = 0; turn < 3; ++turn) {
+        blink_visible = !blink_visible;
+        canvas.draw(window, frame, blink_visible, true);
+    }
+}
+
+void a_repaint(WindowCanvas& canvas, SDL_Window* window, Frame&, bool&) { ASSERT_TRUE(canvas.repaint(window)); }
+
+// A new screen in which the blinking word's cells are blank, as its hidden
+// phase shows them, and one other cell changes; then the window is uncovered.
+// The word's cells are no change from the phase shown, and only the surface
+// still holds the word itself there.
+void the_word_turns_blank(WindowCanvas& canvas, SDL_Window* window, Frame& frame, bool& blink_visible) {
+    for (int column = 11; column <= 16; ++column) frame.cells[18 * 80 + column - 1] = {' ', 15, 1};
+    frame.cells[24 * 80 + 78] = {'#', 14, 4};
+    ++frame.generation;
+    canvas.draw(window, frame, blink_visible, true);
+    ASSERT_TRUE(canvas.repaint(window));
+}
+
+class BlinkTurnsFromAStore : public WindowCanvasTest, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(BlinkTurnsFromAStore, LeaveTheScreenAWholeDrawingOfWhatIsShown) {
+    const StoreCase& c = GetParam();
+    int puts = 0;
+    WindowCanvas canvas;
+    canvas.use_store(std::make_unique<ServerLikeStore>(c.refuses, &puts));
+    Frame frame = text_frame();
+    bool blink_visible = true;
+    canvas.draw(window_, frame, blink_visible, true);
+    ASSERT_EQ(screen_differing_from_whole(frame, blink_visible, true), 0) << "the first drawing";
+    blink_visible = false;
+    canvas.draw(window_, frame, blink_visible, true);
+    ASSERT_EQ(screen_differing_from_whole(frame, blink_visible, true), 0) << "the first turn";
+    // The store's turns leave the surface in the phase it was drawn in.
+    EXPECT_EQ(differing_from_whole(frame, !blink_visible, true) == 0, !c.refuses);
+    EXPECT_EQ(puts, c.refuses ? 0 : 1);
+
+    c.then(canvas, window_, frame, blink_visible);
+    EXPECT_EQ(screen_differing_from_whole(frame, blink_visible, true), 0) << "after " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlinkTurnsFromAStore,
+    ::testing::ValuesIn(std::vector<StoreCase>{
+        {"more_turns", false, more_turns},
+        {"a_repaint", false, a_repaint},
+        {"the_word_turns_blank", false, the_word_turns_blank},
+        {"more_turns_where_the_store_refuses", true, more_turns},
+        {"a_repaint_where_the_store_refuses", true, a_repaint},
+        {"the_word_turns_blank_where_the_store_refuses", true, the_word_turns_blank},
+    }),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace torveld::platform::window
