@@ -6,9 +6,9 @@
 #
 #   scripts/test.sh [-h|--help]
 #
-# Every step runs, whatever the steps before it gave; each build after the
-# first runs beside the tests of the step before it, at a lower priority,
-# since those tests mostly wait for what they run. Each says in one line
+# Every step runs, whatever the steps before it gave; the builds after the
+# first run beside the normal build's tests, at a lower priority, since those
+# tests mostly wait for what they run. Each says in one line
 # what it does and, when it ends, what its tests gave; the output of a build
 # and of each test is kept in the build's logs and shown only for what failed
 # or skipped: a failed build's whole output, and each such test's name and
@@ -245,8 +245,12 @@ tests_of() {
   run_tests "$preset" "$what" "$@"
 }
 
-# The normal build first, on its own; then the sanitizer build beside the
-# normal build's tests, and the web page's beside the sanitizer build's.
+# The normal build first, on its own; then the sanitizer build and the web
+# page's side by side, beside the normal build's tests: those leave the
+# processor idle while they wait, and the sanitizer build's tests, which
+# compute more than they wait, then run with no build beside them. The web
+# page is built by emscripten from the normal build's files and tested in
+# headless Chromium against the native build.
 step_started=$SECONDS
 say "the normal build: building (the first time takes a few minutes)"
 start_build normal configure_and_build normal
@@ -254,6 +258,12 @@ normal_built=yes
 finish_build normal || normal_built=no
 say "the sanitizer build: building, beside the normal build's tests"
 start_build sanitize configure_and_build sanitize
+web=no
+if command -v emcc >/dev/null 2>&1; then
+  web=yes
+  say "the web page: building, beside the normal build's tests"
+  start_build web "$root/scripts/web.sh" --build-only
+fi
 if [ "$normal_built" = yes ]; then
   say "the normal build: running the tests"
   run_tests normal "the normal build" -j "$test_jobs"
@@ -261,19 +271,10 @@ else
   note "the normal build" 0 1 0 "it did not build"
 fi
 
-# The web page, built by emscripten and tested in headless Chromium against
-# the native build above.
-web=no
-if command -v emcc >/dev/null 2>&1; then
-  web=yes
-  say "the web page: building, beside the sanitizer build's tests"
-  finish_build sanitize || true
-  start_build web "$root/scripts/web.sh" --build-only
-fi
 tests_of sanitize "the sanitizer build" -j "$test_jobs"
 
 if [ "$web" = yes ]; then
-  tests_of web "the web page"
+  tests_of web "the web page" -j "$test_jobs"
 else
   step_started=$SECONDS
   note "the web page" 0 0 1 "emscripten (emcc) is not installed and could not be"

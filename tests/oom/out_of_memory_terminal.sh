@@ -15,9 +15,11 @@
 # never a signal, an internal error (1), an abort or a hang. A run that fails
 # says which shared objects were on the failing allocation's stack.
 #
-# Usage: out_of_memory_terminal.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY RUN_ON_TERMINAL GRAPHICS [STRIDE]
+# Usage: out_of_memory_terminal.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY RUN_ON_TERMINAL GRAPHICS [STRIDE [PART/PARTS]]
 # GRAPHICS is the --graphics choice (blocks, sixel, kitty); STRIDE is 1 (every
-# allocation) unless given; TORVELD_OOM_STRIDE, when set, overrides it.
+# allocation) unless given; TORVELD_OOM_STRIDE, when set, overrides it. With
+# PART/PARTS, only that part of the sweep's runs is made (sweep.sh), and its
+# runs must hold a numbered report of their own.
 set -euo pipefail
 
 torveld=$(realpath "$1")
@@ -25,6 +27,7 @@ shim=$(realpath "$2")
 runner=$(realpath "$3")
 graphics=$4
 stride=${TORVELD_OOM_STRIDE:-${5:-1}}
+sweep_part=${6:-1/1}
 work=$(mktemp -d)
 if [ "$stride" = 1 ]; then stride_words="every one"; else stride_words="one in every $stride, from the first"; fi
 trap 'rm -rf "$work"' EXIT
@@ -95,7 +98,7 @@ while read -r n verdict; do
             echo "$verdict" ;;
     esac
 done < <(sweep_verdicts)
-echo "$graphics: $runs runs over $total allocations (${stride_words}, $sweep_jobs at once):" \
+echo "$graphics, part $sweep_part: $runs runs over $total allocations (${stride_words}, $sweep_jobs at once):" \
     "$startup start-up reports, $numbered reports of error 7, $environment messages (status 2)," \
     "$through shows that ran through, $failures failures ($in_sixel of them where libsixel's own allocation was refused)"
 [ "$failures" = 0 ] && [ "$numbered" -gt 0 ]

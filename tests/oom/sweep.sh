@@ -18,6 +18,13 @@
 #                    own words on a run's end, such as "Aborted", go to the
 #                    folder's shell_messages)
 #   sweep_verdicts   prints "N VERDICT" for every run, in the order of N
+#   sweep_part       "PART/PARTS" (1/1 unless the sweep sets it, say from its
+#                    command line): run_sweep makes only the runs at the
+#                    places PART, PART + PARTS, PART + 2 PARTS... of the whole
+#                    sweep's numbers, so that PARTS tests, each given its
+#                    PART, make every run of the sweep between them, each
+#                    part spread over the whole show; check_sweep_part tells
+#                    whether it is well formed
 #
 # Every run is made and every verdict read: the sweep is the same as one run
 # after another, only sooner.
@@ -26,11 +33,22 @@ sweep_jobs=${TORVELD_OOM_JOBS:-$(($(nproc) * ${sweep_jobs_per_core:-1}))}
 if [ -z "${TORVELD_OOM_JOBS:-}" ] && ((sweep_jobs > ${sweep_jobs_most:-64})); then sweep_jobs=${sweep_jobs_most:-64}; fi
 [[ $sweep_jobs =~ ^[1-9][0-9]*$ ]] || { echo "FAIL: TORVELD_OOM_JOBS is not a count: '$sweep_jobs'"; exit 1; }
 sweep_numbers=()
+sweep_part=${sweep_part:-1/1}
+
+# Succeeds when sweep_part is "PART/PARTS" with 1 <= PART <= PARTS.
+check_sweep_part() {
+    [[ $sweep_part =~ ^([1-9][0-9]*)/([1-9][0-9]*)$ ]] && ((BASH_REMATCH[1] <= BASH_REMATCH[2]))
+}
 
 run_sweep() {
-    local fn=$1 first=$2 step=$3 last=$4 n running=0
+    local fn=$1 first=$2 step=$3 last=$4 n running=0 part parts place=0
+    check_sweep_part || { echo "FAIL: the sweep's part is not PART/PARTS: '$sweep_part'"; exit 1; }
+    part=${sweep_part%/*}
+    parts=${sweep_part#*/}
     mkdir -p "$work/runs"
     for ((n = first; n <= last; n += step)); do
+        place=$((place + 1))
+        (((place - part) % parts == 0)) || continue
         if ((running >= sweep_jobs)); then
             wait -n || true
             running=$((running - 1))

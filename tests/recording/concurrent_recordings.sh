@@ -7,10 +7,15 @@
 # found the folder taken was refused with status 2 and its message, before
 # anything was written. Every other race starts with no folder at all, so
 # that both make it at once. Nothing here depends on how the races fall.
+# The races FIRST to LAST of the thirty are run (all unless given), so that
+# the thirty can be shared among tests that run side by side, each in a
+# folder of its own.
 #
-# Usage: concurrent_recordings.sh TORVELD
+# Usage: concurrent_recordings.sh TORVELD [FIRST LAST]
 set -uo pipefail
 torveld=$(realpath "$1")
+first=${2:-1}
+last=${3:-30}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -22,9 +27,8 @@ mkdir "$work/failing" "$work/normal"
 record=$work/same
 busy="torveld: cannot record into '$record': another recording into it is under way"
 
-runs=30
 refused=0
-for run in $(seq 1 "$runs"); do
+for run in $(seq "$first" "$last"); do
   [ $((run % 2)) = 1 ] && rm -rf "$record"
   (cd "$work/failing" && exec timeout -s KILL 60 "$torveld" --display=headless --record="$record" \
     </dev/null >"$work/failing.out" 2>"$work/failing.err") &
@@ -59,4 +63,4 @@ for run in $(seq 1 "$runs"); do
   leftover=$(find "$record" -name '.torveld-*' | head -1)
   [ -z "$leftover" ] || fail "run $run: a temporary is left: $leftover"
 done
-echo "$runs races of two recordings into one folder: one whole recording each time ($refused runs refused as busy)"
+echo "races $first to $last of two recordings into one folder: one whole recording each time ($refused runs refused as busy)"

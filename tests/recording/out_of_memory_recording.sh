@@ -9,13 +9,16 @@
 #   - status 0, where the allocation was one the program can do without.
 # Never the C++ run-time's own words for it (std::bad_alloc), an internal
 # error, an abort or a crash. Every STRIDE-th allocation is tried (about 120
-# runs), from the first; STRIDE may be given. The runs go side by side, a job
-# a core (tests/oom/sweep.sh).
+# runs), from the first; STRIDE may be given (auto: that one). The runs go
+# side by side, a job a core (tests/oom/sweep.sh). With PART/PARTS, only that
+# part of the sweep's runs is made (sweep.sh), and its runs must hold a
+# recording stopped of their own.
 #
-# Usage: out_of_memory_recording.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY [STRIDE]
+# Usage: out_of_memory_recording.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY [STRIDE|auto [PART/PARTS]]
 set -uo pipefail
 torveld=$(realpath "$1")
 shim=$(realpath "$2")
+sweep_part=${4:-1/1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../oom/sweep.sh"
@@ -30,7 +33,8 @@ run() {
 run TORVELD_COUNT_ALLOCATIONS=1 || { echo "FAIL: the recorded show without a failing allocation did not end with 0"; cat err; exit 1; }
 total=$(sed -n 's/^allocations: //p' err)
 [ "${total:-0}" -gt 100 ] || { echo "FAIL: no allocations counted"; cat err; exit 1; }
-stride=${3:-$(( (total + 119) / 120 ))}
+stride=${3:-auto}
+[ "$stride" != auto ] || stride=$(( (total + 119) / 120 ))
 
 report_pattern=$'^\r\nOut of memory in module TORVELD  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$'
 # One run with allocation $1 failing, in a folder of its own; prints its
@@ -68,6 +72,6 @@ while read -r n verdict; do
     *) echo "$verdict"; failures=$((failures + 1)) ;;
   esac
 done < <(sweep_verdicts)
-echo "$tried of $total allocations (every $stride-th, $sweep_jobs at once): $reports reports of the show, $stopped recordings stopped," \
+echo "part $sweep_part: $tried of $total allocations (every $stride-th, $sweep_jobs at once): $reports reports of the show, $stopped recordings stopped," \
      "$through runs through, $failures failures"
 [ "$failures" = 0 ] && [ "$stopped" -gt 0 ]

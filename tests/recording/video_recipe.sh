@@ -5,14 +5,20 @@
 # captions must give a subtitle track. Skipped (77) where ffmpeg or ffprobe is
 # not installed.
 #
-# With a manual page as well, the README is the installed one: the section
-# of it that the manual page names must be there and hold the recipes.
+# Each recipe is its own test: RECIPE is plain (the first line, without
+# captions) or captions (the second).
 #
-# Usage: video_recipe.sh TORVELD README [MANUAL_PAGE]
+# With an installed README and a manual page instead, the installed README
+# is checked: the section of it that the manual page names must be there and
+# hold the two recipes. A recipe there that is the README's very line is the
+# same command on the same recording, which the README's own tests run; only
+# a line of its own is run here.
+#
+# Usage: video_recipe.sh TORVELD README RECIPE
+#        video_recipe.sh TORVELD README INSTALLED_README MANUAL_PAGE
 set -uo pipefail
 torveld=$(realpath "$1")
 readme=$(realpath "$2")
-manual=${3:-}
 source "$(dirname "$0")/../support/require_tools.sh"
 require_tools ffmpeg ffprobe
 work=$(mktemp -d)
@@ -22,19 +28,40 @@ fail() {
   exit 1
 }
 
-if [ -n "$manual" ]; then
+# The lines of a README that make the video: without and with captions.
+recipes_of() {
+  grep -E '^ffmpeg -f concat -i DIR/frames.txt ' "$1"
+}
+mapfile -t readme_recipes < <(recipes_of "$readme")
+[ "${#readme_recipes[@]}" = 2 ] || fail "the README has not the two ffmpeg lines: ${readme_recipes[*]}"
+
+if [ "$#" = 4 ]; then
+  installed=$(realpath "$3")
+  manual=$4
   section=$(tr '\n\t' '  ' <"$manual" | grep -o 'section "[^"]*"' | head -1 | sed 's/^section "\(.*\)"$/\1/')
   [ -n "$section" ] || fail "the manual page names no section of the README"
-  grep -qxF "## $section" "$readme" || fail "the README has no section \"$section\", which the manual page names"
+  grep -qxF "## $section" "$installed" || fail "the README has no section \"$section\", which the manual page names"
   # From that section on, to the next.
   awk -v head="## $section" '$0 == head { inside = 1; next } inside && /^## / { exit } inside { print }' \
-    "$readme" >"$work/section.md"
-  readme=$work/section.md
+    "$installed" >"$work/section.md"
+  mapfile -t section_recipes < <(recipes_of "$work/section.md")
+  [ "${#section_recipes[@]}" = 2 ] || fail "the installed README has not the two ffmpeg lines: ${section_recipes[*]}"
+  recipes=()
+  for index in 0 1; do
+    if [ "${section_recipes[$index]}" = "${readme_recipes[$index]}" ]; then
+      echo "recipe $((index + 1)): the README's own line, made by its own test"
+    else
+      recipes+=("${section_recipes[$index]}")
+    fi
+  done
+  [ "${#recipes[@]}" -gt 0 ] || { echo "the installed README's section \"$section\" holds the README's two recipes"; exit 0; }
+else
+  case ${3:-} in
+    plain) recipes=("${readme_recipes[0]}") ;;
+    captions) recipes=("${readme_recipes[1]}") ;;
+    *) fail "the recipe is '${3:-}', not plain or captions" ;;
+  esac
 fi
-
-# The lines of the README that make the video: without and with captions.
-mapfile -t recipes < <(grep -E '^ffmpeg -f concat -i DIR/frames.txt ' "$readme")
-[ "${#recipes[@]}" = 2 ] || fail "the README has not the two ffmpeg lines: ${recipes[*]}"
 
 mkdir "$work/here"
 (cd "$work/here" && timeout -s KILL 60 "$torveld" --display=headless --record="$work/DIR" </dev/null >/dev/null) ||

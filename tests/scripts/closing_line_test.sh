@@ -12,7 +12,17 @@
 # (test_sh_project/) with real CMake and CTest: three passing tests, one
 # unsteady and one skipping in each of its three builds.
 #
-# Usage: closing_line_test.sh SOURCE_DIR
+# Each run of test.sh configures and tests the stand-in three times, so that
+# the cases are three tests run side by side, GROUP naming one: failed_tests
+# (tests that fail or skip), failed_builds (a build that fails, emscripten
+# missing), clean_run (all passing, an unwritable log, a stray argument).
+#
+# Usage: closing_line_test.sh SOURCE_DIR GROUP
+group=${2:-}
+case $group in
+  failed_tests | failed_builds | clean_run) ;;
+  *) echo "FAIL: the group is '$group', not failed_tests, failed_builds or clean_run"; exit 1 ;;
+esac
 # shellcheck source=script_fixture.sh
 source "$(dirname "$0")/script_fixture.sh"
 rm "$stubs/cmake" "$stubs/ctest" "$stubs/cpack"
@@ -42,9 +52,9 @@ run_test_sh() {
   return 0
 }
 
-# FIXTURE_FAIL | FIXTURE_BREAK | emcc | status | closing line | a step's line
-while IFS='|' read -r failing broken emcc expected_status closing step_line; do
-  [ -n "$closing" ] || continue
+# group | FIXTURE_FAIL | FIXTURE_BREAK | emcc | status | closing line | a step's line
+while IFS='|' read -r row_group failing broken emcc expected_status closing step_line; do
+  [ -n "$closing" ] && [ "$row_group" = "$group" ] || continue
   run_test_sh "$failing" "$broken" "$emcc"
   case_name="failing '$failing', broken '$broken', emcc $emcc"
   last=$(tail -n 1 "$work/out")
@@ -64,13 +74,18 @@ while IFS='|' read -r failing broken emcc expected_status closing step_line; do
   grep -qF "test.sh: --- skips: the whole output ---" "$work/err" || fail "$case_name: the skipped test is not shown"
   ! grep -qF "a passing test's output" "$work/err" || fail "$case_name: a passing test's output is shown"
 done <<'EOF_ROWS'
-||yes|1|12 passed, 0 failed, 3 skipped|the normal build: 4 passed, 0 failed, 1 skipped (skipped: skips)
-normal||yes|1|11 passed, 1 failed, 3 skipped|the normal build: 3 passed, 1 failed, 1 skipped (failed: unsteady; failed cases: Unsteady.InThe_normal; skipped: skips)
-sanitize web||yes|1|10 passed, 2 failed, 3 skipped|the web page: 3 passed, 1 failed, 1 skipped (failed: unsteady; failed cases: Unsteady.InThe_web; skipped: skips)
-|normal|yes|1|8 passed, 1 failed, 2 skipped|the normal build: 0 passed, 1 failed, 0 skipped (it did not build)
-normal|sanitize|yes|1|7 passed, 2 failed, 2 skipped|the sanitizer build: 0 passed, 1 failed, 0 skipped (it did not build)
-||no|1|8 passed, 0 failed, 3 skipped|the web page: 0 passed, 0 failed, 1 skipped (emscripten (emcc) is not installed and could not be)
+failed_tests|||yes|1|12 passed, 0 failed, 3 skipped|the normal build: 4 passed, 0 failed, 1 skipped (skipped: skips)
+failed_tests|normal||yes|1|11 passed, 1 failed, 3 skipped|the normal build: 3 passed, 1 failed, 1 skipped (failed: unsteady; failed cases: Unsteady.InThe_normal; skipped: skips)
+failed_tests|sanitize web||yes|1|10 passed, 2 failed, 3 skipped|the web page: 3 passed, 1 failed, 1 skipped (failed: unsteady; failed cases: Unsteady.InThe_web; skipped: skips)
+failed_builds||normal|yes|1|8 passed, 1 failed, 2 skipped|the normal build: 0 passed, 1 failed, 0 skipped (it did not build)
+failed_builds|normal|sanitize|yes|1|7 passed, 2 failed, 2 skipped|the sanitizer build: 0 passed, 1 failed, 0 skipped (it did not build)
+failed_builds|||no|1|8 passed, 0 failed, 3 skipped|the web page: 0 passed, 0 failed, 1 skipped (emscripten (emcc) is not installed and could not be)
 EOF_ROWS
+
+if [ "$group" != clean_run ]; then
+  finish "$group: every step runs; the closing line counts the tests of all of them; each case ends it with 1 and names what failed or skipped"
+  exit 0
+fi
 
 # Everything passes: status 0, and nothing but the script's own lines.
 run_test_sh "" "" yes FIXTURE_NO_SKIP=1
@@ -98,4 +113,4 @@ run_script out err test.sh $'\e[31mred'
 grep -qF "unexpected argument '\\x1b[31mred'" "$work/err" || fail "a stray argument is not shown made visible: $(cat -v "$work/err")"
 ! grep -q $'\e' "$work/err" || fail "a stray argument's control character was written raw"
 
-finish "every step runs; the closing line counts the tests of all of them; a failure, a skip, a broken build, an unwritable log and a missing emscripten end it with 1, a clean run with 0 and only its own lines"
+finish "clean_run: a clean run ends with 0 and only its own lines; an unwritable log is a failed build; a stray argument is shown made visible"

@@ -7,6 +7,7 @@ background networking, and without its sandbox only when we are root (which
 Chromium refuses to run with it).
 """
 
+import atexit
 import base64
 import contextlib
 import functools
@@ -16,6 +17,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -47,7 +49,18 @@ class Browser:
     connection (flattened sessions)."""
 
     def __init__(self, width=1024, height=768):
+        _end_browsers_on_signals()
         self.profile = tempfile.mkdtemp(prefix="torveld-chromium-")
+        self.process = None
+        self.socket = None
+        _open_browsers.add(self)
+        try:
+            self._start(width, height)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, width, height):
         arguments = [
             find_browser(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -268,7 +281,12 @@ class Browser:
         close, then its process group is ended; the profile is removed only
         once every one of its processes has gone (for at most 10 s), since
         one still running writes into it again (its session storage) and
-        would leave it behind."""
+        would leave it behind. A browser that did not start has only its
+        profile."""
+        _open_browsers.discard(self)
+        if self.process is None:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            return
         helpers = self.process_ids() if self.process.poll() is None else []
         with contextlib.suppress(Exception):
             self.call("Browser.close", session=None)
@@ -286,6 +304,36 @@ class Browser:
         while any(_running(pid) for pid in helpers) and time.monotonic() < deadline:
             time.sleep(0.02)
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+# The browsers not yet closed: a test ended by a signal or by an error that
+# skips its own closing closes them on its way out, so that no browser and no
+# profile outlives it.
+_open_browsers = set()
+_ending_signals = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
+
+
+def _close_open_browsers():
+    for browser in list(_open_browsers):
+        with contextlib.suppress(Exception):
+            browser.close()
+
+
+def _end_on_signal(number, _frame):
+    _close_open_browsers()
+    signal.signal(number, signal.SIG_DFL)
+    os.kill(os.getpid(), number)
+
+
+@functools.cache
+def _end_browsers_on_signals():
+    atexit.register(_close_open_browsers)
+    # Only the main thread may set how a signal is taken.
+    if threading.current_thread() is not threading.main_thread():
+        return
+    for number in _ending_signals:
+        if signal.getsignal(number) in (signal.SIG_DFL, signal.default_int_handler):
+            signal.signal(number, _end_on_signal)
 
 
 def _running(pid):

@@ -9,14 +9,21 @@
 # Each show runs to its end with one key typed, followed by what it draws:
 # a photograph of the window and its geometry (xwininfo) every fifth of a
 # second until it ends, each photograph then matched to the pages recorded.
+# Each show plays in real time, so that the two are two tests run side by
+# side: SHOW is 4:3 (the default window) or square (--aspect=off).
 #
-#   one_window_size.sh TORVELD
+#   one_window_size.sh TORVELD SHOW
 #
 # Exits 77 (skipped) when Xvfb, xdotool, xwininfo, xprop, openbox or
 # ImageMagick is missing.
 set -euo pipefail
 
 torveld=$(realpath "$1")
+shown=${2:-}
+case $shown in
+  4:3 | square) ;;
+  *) echo "FAIL: the show to follow is '$shown', not 4:3 or square"; exit 1 ;;
+esac
 source "$(dirname "$0")/../../support/xvfb_session.sh"
 require_tools Xvfb xdotool xwininfo xprop openbox import convert identify md5sum
 
@@ -92,6 +99,20 @@ follow_show() {
   fi
 }
 
+# The photographs in the order most likely to show the page named first: the
+# notice page's own, then the others as they were taken, or from the last one
+# back for the screenshot page, which the show ends on. Every photograph is
+# still looked at until one matches.
+shots_for() {
+  local numbered
+  numbered=$(find "$work/shots" -name '[0-9]*.png' -printf '%f\n' | sort -n | sed "s|^|$work/shots/|")
+  case $1 in
+    "notice page") ls "$work"/shots/notice-*.png 2>/dev/null; echo "$numbered" ;;
+    "screenshot page") echo "$numbered" | tac; ls "$work"/shots/notice-*.png 2>/dev/null ;;
+    *) echo "$numbered"; ls "$work"/shots/notice-*.png 2>/dev/null ;;
+  esac | sed '/^$/d'
+}
+
 # Checks that every geometry seen was the settled size.
 one_size() {
   local sizes
@@ -115,7 +136,9 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 own_pids+=("$!")
 wait_for 10 eval 'xprop -root _OB_THEME 2>/dev/null | grep -q "\""' || fail "openbox did not start"
 
-if follow_show; then
+if [ "$shown" != 4:3 ]; then
+  :
+elif follow_show; then
   read -r left right top bottom <<<"$extents"
   read -r width height <<<"$size"
   check "4:3: the show ends with status 0 after all its pauses" eval '[ "$status" = 0 ] && [ -f "$work/record/pause-14.png" ]'
@@ -133,14 +156,14 @@ if follow_show; then
     native=$(identify -format '%w %h' "$work/record/pause-$first.png")
     read -r nw nh <<<"$native"
     filled=no
-    for shot in "$work"/shots/*.png; do
+    while IFS= read -r shot; do
       read -r sw sh sx sy <<<"$(trimmed "$shot")"
       if (((sx - x * width / nw) ** 2 <= 9 && (sy - y * height / nh) ** 2 <= 9 &&
            (sw - w * width / nw) ** 2 <= 9 && (sh - h * height / nh) ** 2 <= 9)); then
         filled=yes
         break
       fi
-    done
+    done < <(shots_for "$name")
     [ $filled = yes ] && pass "4:3: the $name fills the window ($(basename "$shot"))" ||
       fail "4:3: no photograph shows the $name filling the window"
   done
@@ -150,7 +173,9 @@ fi
 
 # --- Square pixels: every page at scale 1, centred in the window of every
 # mode (720 x 480), pixel for pixel the recording.
-if follow_show --aspect=off; then
+if [ "$shown" != square ]; then
+  :
+elif follow_show --aspect=off; then
   check "square pixels: the show ends with status 0 after all its pauses" eval '[ "$status" = 0 ] && [ -f "$work/record/pause-14.png" ]'
   check "square pixels: the window of every mode at scale 1" [ "$size" = "720 480" ]
   check "square pixels: one window size across every page ($(wc -l <"$work/sizes") looks)" one_size
@@ -163,7 +188,7 @@ if follow_show --aspect=off; then
     crop="${w}x${h}+$(((720 - w) / 2))+$(((480 - h) / 2))"
     matched=
     seen=
-    for shot in "$work"/shots/*.png; do
+    while IFS= read -r shot; do
       convert "$shot" -crop "$crop" +repage "$work/page.png"
       pause=${recorded[$(digest "$work/page.png")]:-}
       [ -n "$pause" ] || continue
@@ -173,7 +198,7 @@ if follow_show --aspect=off; then
         matched=$pause
         break
       fi
-    done
+    done < <(shots_for "$name")
     [ -n "$matched" ] && pass "square pixels: the $name in the window is the recorded $matched.png" ||
       fail "square pixels: no photograph shows the $name as recorded at pauses $from to $to (matched:${seen:- none})"
   done
@@ -181,4 +206,4 @@ else
   fail "square pixels: no window"
 fi
 
-finish "one window size"
+finish "one window size ($shown)"
