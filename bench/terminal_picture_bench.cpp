@@ -7,10 +7,14 @@
 // The terminal: 100 x 37 cells of 8 x 16 pixels (800 x 592), the large one
 // 300 x 100 cells (2400 x 1600), the small one 80 x 24, where the map is
 // shown blended at the largest 4:3 each holds, and sixels have 256 registers.
-// The sixel encoders, ours and libsixel, are compared on the same input.
+// The sixel encoders, ours and libsixel, are compared on the same input, and
+// so are the zlib streams of kitty's pictures, ours and libdeflate's.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 
+#include <array>
 #include <ctime>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "app/run_show.h"
 #include "backends/headless/headless_platform.h"
 #include "backends/terminal/compose.h"
+#include "backends/terminal/kitty_deflate.h"
 #include "backends/terminal/picture_screen.h"
 #include "backends/terminal/sixel_bands.h"
 #include "backends/terminal/sixel_encoder.h"
@@ -233,6 +238,92 @@ void sixel_encoders(benchmark::State& state) {
     state.counters["libsixel_bytes"] = static_cast<double>(libsixel_bytes);
 }
 
+// The finished map's colours as kitty's protocol is sent them: blended at
+// 100 x 37 or 300 x 100 cells, or exact at twice its size (each pixel of the
+// map drawn as two by two).
+struct KittyInput {
+    std::vector<std::uint32_t> words;  // 0x00RRGGBB, row by row
+    int width_px = 0;
+    int height_px = 0;
+};
+
+KittyInput exact_twice(const vga::IndexedImage& map) {
+    KittyInput in{{}, 2 * map.width_px, 2 * map.height_px};
+    in.words.reserve(static_cast<std::size_t>(in.width_px) * static_cast<std::size_t>(in.height_px));
+    for (int y = 0; y < in.height_px; ++y) {
+        for (int x = 0; x < in.width_px; ++x) {
+            const platform::Rgb c = map.palette[map.pixels[static_cast<std::size_t>(y / 2 * map.width_px + x / 2)]];
+            in.words.push_back(std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
+        }
+    }
+    return in;
+}
+
+KittyInput kitty_input(int which) {
+    const vga::IndexedImage map = vga::render_frame(map_page().back());
+    if (which == 2) return exact_twice(map);
+    const TerminalPixels& t = which == 0 ? terminal : large_terminal;
+    const auto protocol = make_picture_protocol(GraphicsChoice::kitty);
+    const PicturePlace place = place_picture(t, protocol->limits(t));
+    const ScaledPicture picture(map, place.size);
+    return {{picture.colours().begin(), picture.colours().end()}, place.size.width_px, place.size.height_px};
+}
+
+// libdeflate's zlib stream of the same bytes at `level`, as a replacement
+// would make it for each picture: the RGB bytes packed, a compressor made,
+// the stream written.
+std::vector<std::uint8_t> libdeflate_stream(const KittyInput& in, int level) {
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(3 * in.words.size());
+    for (const std::uint32_t w : in.words) {
+        rgb.push_back(static_cast<std::uint8_t>(w >> 16));
+        rgb.push_back(static_cast<std::uint8_t>(w >> 8));
+        rgb.push_back(static_cast<std::uint8_t>(w));
+    }
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+    if (c == nullptr) throw std::bad_alloc();
+    std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(c, rgb.size()));
+    out.resize(libdeflate_zlib_compress(c, rgb.data(), rgb.size(), out.data(), out.size()));
+    libdeflate_free_compressor(c);
+    return out;
+}
+
+// Our zlib stream for kitty beside libdeflate's at levels 1, 2, 3 and 6 on
+// the same input, in turns in every iteration: each one's CPU time and
+// bytes, and libdeflate's time and bytes as multiples of ours.
+void kitty_deflaters(benchmark::State& state) {
+    const KittyInput in = kitty_input(static_cast<int>(state.range(0)));
+    constexpr std::array levels{1, 2, 3, 6};
+    double ours_ms = 0;
+    std::array<double, levels.size()> level_ms{};
+    std::size_t ours_bytes = 0;
+    std::array<std::size_t, levels.size()> level_bytes{};
+    for (auto _ : state) {
+        const double t0 = thread_cpu_ms();
+        const std::vector<std::uint8_t> ours = deflate_rgb_rows(in.words.data(), static_cast<std::size_t>(in.width_px), in.width_px, in.height_px);
+        ours_ms += thread_cpu_ms() - t0;
+        ours_bytes = ours.size();
+        benchmark::DoNotOptimize(ours.data());
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const double t1 = thread_cpu_ms();
+            const std::vector<std::uint8_t> theirs = libdeflate_stream(in, levels[i]);
+            level_ms[i] += thread_cpu_ms() - t1;
+            level_bytes[i] = theirs.size();
+            benchmark::DoNotOptimize(theirs.data());
+        }
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours_ms / n;
+    state.counters["ours_bytes"] = static_cast<double>(ours_bytes);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const std::string level = "libdeflate" + std::to_string(levels[i]);
+        state.counters[level + "_ms"] = level_ms[i] / n;
+        state.counters[level + "_bytes"] = static_cast<double>(level_bytes[i]);
+        state.counters[level + "_time_ratio"] = level_ms[i] / ours_ms;
+        state.counters[level + "_bytes_ratio"] = static_cast<double>(level_bytes[i]) / static_cast<double>(ours_bytes);
+    }
+}
+
 void protocols(benchmark::internal::Benchmark* b) {
     b->ArgName("blocks_kitty_sixel");
     for (const GraphicsChoice p : {GraphicsChoice::blocks, GraphicsChoice::kitty, GraphicsChoice::sixel}) {
@@ -245,5 +336,6 @@ BENCHMARK(map_page_bytes)->Apply(protocols);
 BENCHMARK(first_picture)->Apply(protocols);
 BENCHMARK(whole_show_large_terminal)->Apply(protocols);
 BENCHMARK(sixel_encoders)->ArgName("blended_300x100_exact_2x")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(kitty_deflaters)->ArgName("blended_100x37_300x100_exact_2x")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
