@@ -25,9 +25,9 @@
 #include "backends/terminal/kitty_deflate.h"
 #include "backends/terminal/picture_screen.h"
 #include "backends/terminal/sixel_bands.h"
-#include "backends/terminal/sixel_encoder.h"
+#include "sixel_reference/sixel_encoder.h"
 #include "backends/terminal/sixel_registers.h"
-#include "backends/terminal/sixel_widen.h"
+#include "sixel_reference/sixel_widen.h"
 #include "pc/vga/rasterise.h"
 
 namespace {

@@ -7,7 +7,9 @@
 #   --for=run       building torveld and running the show (the default):
 #                   the compiler, CMake, Ninja, the libraries it links,
 #                   GoogleTest and Google Benchmark (the build has its tests
-#                   and benchmarks), the console fonts, scdoc
+#                   and benchmarks) and libsixel-dev (their sixel reference
+#                   and decoder; the program does not link it), the console
+#                   fonts, scdoc
 #   --for=package   also what a Debian package is made with (dpkg-dev, file)
 #   --for=test      also what the tests run: tmux, GNU screen, Xvfb,
 #                   openbox, xterm, kitty, mlterm, foot in weston, ImageMagick, valgrind, man, lintian, the desktop
@@ -40,7 +42,8 @@ source "$(dirname "$0")/common.sh"
 run_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libdeflate-dev libgif-dev libsixel-dev
+  libpng-dev zlib1g-dev libdeflate-dev libgif-dev
+  libsixel-dev
   libsdl2-dev libx11-dev libxtst-dev libdecor-0-plugin-1-cairo
   console-setup-linux scdoc
 )

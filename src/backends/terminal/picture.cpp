@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "backends/terminal/picture_protocol.h"
-#include "backends/terminal/sixel_encoder.h"
+#include "backends/terminal/sixel_image.h"
 #include "scaling/nearest_scale.h"
 
 namespace torveld::platform::terminal {

@@ -14,7 +14,7 @@
 #include "scaling/picture_geometry.h"
 #include "backends/terminal/graphics_choice.h"
 #include "backends/terminal/picture.h"
-#include "backends/terminal/sixel_encoder.h"
+#include "backends/terminal/sixel_image.h"
 
 namespace torveld::platform::terminal {
 
@@ -66,7 +66,7 @@ public:
 };
 
 // The protocol of a kind (kitty or sixel; null for the others). `allocate`:
-// where libsixel's memory comes from (sixel_encoder.h).
+// where the sixel encoder's memory comes from (sixel_image.h).
 std::unique_ptr<PictureProtocol> make_picture_protocol(GraphicsChoice kind, SixelAllocate allocate = nullptr);
 
 // `inner` sent through tmux's passthrough to the terminal outside it: every

@@ -17,7 +17,7 @@
 #include "backends/terminal/grid_writer.h"
 #include "backends/terminal/picture.h"
 #include "backends/terminal/picture_protocol.h"
-#include "backends/terminal/sixel_encoder.h"
+#include "backends/terminal/sixel_image.h"
 
 namespace torveld::platform::terminal {
 
@@ -25,8 +25,8 @@ class PictureScreen {
 public:
     // `protocol`: how the pictures are sent (picture_protocol.h).
     explicit PictureScreen(std::unique_ptr<PictureProtocol> protocol) : protocol_(std::move(protocol)) {}
-    // The protocol of a kind (kitty or sixel); `allocate`: where libsixel's
-    // memory comes from (sixel_encoder.h).
+    // The protocol of a kind (kitty or sixel); `allocate`: where the sixel
+    // encoder's memory comes from (sixel_image.h).
     explicit PictureScreen(GraphicsChoice kind, SixelAllocate allocate = nullptr)
         : PictureScreen(make_picture_protocol(kind, allocate)) {}
 

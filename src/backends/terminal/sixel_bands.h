@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "backends/terminal/sixel_encoder.h"
+#include "backends/terminal/sixel_image.h"
 
 namespace torveld::platform::terminal {
 
@@ -22,7 +22,7 @@ namespace torveld::platform::terminal {
 // pixels, the widened width), the registers its pixels use, in whole
 // percentages as sixels hold them, then the bands. counts[x] (each at least
 // 1) is how many terminal columns show column x of the image; empty: one
-// each. Throws PictureError when the image is not whole (sixel_encoder.h),
+// each. Throws PictureError when the image is not whole (sixel_image.h),
 // when the counts do not match its width, or when memory runs out; `out`
 // then holds what it held before.
 void append_sixel_bands(std::string& out, const SixelImage& image, std::span<const int> counts = {},

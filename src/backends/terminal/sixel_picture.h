@@ -9,7 +9,7 @@
 
 #include "backends/terminal/picture.h"
 #include "backends/terminal/picture_protocol.h"
-#include "backends/terminal/sixel_encoder.h"
+#include "backends/terminal/sixel_image.h"
 #include "scaling/picture_geometry.h"
 
 namespace torveld::platform::terminal {

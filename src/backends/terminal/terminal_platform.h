@@ -37,7 +37,7 @@
 #include "platform/platform.h"
 #include "backends/terminal/capabilities.h"
 #include "backends/terminal/sgr_colour.h"
-#include "backends/terminal/sixel_encoder.h"
+#include "backends/terminal/sixel_image.h"
 
 namespace torveld::platform {
 
@@ -69,8 +69,8 @@ struct TerminalOptions {
     // kind chosen is one the terminal's answers say it cannot show. Unset:
     // no warning.
     std::function<void(const std::string&)> warn;
-    // Where libsixel's memory comes from: std::malloc unless a test gives a
-    // stand-in that fails (sixel_encoder.h).
+    // Where the sixel encoder's memory comes from: std::malloc unless a test gives a
+    // stand-in that fails (sixel_image.h).
     terminal::SixelAllocate sixel_allocate = nullptr;
 };
 

@@ -14,8 +14,8 @@
 #include "pc/vga/colours.h"
 #include "backends/terminal/picture_error.h"
 #include "backends/terminal/sixel_bands.h"
-#include "backends/terminal/sixel_encoder.h"
-#include "backends/terminal/sixel_widen.h"
+#include "sixel_reference/sixel_encoder.h"
+#include "sixel_reference/sixel_widen.h"
 #include "sixel_decode.h"
 
 namespace torveld::platform::terminal {

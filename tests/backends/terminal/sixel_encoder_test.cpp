@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/vga/colours.h"
-#include "backends/terminal/sixel_encoder.h"
+#include "sixel_reference/sixel_encoder.h"
 #include "sixel_decode.h"
 
 namespace torveld::platform::terminal {

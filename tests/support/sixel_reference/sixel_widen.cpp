@@ -1,4 +1,4 @@
-#include "backends/terminal/sixel_widen.h"
+#include "sixel_reference/sixel_widen.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "backends/terminal/sixel_encoder.h"
+#include "sixel_reference/sixel_encoder.h"
 
 #include <sixel.h>
 
