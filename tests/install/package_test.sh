@@ -108,6 +108,8 @@ case $scenario in
         [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "the section is not games"
         [[ "$(dpkg-deb -f "$package" Depends)" == *libpng16* ]] || fail "the dependencies lack libpng"
         [[ "$(dpkg-deb -f "$package" Depends)" == *libdeflate0* ]] || fail "the dependencies lack libdeflate"
+        # libsixel is the tests' and the benchmark's, never the program's.
+        [[ "$(dpkg-deb -f "$package" Depends)" != *libsixel* ]] || fail "the dependencies name libsixel, which only the tests link"
         # The window's frame under Wayland comes from libdecor's plugin.
         [[ "$(dpkg-deb -f "$package" Recommends)" == *libdecor-0-plugin-1-cairo* ]] ||
             fail "the package does not recommend libdecor's plugin (the window's frame under Wayland)"
