@@ -14,6 +14,7 @@
 
 #include <array>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -269,10 +270,8 @@ KittyInput kitty_input(int which) {
     return {{picture.colours().begin(), picture.colours().end()}, place.size.width_px, place.size.height_px};
 }
 
-// libdeflate's zlib stream of the same bytes at `level`, as a replacement
-// would make it for each picture: the RGB bytes packed, a compressor made,
-// the stream written.
-std::vector<std::uint8_t> libdeflate_stream(const KittyInput& in, int level) {
+// The picture's bytes R, G, B, row after row, as libdeflate takes them.
+std::vector<std::uint8_t> rgb_bytes(const KittyInput& in) {
     std::vector<std::uint8_t> rgb;
     rgb.reserve(3 * in.words.size());
     for (const std::uint32_t w : in.words) {
@@ -280,36 +279,61 @@ std::vector<std::uint8_t> libdeflate_stream(const KittyInput& in, int level) {
         rgb.push_back(static_cast<std::uint8_t>(w >> 8));
         rgb.push_back(static_cast<std::uint8_t>(w));
     }
-    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
-    if (c == nullptr) throw std::bad_alloc();
-    std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(c, rgb.size()));
-    out.resize(libdeflate_zlib_compress(c, rgb.data(), rgb.size(), out.data(), out.size()));
-    libdeflate_free_compressor(c);
+    return rgb;
+}
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+
+Compressor compressor(int level) {
+    Compressor made(libdeflate_alloc_compressor(level));
+    if (made == nullptr) throw std::bad_alloc();
+    return made;
+}
+
+std::vector<std::uint8_t> zlib_stream(libdeflate_compressor& with, const std::vector<std::uint8_t>& rgb) {
+    std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(&with, rgb.size()));
+    out.resize(libdeflate_zlib_compress(&with, rgb.data(), rgb.size(), out.data(), out.size()));
     return out;
 }
 
 // Our zlib stream for kitty beside libdeflate's at levels 1, 2, 3 and 6 on
 // the same input, in turns in every iteration: each one's CPU time and
-// bytes, and libdeflate's time and bytes as multiples of ours.
+// bytes, and libdeflate's time and bytes as multiples of ours. libdeflate's
+// time is as a replacement would spend it on each picture: the RGB bytes
+// packed, a compressor made, the stream written (`_ms`); and its stream
+// alone, from bytes packed and a compressor made before (`_compress_ms`).
 void kitty_deflaters(benchmark::State& state) {
     const KittyInput in = kitty_input(static_cast<int>(state.range(0)));
     constexpr std::array levels{1, 2, 3, 6};
+    const std::vector<std::uint8_t> packed = rgb_bytes(in);
+    std::vector<Compressor> kept;
+    for (const int level : levels) kept.push_back(compressor(level));
     double ours_ms = 0;
     std::array<double, levels.size()> level_ms{};
+    std::array<double, levels.size()> compress_ms{};
     std::size_t ours_bytes = 0;
     std::array<std::size_t, levels.size()> level_bytes{};
     for (auto _ : state) {
         const double t0 = thread_cpu_ms();
-        const std::vector<std::uint8_t> ours = deflate_rgb_rows(in.words.data(), static_cast<std::size_t>(in.width_px), in.width_px, in.height_px);
+        const std::vector<std::uint8_t> ours =
+            deflate_rgb_rows(in.words.data(), static_cast<std::size_t>(in.width_px), in.width_px, in.height_px);
         ours_ms += thread_cpu_ms() - t0;
         ours_bytes = ours.size();
         benchmark::DoNotOptimize(ours.data());
         for (std::size_t i = 0; i < levels.size(); ++i) {
             const double t1 = thread_cpu_ms();
-            const std::vector<std::uint8_t> theirs = libdeflate_stream(in, levels[i]);
-            level_ms[i] += thread_cpu_ms() - t1;
+            const Compressor made = compressor(levels[i]);
+            const std::vector<std::uint8_t> theirs = zlib_stream(*made, rgb_bytes(in));
+            const double t2 = thread_cpu_ms();
+            const std::vector<std::uint8_t> alone = zlib_stream(*kept[i], packed);
+            compress_ms[i] += thread_cpu_ms() - t2;
+            level_ms[i] += t2 - t1;
             level_bytes[i] = theirs.size();
             benchmark::DoNotOptimize(theirs.data());
+            benchmark::DoNotOptimize(alone.data());
         }
     }
     const auto n = static_cast<double>(state.iterations());
@@ -318,6 +342,7 @@ void kitty_deflaters(benchmark::State& state) {
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const std::string level = "libdeflate" + std::to_string(levels[i]);
         state.counters[level + "_ms"] = level_ms[i] / n;
+        state.counters[level + "_compress_ms"] = compress_ms[i] / n;
         state.counters[level + "_bytes"] = static_cast<double>(level_bytes[i]);
         state.counters[level + "_time_ratio"] = level_ms[i] / ours_ms;
         state.counters[level + "_bytes_ratio"] = static_cast<double>(level_bytes[i]) / static_cast<double>(ours_bytes);
