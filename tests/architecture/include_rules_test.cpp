@@ -210,6 +210,29 @@ TEST(IncludeRules, EveryLinkOfTheBuildIsOneItsRowAllows) {
                                     << describe(violations, "links");
 }
 
+// Whether `file` includes libsixel's header.
+bool includes_libsixel(const fs::path& file) {
+    static const std::regex sixel_header(R"(^\s*#\s*include\s*[<"]sixel\.h[>"])");
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_search(line, sixel_header)) return true;
+    }
+    return false;
+}
+
+// libsixel is the tests' and the benchmark's (tests/support/sixel_reference/):
+// the program links none of it, so nothing under src/ may include its header.
+TEST(IncludeRules, NoSourceOfTheProgramIncludesLibsixel) {
+    // The scan finds the include where it is: in the reference encoder.
+    ASSERT_TRUE(includes_libsixel(TORVELD_SOURCE_DIR "/tests/support/sixel_reference/sixel_encoder.cpp"))
+        << "the scan does not find libsixel's include in the reference encoder";
+    std::vector<std::string> including;
+    for (const fs::path& file : sources_under(project_src)) {
+        if (includes_libsixel(file)) including.push_back(fs::relative(file, project_src).generic_string());
+    }
+    EXPECT_TRUE(including.empty()) << "under src/, these include libsixel: " << ::testing::PrintToString(including);
+}
+
 TEST(IncludeRules, EveryFolderOfTheSourcesHasItsRowAndEveryRowItsFolder) {
     const std::vector<FloorRule> rules = project_rules();
     for (const std::string& folder : source_folders(project_src)) {
