@@ -24,9 +24,11 @@
 # never a signal, an abort or a hang of torveld's own. A run that fails says
 # which shared objects were on the failing allocation's stack.
 #
-# Usage: out_of_memory_window.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY [STRIDE]
-# TORVELD_OOM_STRIDE, when set, overrides STRIDE (default 1). Exits 77
-# (skipped) when Xvfb or xdotool is missing.
+# Usage: out_of_memory_window.sh TORVELD FAIL_NTH_ALLOCATION_LIBRARY [STRIDE [PART/PARTS]]
+# TORVELD_OOM_STRIDE, when set, overrides STRIDE (default 1). With
+# PART/PARTS, only that part of the sweep's runs is made: the places PART,
+# PART + PARTS, ... of its numbers, so that PARTS tests make every run between
+# them (sweep.sh's parts). Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 
 torveld=$(realpath "$1")
@@ -41,7 +43,9 @@ if [ "$stride" = 1 ]; then stride_words="every one"; else stride_words="one in e
 # focus, and one server would give them to one show of several. At most 8
 # servers, however many cores.
 sweep_jobs_most=8
+sweep_part=${4:-1/1}
 source "$(dirname "$0")/sweep.sh"
+check_sweep_part || { echo "FAIL: the sweep's part is not PART/PARTS: '$sweep_part'"; exit 1; }
 displays=()
 for ((j = 0; j < sweep_jobs; j++)); do
     start_xvfb 1280x1024x24
@@ -110,7 +114,11 @@ one_run() {
 # own server.
 mkdir -p "$work/runs"
 numbers=()
-for ((n = 1; n <= total; n += stride)); do numbers+=("$n"); done
+place=0
+for ((n = 1; n <= total; n += stride)); do
+    place=$((place + 1))
+    (((place - ${sweep_part%/*}) % ${sweep_part#*/} == 0)) && numbers+=("$n")
+done
 job_pids=()
 for ((j = 0; j < sweep_jobs; j++)); do
     (
@@ -139,7 +147,7 @@ while read -r n verdict; do
         *) failures=$((failures + 1)); echo "$verdict" ;;
     esac
 done < <(sweep_verdicts)
-echo "window: $runs runs over $total allocations ($stride_words, $sweep_jobs at once): $startup start-up reports," \
+echo "window, part $sweep_part: $runs runs over $total allocations ($stride_words, $sweep_jobs at once): $startup start-up reports," \
     "$numbered reports of error 7, $environment messages (status 2), $x_library ended by the X library (status 1)," \
     "$x_crashes crashes or hangs inside the X library, $through shows that ran through, $failures failures"
 [ "$failures" = 0 ]
