@@ -75,16 +75,12 @@ one_run() {
         echo through
     else
         objects=$(grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | sed 's|.*/||' | uniq | head -4 | paste -sd ' ' || true)
-        # The allocation refused was libsixel's own: the first object on the
-        # stack past the failing-allocation library.
-        first_object=$(grep -v -e fail_nth_allocation -e '^?$' stack 2>/dev/null | head -n 1 || true)
-        [[ $first_object =~ /libsixel[^/]*$ ]] && objects="$objects (in libsixel)"
         echo "FAIL: allocation $n: $ended (stack through: ${objects:-unknown}); standard error: $(head -c 200 err | tr '\n' ' ')"
     fi
 }
 run_sweep one_run 1 "$stride" "$total"
 
-runs=0 startup=0 numbered=0 environment=0 through=0 failures=0 in_sixel=0
+runs=0 startup=0 numbered=0 environment=0 through=0 failures=0
 while read -r n verdict; do
     runs=$((runs + 1))
     case $verdict in
@@ -92,13 +88,10 @@ while read -r n verdict; do
         startup) startup=$((startup + 1)) ;;
         environment) environment=$((environment + 1)) ;;
         through) through=$((through + 1)) ;;
-        *)
-            failures=$((failures + 1))
-            [[ $verdict == *"(in libsixel))"* ]] && in_sixel=$((in_sixel + 1))
-            echo "$verdict" ;;
+        *) failures=$((failures + 1)); echo "$verdict" ;;
     esac
 done < <(sweep_verdicts)
 echo "$graphics, part $sweep_part: $runs runs over $total allocations (${stride_words}, $sweep_jobs at once):" \
     "$startup start-up reports, $numbered reports of error 7, $environment messages (status 2)," \
-    "$through shows that ran through, $failures failures ($in_sixel of them where libsixel's own allocation was refused)"
+    "$through shows that ran through, $failures failures"
 [ "$failures" = 0 ] && [ "$numbered" -gt 0 ]
