@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -12,13 +13,33 @@
 namespace {
 
 // One folder for the whole run; each input is written to the same file.
-const std::string& scratch_folder() {
-    static const std::string folder = [] {
+// The folder and its file are removed as the run ends, so that neither a
+// fuzzing run nor a replay of the corpus leaves a folder behind.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         char name[] = "/tmp/torveld-fuzz-image.XXXXXX";
-        const char* made = mkdtemp(name);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return folder;
+        if (mkdtemp(name) != nullptr) path_ = name;
+    }
+    ~ScratchFolder() {
+        if (made()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return made() ? path_ : fallback_; }
+
+private:
+    bool made() const { return !path_.empty(); }
+    std::string path_;
+    std::string fallback_ = "/tmp";
+};
+
+const std::string& scratch_folder() {
+    static const ScratchFolder folder;
+    return folder.path();
 }
 
 }  // namespace
