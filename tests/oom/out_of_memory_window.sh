@@ -58,11 +58,13 @@ done
 
 # Runs the show once in the current folder with the environment given,
 # standard output to $output; sets ended to its status, or to "timeout"
-# after 60 s.
+# after 20 s. With keys typed all the time a show ends in about a second,
+# even on two loaded cores; a run that hangs inside the X library (below)
+# would otherwise hold its part of the sweep for a minute.
 run_show() {
     ended=0
     : >out
-    timeout -s KILL 60 env LD_PRELOAD="$shim" "$@" "$torveld" --display=window </dev/null >"$output" 2>err || ended=$?
+    timeout -s KILL 20 env LD_PRELOAD="$shim" "$@" "$torveld" --display=window </dev/null >"$output" 2>err || ended=$?
     [ "$ended" = 137 ] && ended=timeout
     return 0
 }
